@@ -1,0 +1,7 @@
+// The About page.
+#include "app/brenvo_manager.h"
+
+void BrenvoManager::create_about_tab()
+{
+    create_scrollable_tab(QStringLiteral("About"));
+}

@@ -1,0 +1,117 @@
+// The activity log, the status bar text and the progress row. Callable from any thread:
+// the entry is recorded at once, the widget work is posted to the UI thread in call order.
+#include "app/brenvo_manager.h"
+#include "app/palette.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+void append_line(QTextEdit* text, const QString& message, LogLevel level)
+{
+    QTextCursor c(text->document());
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat fmt;
+    fmt.setForeground(QColor(QString::fromLatin1(log_window_color(level))));
+    c.insertText(message + QLatin1Char('\n'), fmt);
+}
+
+void scroll_to_end(QTextEdit* text)
+{
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+}
+} // namespace
+
+void BrenvoManager::log(const QString& message, LogLevel level)
+{
+    // Appending and posting under one lock keeps the list and the posted updates in the same order.
+    std::lock_guard lock(log_mutex_);
+    log_entries_.emplace_back(message, level);
+    ++pending_log_posts_;
+    post([this, message, level] { apply_log_entry(message, level); });
+}
+
+void BrenvoManager::apply_log_entry(const QString& message, LogLevel level)
+{
+    {
+        std::lock_guard lock(log_mutex_);
+        --pending_log_posts_;
+    }
+    status_label->setText(message);
+    status_label->setStyleSheet(QStringLiteral("color: %1;").arg(status_color(level)));
+    status_label->setAccessibleDescription(message);
+    QAccessibleEvent ev(status_label, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&ev);
+    if (_log_text) {
+        append_line(_log_text, message, level);
+        scroll_to_end(_log_text);
+    }
+}
+
+std::vector<std::pair<QString, LogLevel>> BrenvoManager::log_snapshot() const
+{
+    std::lock_guard lock(log_mutex_);
+    return log_entries_;
+}
+
+void BrenvoManager::show_log_window()
+{
+    auto* win = new QWidget(root, Qt::Window);
+    win->setAttribute(Qt::WA_DeleteOnClose);
+    win->setObjectName(QStringLiteral("log_window"));
+    win->setWindowTitle(QStringLiteral("Log"));
+    win->resize(700, 400);
+    auto* lay = new QVBoxLayout(win);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QTextEdit(win);
+    text->setObjectName(QStringLiteral("log_text"));
+    QFont f(QString::fromLatin1(LOG_FONT_FAMILY));
+    f.setStyleHint(QFont::Monospace);
+    f.setPointSize(11);
+    text->setFont(f);
+    text->setStyleSheet(QStringLiteral("QTextEdit { background: #1e1e1e; color: #ffffff; border: none; }"));
+    text->setAccessibleName(QStringLiteral("Activity log"));
+    lay->addWidget(text);
+    {
+        // Replay under the lock so no append from a worker interleaves with it. Entries whose
+        // posted update has not run yet would be shown twice, so replay only what the UI has seen.
+        std::lock_guard lock(log_mutex_);
+        const size_t shown = log_entries_.size() - pending_log_posts_;
+        for (size_t i = 0; i < shown; ++i)
+            append_line(text, log_entries_[i].first, log_entries_[i].second);
+    }
+    text->setReadOnly(true);
+    scroll_to_end(text);
+    _log_text = text;
+    win->show();
+}
+
+void BrenvoManager::show_progress(const QString& label)
+{
+    post([this, label] {
+        status_label->setText(label);
+        status_label->setAccessibleDescription(label);
+        progress_bar->setValue(0);
+        progress_percent->setText(QStringLiteral("0%"));
+        progress_frame->show();
+    });
+}
+
+void BrenvoManager::update_progress(double percent)
+{
+    post([this, percent] {
+        progress_bar->setValue(static_cast<int>(percent * 10.0));
+        progress_percent->setText(QStringLiteral("%1%").arg(static_cast<long long>(percent)));
+    });
+}
+
+void BrenvoManager::hide_progress()
+{
+    post([this] { progress_frame->hide(); });
+}

@@ -1,0 +1,85 @@
+#include "app/brenvo_manager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QTimer>
+#include <thread>
+
+namespace {
+QString program_dir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+} // namespace
+
+BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
+    : QObject(root_window),
+      root(root_window),
+      settings(std::move(config.settings)),
+      timings(config.timings),
+      dialogs(config.dialogs ? config.dialogs : std::make_shared<QtDialogs>()),
+      names(std::move(config.names))
+{
+    root->setWindowTitle(QString::fromLatin1(APP_NAME));
+    root->resize(950, 700);
+    root->setMinimumSize(850, 600);
+
+    asset_dir = QDir(settings.asset_dir.isEmpty() ? program_dir() : settings.asset_dir).absolutePath();
+    base_dir = QDir(settings.base_dir.isEmpty() ? program_dir() : settings.base_dir).absolutePath();
+    const QDir base(base_dir);
+    tools_dir = base.filePath(QStringLiteral("platform-tools"));
+    esptool_dir = base.filePath(QStringLiteral("esptool"));
+    firmware_path = base.filePath(names.firmware_filename);
+    backups_dir = base.filePath(QStringLiteral("backups"));
+    icons_dir = base.filePath(QStringLiteral("icons_cache"));
+    // One level each; a missing base_dir is the operator's problem, reported by the first download.
+    QDir().mkdir(backups_dir);
+    QDir().mkdir(icons_dir);
+
+    setup_styles();
+    create_ui();
+
+    QTimer::singleShot(timings.initial_setup_ms, this, [this] { initial_setup(); });
+    QTimer::singleShot(timings.first_poll_ms, this, [this] { auto_detect_device(); });
+}
+
+BrenvoManager::~BrenvoManager() = default;
+
+void BrenvoManager::run_task(std::function<void()> task)
+{
+    auto counter = tasks_running_;
+    counter->fetch_add(1);
+    std::thread([counter, task = std::move(task)] {
+        try {
+            task();
+        } catch (...) {
+            // A worker task reports through the log; anything it did not catch ends it quietly.
+        }
+        counter->fetch_sub(1);
+    }).detach();
+}
+
+void BrenvoManager::post(std::function<void()> fn, int delay_ms)
+{
+    if (delay_ms <= 0) {
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, fn = std::move(fn), delay_ms] { QTimer::singleShot(delay_ms, this, fn); },
+        Qt::QueuedConnection);
+}
+
+void BrenvoManager::initial_setup()
+{
+    log(QStringLiteral("%1 v%2").arg(QString::fromLatin1(APP_NAME), QString::fromLatin1(APP_VERSION)));
+    log(QStringLiteral("Platform: %1").arg(platform_system(settings)));
+    check_adb();
+    if (!adb_ready) {
+        log(QStringLiteral("ADB not found - downloading automatically..."));
+    } else {
+        log(QStringLiteral("Ready"), LogLevel::Success);
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+#include "app/dialogs.h"
+#include "app/log_level.h"
+#include "app/settings.h"
+#include "app/shared_value.h"
+#include "bridge/process_runner.h"
+#include "bridge/release_names.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QMainWindow;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTextEdit;
+class QWidget;
+class NavButton;
+
+// Everything the application object is built with.
+struct AppConfig {
+    Settings settings;
+    Timings timings;
+    std::shared_ptr<Dialogs> dialogs;
+    ReleaseNames names;
+};
+
+// The one application object: owns the main window's contents, every page and all state.
+class BrenvoManager : public QObject {
+    Q_OBJECT
+public:
+    BrenvoManager(QMainWindow* root, AppConfig config);
+    ~BrenvoManager() override;
+
+    // ---- settings and paths ------------------------------------------------------------
+    QMainWindow* root = nullptr;
+    const Settings settings;
+    const Timings timings;
+    const std::shared_ptr<Dialogs> dialogs;
+    const ReleaseNames names;
+    QString asset_dir;
+    QString base_dir;
+    QString tools_dir;
+    QString esptool_dir;
+    QString firmware_path;
+    QString backups_dir;
+    QString icons_dir;
+
+    // ---- shared fields (written by worker tasks, read anywhere) ---------------------------
+    std::atomic<bool> adb_ready{false};
+    std::atomic<bool> esptool_ready{false};
+    std::atomic<bool> device_connected{false};
+    std::atomic<bool> is_busy{false};
+    std::atomic<bool> is_device_owner{false};
+    std::atomic<bool> brenvo_installed{false};
+    SharedValue<QString> current_device;
+    SharedValue<QString> brenvo_flavor;
+    SharedValue<QString> device_mode{QStringLiteral("unknown")};
+    SharedValue<QMap<QString, QString>> device_info;
+    SharedValue<QStringList> sa_versions;
+    SharedValue<QStringList> normal_versions;
+    QString detected_launcher;
+
+    // ---- worker tasks and posting to the UI thread ----------------------------------------
+    // Starts `task` on a thread of its own. Exit never waits for it.
+    void run_task(std::function<void()> task);
+    // Runs `fn` on the UI thread after `delay_ms`; posts with equal delay keep their order.
+    void post(std::function<void()> fn, int delay_ms = 0);
+    // Number of worker tasks still running (tests wait for zero before tearing down).
+    int running_tasks() const { return tasks_running_->load(); }
+
+    // ---- main frame, log and progress -------------------------------------------------------
+    void setup_styles();
+    void create_ui();
+    void switch_tab(const QString& tab_name);
+    std::pair<QWidget*, QWidget*> create_scrollable_tab(const QString& tab_name);
+    void _check_scrollbar(QScrollArea* scrollable_frame);
+    void _setup_scrollbar_autohide(QScrollArea* scrollable_frame);
+    void log(const QString& message, LogLevel level = LogLevel::Info);
+    void show_log_window();
+    void show_progress(const QString& label = QStringLiteral("Working..."));
+    void update_progress(double percent);
+    void hide_progress();
+    std::vector<std::pair<QString, LogLevel>> log_snapshot() const;
+
+    QList<NavButton*> tab_buttons;
+    QMap<QString, QWidget*> tab_frames;
+    QString current_tab;
+    QMap<QString, QScrollArea*> _scrollable_tabs;
+    QLabel* device_name_label = nullptr;
+    QLabel* device_indicator = nullptr;
+    QStackedWidget* content_area = nullptr;
+    QFrame* progress_frame = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    QLabel* progress_percent = nullptr;
+    QLabel* status_label = nullptr;
+    QPushButton* view_log_button = nullptr;
+    QPointer<QTextEdit> _log_text;
+
+    // ---- pages ----------------------------------------------------------------------------
+    void create_setup_tab();
+    void create_apps_tab();
+    void create_permissions_tab();
+    void create_security_tab();
+    void create_coinbox_tab();
+    void create_about_tab();
+
+    // ---- start-up -----------------------------------------------------------------------
+    void initial_setup();
+
+    // ---- bridge -------------------------------------------------------------------------
+    QString get_adb_path() const;
+    void check_adb();
+    // Throws ToolNotFound("ADB not found"), CommandTimeout or CommandFailed.
+    ProcessResult run_adb(const QStringList& args, int timeout_s = 60);
+
+    // ---- device tracking ----------------------------------------------------------------
+    void auto_detect_device();
+    void _on_device_connected();
+    void get_device_info();
+    void update_device_display();
+    // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
+    void set_waiting_text(const QString& text);
+    QString waiting_text;
+
+    // ---- setup page -----------------------------------------------------------------------
+    void _apply_setup_install_state();
+
+private:
+    void detect_devices_worker();
+    void schedule_next_poll();
+    void apply_log_entry(const QString& message, LogLevel level);
+
+    mutable std::mutex log_mutex_;
+    std::vector<std::pair<QString, LogLevel>> log_entries_;
+    size_t pending_log_posts_ = 0; // entries whose status/log-window update has not run yet
+    // Shared with the worker threads so a task that outlives the object can still count down.
+    std::shared_ptr<std::atomic<int>> tasks_running_ = std::make_shared<std::atomic<int>>(0);
+};

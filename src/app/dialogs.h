@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every modal question, message box, file chooser and browser hand-off goes through here,
+// so the tests can answer them by script.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Empty list when cancelled. `filter` uses Qt's "Name (*.ext)" form, ";;"-separated.
+    virtual QStringList open_files(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // Empty text when cancelled.
+    virtual QString open_file(QWidget* parent, const QString& title, const QString& filter) = 0;
+    virtual QString choose_folder(QWidget* parent, const QString& title) = 0;
+    // Hands the address to the default web browser; false when that failed.
+    virtual bool open_url(const QString& url) = 0;
+};
+
+// The real thing: Qt's message boxes, file dialogs and desktop services.
+class QtDialogs final : public Dialogs {
+public:
+    void info(QWidget* parent, const QString& title, const QString& text) override;
+    void warning(QWidget* parent, const QString& title, const QString& text) override;
+    void error(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
+    QString open_file(QWidget* parent, const QString& title, const QString& filter) override;
+    QString choose_folder(QWidget* parent, const QString& title) override;
+    bool open_url(const QString& url) override;
+};

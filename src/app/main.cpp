@@ -1,0 +1,39 @@
+#include "app/brenvo_manager.h"
+#include "app/palette.h"
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    declare_dpi_awareness();
+    QApplication app(argc, argv);
+    apply_light_look(app);
+
+    Settings settings;
+#ifdef BRENVO_DEMO_BASE_DIR
+    settings = demo_settings(QStringLiteral(BRENVO_DEMO_BASE_DIR));
+#endif
+    AppConfig config;
+    config.settings = settings;
+    config.names = discover_release_names(settings, Timings{});
+    config.dialogs = std::make_shared<QtDialogs>();
+
+    QMainWindow window;
+    window.setStyleSheet(QStringLiteral("QMainWindow { background: %1; }").arg(QString::fromLatin1(WHITE)));
+    new BrenvoManager(&window, std::move(config));
+    QCoreApplication::processEvents();
+    if (const QScreen* screen = window.screen()) {
+        const QSize s = screen->size();
+        window.setGeometry(s.width() / 2 - 475, s.height() / 2 - 350, 950, 700);
+    }
+    window.show();
+    const int rc = app.exec();
+    // Worker tasks are never waited for: leave without running destructors under their feet.
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}

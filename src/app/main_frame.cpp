@@ -1,0 +1,243 @@
+// The frame around the pages: navigation bar, content area, progress row and status bar.
+#include "app/brenvo_manager.h"
+#include "app/event_hook.h"
+#include "app/nav_button.h"
+#include "app/palette.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QFont ui_font(int points, bool bold = false)
+{
+    QFont f(QString::fromLatin1(UI_FONT_FAMILY));
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+const std::pair<const char*, const char*> kPages[] = {
+    {"Setup", "\u2699"}, {"Apps", "\u25A6"},   {"Permissions", "\u26BF"},
+    {"Security", "\u26E8"}, {"Coinbox", "\u2B22"}, {"About", "\u2139"},
+};
+} // namespace
+
+void BrenvoManager::setup_styles()
+{
+    // The app table's look: flat rows 30 px high, light headings, a pale-blue selection.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const QString extra = QStringLiteral(
+            "QTreeView#app_tree { background: %1; color: %2; border: none; }"
+            "QTreeView#app_tree::item { height: 30px; border: none; }"
+            "QTreeView#app_tree::item:selected { background: #DCEAF7; color: %3; }"
+            "QTreeView#app_tree QHeaderView::section { background: %4; color: %2; font-size: 10pt;"
+            " font-weight: bold; border: 1px solid %5; padding: 4px; }")
+                                  .arg(WHITE, TEXT_PRIMARY, ACCENT_COLOR, LIGHT_GRAY, BORDER_COLOR);
+        app->setStyleSheet(app->styleSheet() + extra);
+    }
+}
+
+void BrenvoManager::create_ui()
+{
+    auto* central = new QWidget(root);
+    central->setObjectName(QStringLiteral("central"));
+    central->setStyleSheet(QStringLiteral("QWidget#central { background: %1; }").arg(WHITE));
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Navigation bar.
+    auto* nav = new QFrame(central);
+    nav->setObjectName(QStringLiteral("navBar"));
+    nav->setFixedHeight(64);
+    nav->setStyleSheet(QStringLiteral("QFrame#navBar { background: %1; }").arg(NAV_BG));
+    auto* nav_lay = new QHBoxLayout(nav);
+    nav_lay->setContentsMargins(0, 0, 12, 0);
+    nav_lay->setSpacing(0);
+    for (const auto& [page, glyph] : kPages) {
+        auto* b = new NavButton(QString::fromUtf8(page), QString::fromUtf8(glyph), nav);
+        b->on_pressed = [this](const QString& name) { switch_tab(name); };
+        nav_lay->addWidget(b);
+        tab_buttons << b;
+    }
+    nav_lay->addStretch(1);
+    device_name_label = new QLabel(QString(), nav);
+    device_name_label->setObjectName(QStringLiteral("device_name_label"));
+    device_name_label->setFont(ui_font(11));
+    device_name_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(NAV_TEXT));
+    nav_lay->addWidget(device_name_label);
+    nav_lay->addSpacing(8);
+    device_indicator = new QLabel(QStringLiteral("\u25CF No Device"), nav);
+    device_indicator->setObjectName(QStringLiteral("device_indicator"));
+    device_indicator->setFont(ui_font(11, true));
+    device_indicator->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(INDICATOR_NO_DEVICE));
+    nav_lay->addWidget(device_indicator);
+    outer->addWidget(nav);
+
+    // Content area.
+    content_area = new QStackedWidget(central);
+    content_area->setObjectName(QStringLiteral("content_area"));
+    content_area->setStyleSheet(QStringLiteral("QStackedWidget#content_area { background: %1; }").arg(WHITE));
+    outer->addWidget(content_area, 1);
+
+    // Bottom strip: divider, progress row, status bar.
+    auto* divider = new QFrame(central);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(BORDER_COLOR));
+    outer->addWidget(divider);
+
+    progress_frame = new QFrame(central);
+    progress_frame->setObjectName(QStringLiteral("progress_frame"));
+    auto* prog_lay = new QHBoxLayout(progress_frame);
+    prog_lay->setContentsMargins(16, 3, 16, 3);
+    prog_lay->setSpacing(8);
+    progress_bar = new QProgressBar(progress_frame);
+    progress_bar->setRange(0, 1000);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(false);
+    progress_bar->setFixedHeight(10);
+    progress_bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 5px; }"
+                                               "QProgressBar::chunk { background: %2; border-radius: 5px; }")
+                                    .arg(LIGHT_GRAY, ACCENT_COLOR));
+    prog_lay->addWidget(progress_bar, 1);
+    progress_percent = new QLabel(QStringLiteral("0%"), progress_frame);
+    progress_percent->setFixedWidth(40);
+    progress_percent->setFont(ui_font(10));
+    progress_percent->setStyleSheet(QStringLiteral("color: %1;").arg(TEXT_SECONDARY));
+    prog_lay->addWidget(progress_percent);
+    progress_frame->hide();
+    outer->addWidget(progress_frame);
+
+    auto* status = new QFrame(central);
+    auto* status_lay = new QHBoxLayout(status);
+    status_lay->setContentsMargins(16, 6, 16, 6);
+    status_label = new QLabel(QStringLiteral("Starting..."), status);
+    status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setFont(ui_font(10));
+    status_label->setStyleSheet(QStringLiteral("color: %1;").arg(TEXT_SECONDARY));
+    status_label->setAccessibleName(QStringLiteral("Status"));
+    status_label->setAccessibleDescription(status_label->text());
+    status_lay->addWidget(status_label, 1);
+    view_log_button = new QPushButton(QStringLiteral("View Log"), status);
+    view_log_button->setObjectName(QStringLiteral("view_log_button"));
+    view_log_button->setFixedSize(80, 28);
+    view_log_button->setFont(ui_font(10));
+    view_log_button->setCursor(Qt::PointingHandCursor);
+    view_log_button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:focus { border: 1px solid %4; }")
+            .arg(LIGHT_GRAY, TEXT_PRIMARY, BORDER_COLOR, ACCENT_COLOR));
+    QObject::connect(view_log_button, &QPushButton::clicked, this, [this] { show_log_window(); });
+    status_lay->addWidget(view_log_button);
+    outer->addWidget(status);
+
+    root->setCentralWidget(central);
+
+    create_setup_tab();
+    create_apps_tab();
+    create_permissions_tab();
+    create_security_tab();
+    create_coinbox_tab();
+    create_about_tab();
+    switch_tab(QStringLiteral("Setup"));
+}
+
+void BrenvoManager::switch_tab(const QString& tab_name)
+{
+    for (NavButton* b : std::as_const(tab_buttons))
+        b->set_active(b->page() == tab_name);
+    if (QWidget* frame = tab_frames.value(tab_name))
+        content_area->setCurrentWidget(frame);
+    current_tab = tab_name;
+    if (QScrollArea* area = _scrollable_tabs.value(tab_name)) {
+        QPointer<QScrollArea> guard(area);
+        QTimer::singleShot(100, this, [this, guard] {
+            if (guard)
+                _check_scrollbar(guard);
+        });
+    }
+}
+
+std::pair<QWidget*, QWidget*> BrenvoManager::create_scrollable_tab(const QString& tab_name)
+{
+    auto* page = new QWidget(content_area);
+    page->setObjectName(QStringLiteral("page_%1").arg(tab_name));
+    page->setStyleSheet(QStringLiteral("QWidget#page_%1 { background: %2; }").arg(tab_name, WHITE));
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    content_area->addWidget(page);
+    tab_frames.insert(tab_name, page);
+
+    auto* area = new QScrollArea(page);
+    area->setObjectName(QStringLiteral("scroll_%1").arg(tab_name));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }"
+                                       "QScrollBar:vertical { background: %1; width: 12px; }"
+                                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 30px; }"
+                                       "QScrollBar::handle:vertical:hover { background: %3; }"
+                                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+                            .arg(WHITE, BORDER_COLOR, TEXT_HINT));
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("content_%1").arg(tab_name));
+    content->setStyleSheet(QStringLiteral("QWidget#content_%1 { background: %2; }").arg(tab_name, WHITE));
+    auto* content_lay = new QVBoxLayout(content);
+    content_lay->setContentsMargins(20, 10, 20, 10);
+    content_lay->setSpacing(0);
+    content_lay->setAlignment(Qt::AlignTop);
+    area->setWidget(content);
+    lay->addWidget(area);
+
+    // Hidden during the page's first half second, whatever the first layouts say.
+    QPointer<QScrollArea> guard(area);
+    for (int ms : {1, 10, 50, 100, 200, 300, 500}) {
+        QTimer::singleShot(ms, this, [guard] {
+            if (guard)
+                guard->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        });
+    }
+    _setup_scrollbar_autohide(area);
+    _scrollable_tabs.insert(tab_name, area);
+    return {page, content};
+}
+
+void BrenvoManager::_check_scrollbar(QScrollArea* scrollable_frame)
+{
+    if (!scrollable_frame || !scrollable_frame->widget())
+        return;
+    QWidget* content = scrollable_frame->widget();
+    if (content->layout())
+        content->layout()->activate();
+    const int content_height = content->layout() ? content->layout()->sizeHint().height() : content->sizeHint().height();
+    const int visible_height = scrollable_frame->viewport()->height();
+    scrollable_frame->setVerticalScrollBarPolicy(content_height > visible_height ? Qt::ScrollBarAlwaysOn
+                                                                                 : Qt::ScrollBarAlwaysOff);
+}
+
+void BrenvoManager::_setup_scrollbar_autohide(QScrollArea* scrollable_frame)
+{
+    QPointer<QScrollArea> guard(scrollable_frame);
+    auto check = [this, guard] {
+        if (guard)
+            _check_scrollbar(guard);
+    };
+    on_event(scrollable_frame->viewport(), QEvent::Resize, check);
+    on_event(scrollable_frame->widget(), QEvent::LayoutRequest, [this, check] { QTimer::singleShot(50, this, check); });
+    on_event(scrollable_frame->widget(), QEvent::Resize, [this, check] { QTimer::singleShot(50, this, check); });
+    QTimer::singleShot(500, this, check);
+}

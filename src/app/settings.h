@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+inline constexpr const char* APP_NAME = "Brenvo Device Manager";
+inline constexpr const char* APP_VERSION = "3.0.0";
+
+// Everything that differs between the shipped program, the demo and the tests.
+// The shipped program uses the compiled defaults below; it reads no command line,
+// configuration file or environment variable (other than PATH for finding tools).
+struct Settings {
+    QString app_author = QStringLiteral("Halvencor Labs");
+    QString product_site_url = QStringLiteral("https://brenvo.halvencor.com");
+    QString platform_tools_site_url = QStringLiteral("https://dl.google.com");
+    QString esptool_site_url = QStringLiteral("https://github.com");
+    QString store_site_url = QStringLiteral("https://play.google.com");
+    QString store_image_url = QStringLiteral("https://play-lh.googleusercontent.com");
+
+    // Empty: the folder that holds the program. Tests and the demo point it elsewhere.
+    QString base_dir;
+    // Empty: the folder that holds the program's read-only data files.
+    QString asset_dir;
+    // Empty: the running system ("Windows", "Darwin", "Linux"). Tests may pretend another one.
+    QString system_name;
+    // Empty: the machine architecture as the platform reports it.
+    QString machine;
+    // Extra CA certificates (PEM files) trusted for HTTPS on top of the system ones; tests only.
+    QStringList extra_ca_files;
+};
+
+// Every wait of the program in one place so the tests can shorten them.
+struct Timings {
+    int initial_setup_ms = 500;
+    int first_poll_ms = 2000;
+    int poll_period_ms = 5000;
+    int devices_timeout_ms = 5000;
+    int start_server_timeout_ms = 10000;
+    int connect_attempts = 10;
+    int connect_retry_ms = 2000;
+    int listing_timeout_ms = 10000;
+    int download_timeout_ms = 300000;
+    // Multiplies every bridge time-out given in seconds by a caller (1000 = seconds as given).
+    int adb_timeout_unit_ms = 1000;
+    // Pauses inside operations (the wizards' 2 s wait, the 2 s device-owner re-check).
+    int settle_ms = 2000;
+};
+
+// Operating-system facts, overridable through Settings.
+QString platform_system(const Settings& s);
+QString platform_machine(const Settings& s);

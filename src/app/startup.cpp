@@ -1,0 +1,72 @@
+#include "app/startup.h"
+#include "app/palette.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellscalingapi.h>
+#endif
+
+void declare_dpi_awareness()
+{
+#ifdef Q_OS_WIN
+    // PROCESS_SYSTEM_DPI_AWARE; a failure leaves the default scaling.
+    SetProcessDpiAwareness(static_cast<PROCESS_DPI_AWARENESS>(1));
+#endif
+}
+
+void apply_light_look(QApplication& app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(WHITE));
+    p.setColor(QPalette::Base, QColor(CARD_BG));
+    p.setColor(QPalette::AlternateBase, QColor(LIGHT_GRAY));
+    p.setColor(QPalette::WindowText, QColor(TEXT_PRIMARY));
+    p.setColor(QPalette::Text, QColor(TEXT_PRIMARY));
+    p.setColor(QPalette::Button, QColor(LIGHT_GRAY));
+    p.setColor(QPalette::ButtonText, QColor(TEXT_PRIMARY));
+    p.setColor(QPalette::Highlight, QColor(ACCENT_COLOR));
+    p.setColor(QPalette::HighlightedText, QColor(CARD_BG));
+    p.setColor(QPalette::ToolTipBase, QColor(CARD_BG));
+    p.setColor(QPalette::ToolTipText, QColor(TEXT_PRIMARY));
+    app.setPalette(p);
+
+    // "Segoe UI" where it is installed; otherwise the closest sans-serif face of the system.
+    QFont f(QString::fromLatin1(UI_FONT_FAMILY));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSize(11);
+    app.setFont(f);
+    QFont::insertSubstitutions(QString::fromLatin1(UI_FONT_FAMILY),
+                               {QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
+                                QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"), QStringLiteral("Symbola")});
+    QFont::insertSubstitutions(QString::fromLatin1(LOG_FONT_FAMILY),
+                               {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Menlo"),
+                                QStringLiteral("Liberation Mono"), QStringLiteral("Courier New")});
+}
+
+ReleaseNames discover_release_names(const Settings& settings, const Timings& timings)
+{
+    Q_UNUSED(timings);
+    return ReleaseNames::compute(settings, std::nullopt, std::nullopt, std::nullopt);
+}
+
+Settings demo_settings(const QString& base_dir)
+{
+    Settings s;
+    s.base_dir = base_dir;
+    QDir().mkpath(base_dir);
+    // A closed local port: every web request fails at once and the fallbacks are used.
+    s.product_site_url = QStringLiteral("http://127.0.0.1:9");
+    s.platform_tools_site_url = QStringLiteral("http://127.0.0.1:9");
+    s.esptool_site_url = QStringLiteral("http://127.0.0.1:9");
+    s.store_site_url = QStringLiteral("http://127.0.0.1:9");
+    s.store_image_url = QStringLiteral("http://127.0.0.1:9");
+    return s;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+// A finished child process. Both texts have their line ends normalised to "\n".
+struct ProcessResult {
+    int exit_code = 0;
+    QString stdout_text;
+    QString stderr_text;
+    // Standard output followed directly by standard error.
+    QString combined() const { return stdout_text + stderr_text; }
+};
+
+// The tool could not be found ("ADB not found", "ESPTool not found").
+class ToolNotFound : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The child outlived its time-out; it has been killed and reaped.
+class CommandTimeout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The child could not be started or its output could not be read.
+class CommandFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "\r\n" and a lone "\r" each become "\n".
+QString normalize_line_ends(QString text);
+
+// Runs `program` with `args` (no shell), captures both streams, waits at most `timeout_ms`.
+// Throws CommandTimeout or CommandFailed. On Windows no console window flashes up.
+ProcessResult run_process(const QString& program, const QStringList& args, int timeout_ms);
+
+// Looks for `file_name` in `first_dir`, then in every entry of PATH; empty when absent.
+// Nothing is cached: a tool unpacked later is found by the next call.
+QString find_tool(const QString& first_dir, const QString& file_name);

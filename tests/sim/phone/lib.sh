@@ -1,0 +1,358 @@
+# Shared helpers of the simulated phone. Sourced by `adb` and by every tool in bin/.
+# POSIX sh (dash): no arrays, no `local` outside functions that set it first.
+#
+# Host tools are called by absolute path, because inside `adb shell` the phone's
+# own bin/ comes first on PATH (our `cat`, `ls`, `mkdir` shadow the host ones).
+
+H_CAT=/bin/cat
+H_RM=/bin/rm
+H_MV=/bin/mv
+H_CP=/bin/cp
+H_MKDIR=/bin/mkdir
+H_LS=/bin/ls
+H_SLEEP=/bin/sleep
+H_FIND=/usr/bin/find
+H_SORT=/usr/bin/sort
+H_FLOCK=/usr/bin/flock
+[ -x "$H_FIND" ] || H_FIND=/bin/find
+[ -x "$H_SORT" ] || H_SORT=/bin/sort
+
+TAB='	'
+NL='
+'
+
+# ---------------------------------------------------------------- state folder
+
+# sim_init: checks BRENVO_SIM_STATE and sets S (state folder) and FS (phone file tree).
+sim_init() {
+    if [ -z "${BRENVO_SIM_STATE:-}" ]; then
+        printf '%s\n' "${0##*/}: BRENVO_SIM_STATE is not set (path of the simulated phone's state folder)" >&2
+        exit 1
+    fi
+    if [ ! -d "$BRENVO_SIM_STATE" ]; then
+        printf '%s\n' "${0##*/}: BRENVO_SIM_STATE '$BRENVO_SIM_STATE' is not a folder" >&2
+        exit 1
+    fi
+    S=$BRENVO_SIM_STATE
+    FS=$S/fs
+}
+
+# ---------------------------------------------------------------- locking
+
+# One exclusive lock on $S/lock guards every read-modify-write of the state.
+# Nested tools (cmd -> pm) inherit SIM_LOCKED and do not lock again.
+sim_lock() {
+    [ "${SIM_LOCKED:-}" = 1 ] && return 0
+    if [ -x "$H_FLOCK" ]; then
+        exec 9>>"$S/lock"
+        "$H_FLOCK" 9
+    else
+        _n=0
+        until "$H_MKDIR" "$S/lock.d" 2>/dev/null; do
+            _n=$((_n + 1))
+            # a lock older than ~10 s is left over from a killed process
+            if [ "$_n" -gt 1000 ]; then "$H_RM" -rf "$S/lock.d"; _n=0; fi
+            "$H_SLEEP" 0.01
+        done
+        SIM_MKDIR_LOCK=1
+        trap 'sim_unlock' EXIT
+    fi
+    SIM_LOCKED=1
+    export SIM_LOCKED
+}
+
+sim_unlock() {
+    [ "${SIM_LOCKED:-}" = 1 ] || return 0
+    if [ "${SIM_MKDIR_LOCK:-}" = 1 ]; then
+        "$H_RM" -rf "$S/lock.d" 2>/dev/null
+        SIM_MKDIR_LOCK=
+    else
+        exec 9>&-
+    fi
+    SIM_LOCKED=
+    unset SIM_LOCKED
+}
+
+# ---------------------------------------------------------------- files
+
+# sim_read FILE: whole file into REPLY (trailing newline dropped); status 1 when missing.
+sim_read() {
+    REPLY=
+    [ -f "$1" ] || return 1
+    _first=1
+    while IFS= read -r _l || [ -n "$_l" ]; do
+        if [ -n "$_first" ]; then REPLY=$_l; _first=; else REPLY=$REPLY$NL$_l; fi
+    done < "$1"
+    return 0
+}
+
+# sim_line FILE: first line into REPLY; status 1 when missing.
+sim_line() {
+    REPLY=
+    [ -f "$1" ] || return 1
+    IFS= read -r REPLY < "$1" || :
+    return 0
+}
+
+# sim_write FILE TEXT: replaces FILE with TEXT plus a newline.
+sim_write() {
+    printf '%s\n' "$2" > "$1.tmp$$" && "$H_MV" -f "$1.tmp$$" "$1"
+}
+
+# sim_has_line FILE TEXT: status 0 when FILE holds the line TEXT.
+sim_has_line() {
+    [ -f "$1" ] || return 1
+    while IFS= read -r _l || [ -n "$_l" ]; do
+        [ "$_l" = "$2" ] && return 0
+    done < "$1"
+    return 1
+}
+
+# sim_drop_line FILE TEXT: removes every line equal to TEXT.
+sim_drop_line() {
+    [ -f "$1" ] || return 0
+    _out=
+    while IFS= read -r _l || [ -n "$_l" ]; do
+        [ "$_l" = "$2" ] || _out=$_out$_l$NL
+    done < "$1"
+    printf '%s' "$_out" > "$1.tmp$$" && "$H_MV" -f "$1.tmp$$" "$1"
+}
+
+sim_add_line() {
+    sim_has_line "$1" "$2" || printf '%s\n' "$2" >> "$1"
+}
+
+# ---------------------------------------------------------------- properties
+
+# sim_prop NAME: value into REPLY (empty when unknown).
+sim_prop() {
+    REPLY=
+    [ -f "$S/props" ] || return 1
+    while IFS= read -r _l || [ -n "$_l" ]; do
+        case $_l in
+            "$1="*) REPLY=${_l#*=}; return 0 ;;
+        esac
+    done < "$S/props"
+    return 1
+}
+
+# sim_sdk: API level into SDK (34 when the phone does not say).
+sim_sdk() {
+    sim_prop ro.build.version.sdk
+    case $REPLY in
+        ''|*[!0-9]*) SDK=34 ;;
+        *) SDK=$REPLY ;;
+    esac
+}
+
+# ---------------------------------------------------------------- packages
+
+# sim_pkg_exists ID: package known to the phone (possibly uninstalled for user 0).
+sim_pkg_exists() {
+    case $1 in ''|*/*|.|..) return 1 ;; esac
+    [ -d "$S/packages/$1" ]
+}
+
+# sim_pkg_installed ID: package present for user 0.
+sim_pkg_installed() {
+    sim_pkg_exists "$1" && [ ! -e "$S/packages/$1/uninstalled" ]
+}
+
+sim_pkg_enabled() {
+    [ ! -e "$S/packages/$1/disabled" ]
+}
+
+# sim_pkg_list: all package ids into PKGS (newline separated), listing order first.
+sim_pkg_list() {
+    PKGS=
+    _seen=$NL
+    if [ -f "$S/package_order" ]; then
+        while IFS= read -r _l || [ -n "$_l" ]; do
+            [ -n "$_l" ] || continue
+            case $_seen in *"$NL$_l$NL"*) continue ;; esac
+            if [ -d "$S/packages/$_l" ]; then
+                PKGS=$PKGS$_l$NL
+                _seen=$_seen$_l$NL
+            fi
+        done < "$S/package_order"
+    fi
+    for _d in "$S/packages"/*; do
+        [ -d "$_d" ] || continue
+        _l=${_d##*/}
+        case $_seen in *"$NL$_l$NL"*) continue ;; esac
+        PKGS=$PKGS$_l$NL
+        _seen=$_seen$_l$NL
+    done
+}
+
+# sim_pkg_uid ID: uid into REPLY.
+sim_pkg_uid() {
+    if sim_line "$S/packages/$1/uid" && [ -n "$REPLY" ]; then return 0; fi
+    if [ -e "$S/packages/$1/system" ]; then REPLY=10100; else REPLY=10234; fi
+}
+
+# ---------------------------------------------------------------- components
+
+# sim_component TEXT: splits "pkg/Class" into CPKG, CFULL (full class) and CSHORT
+# (pkg/.Rest when the class lies inside the package). Status 1 when malformed.
+sim_component() {
+    CPKG= CCLS= CFULL= CSHORT=
+    case $1 in
+        */*) ;;
+        *) return 1 ;;
+    esac
+    CPKG=${1%%/*}
+    CCLS=${1#*/}
+    [ -n "$CPKG" ] && [ -n "$CCLS" ] || return 1
+    case $CCLS in
+        .*) CFULL=$CPKG$CCLS ;;
+        *) CFULL=$CCLS ;;
+    esac
+    case $CFULL in
+        "$CPKG".*) CSHORT=$CPKG/.${CFULL#"$CPKG".} ;;
+        *) CSHORT=$CPKG/$CFULL ;;
+    esac
+    return 0
+}
+
+# ---------------------------------------------------------------- phone file system
+
+# sim_fs_path PHONEPATH: host path inside $FS into REPLY. Relative paths are taken
+# from the current folder (the phone shell runs inside $FS). ".." never leaves $FS.
+sim_fs_path() {
+    case $1 in
+        /*) _p=$1 ;;
+        *)
+            case $PWD in
+                "$FS"|"$FS"/*) _p=${PWD#"$FS"}/$1 ;;
+                *) _p=/$1 ;;
+            esac
+            ;;
+    esac
+    # normalise: drop empty and "." parts, resolve "..", keep a trailing "/."
+    _out=
+    _rest=$_p/
+    while [ -n "$_rest" ]; do
+        _part=${_rest%%/*}
+        _rest=${_rest#*/}
+        case $_part in
+            ''|.) ;;
+            ..) _out=${_out%/*} ;;
+            *) _out=$_out/$_part ;;
+        esac
+    done
+    REPLY=$FS$_out
+}
+
+# sim_denied PHONEPATH: status 0 when the shell user may not list or write there.
+sim_denied() {
+    [ -f "$S/denied_paths" ] || return 1
+    sim_fs_path "$1"
+    _want=${REPLY#"$FS"}
+    while IFS= read -r _l || [ -n "$_l" ]; do
+        [ -n "$_l" ] || continue
+        case $_want in
+            "$_l"|"$_l"/*) return 0 ;;
+        esac
+    done < "$S/denied_paths"
+    return 1
+}
+
+# ---------------------------------------------------------------- text helpers
+
+# sim_repeat N CHAR: N copies into REPLY.
+sim_pad() {
+    REPLY=
+    _i=0
+    while [ "$_i" -lt "$1" ]; do REPLY=$REPLY$2; _i=$((_i + 1)); done
+}
+
+# sim_title_case ID: "com.example.my_app" -> "My App" (fallback label).
+sim_fallback_label() {
+    _w=${1##*.}
+    REPLY=
+    _up=1
+    while [ -n "$_w" ]; do
+        _c=${_w%"${_w#?}"}
+        _w=${_w#?}
+        case $_c in
+            _) REPLY="$REPLY "; _up=1 ;;
+            [a-z])
+                if [ -n "$_up" ]; then
+                    case $_c in
+                        a) _c=A;; b) _c=B;; c) _c=C;; d) _c=D;; e) _c=E;; f) _c=F;; g) _c=G;;
+                        h) _c=H;; i) _c=I;; j) _c=J;; k) _c=K;; l) _c=L;; m) _c=M;; n) _c=N;;
+                        o) _c=O;; p) _c=P;; q) _c=Q;; r) _c=R;; s) _c=S;; t) _c=T;; u) _c=U;;
+                        v) _c=V;; w) _c=W;; x) _c=X;; y) _c=Y;; z) _c=Z;;
+                    esac
+                fi
+                REPLY=$REPLY$_c; _up= ;;
+            *) REPLY=$REPLY$_c; _up= ;;
+        esac
+    done
+}
+
+# sim_java_trace NAME: the lines of a few common server-side stack traces (tab + "at ...").
+sim_trace() {
+    case $1 in
+        pm-enable-12)
+            printf '\tat %s\n' \
+                'com.android.server.pm.PackageManagerService.setEnabledSettings(PackageManagerService.java:4081)' \
+                'com.android.server.pm.PackageManagerService.-$$Nest$msetEnabledSettings(Unknown Source:0)' \
+                'com.android.server.pm.PackageManagerService$IPackageManagerImpl.setApplicationEnabledSetting(PackageManagerService.java:6074)' \
+                'com.android.server.pm.PackageManagerShellCommand.runSetEnabledSetting(PackageManagerShellCommand.java:2428)' \
+                'com.android.server.pm.PackageManagerShellCommand.onCommand(PackageManagerShellCommand.java:262)' \
+                'com.android.modules.utils.BasicShellCommandHandler.exec(BasicShellCommandHandler.java:97)' \
+                'android.os.ShellCommand.exec(ShellCommand.java:38)' \
+                'com.android.server.pm.PackageManagerService$IPackageManagerImpl.onShellCommand(PackageManagerService.java:6386)' \
+                'android.os.Binder.shellCommand(Binder.java:1079)' \
+                'android.os.Binder.onTransact(Binder.java:904)' \
+                'android.content.pm.IPackageManager$Stub.onTransact(IPackageManager.java:4317)' \
+                'com.android.server.pm.PackageManagerService$IPackageManagerImpl.onTransact(PackageManagerService.java:6370)' \
+                'android.os.Binder.execTransactInternal(Binder.java:1345)' \
+                'android.os.Binder.execTransact(Binder.java:1281)'
+            ;;
+        pm-enable-11)
+            printf '\tat %s\n' \
+                'com.android.server.pm.PackageManagerService.setEnabledSetting(PackageManagerService.java:21549)' \
+                'com.android.server.pm.PackageManagerService.setApplicationEnabledSetting(PackageManagerService.java:21412)' \
+                'com.android.server.pm.PackageManagerShellCommand.runSetEnabledSetting(PackageManagerShellCommand.java:2171)' \
+                'com.android.server.pm.PackageManagerShellCommand.onCommand(PackageManagerShellCommand.java:235)' \
+                'android.os.BasicShellCommandHandler.exec(BasicShellCommandHandler.java:98)' \
+                'android.os.ShellCommand.exec(ShellCommand.java:44)' \
+                'com.android.server.pm.PackageManagerService.onShellCommand(PackageManagerService.java:22240)' \
+                'android.os.Binder.shellCommand(Binder.java:929)' \
+                'android.os.Binder.onTransact(Binder.java:813)' \
+                'android.content.pm.IPackageManager$Stub.onTransact(IPackageManager.java:4689)' \
+                'com.android.server.pm.PackageManagerService.onTransact(PackageManagerService.java:4457)' \
+                'android.os.Binder.execTransactInternal(Binder.java:1159)' \
+                'android.os.Binder.execTransact(Binder.java:1123)'
+            ;;
+        pm-enable-10)
+            printf '\tat %s\n' \
+                'com.android.server.pm.PackageManagerService.setEnabledSetting(PackageManagerService.java:21782)' \
+                'com.android.server.pm.PackageManagerService.setApplicationEnabledSetting(PackageManagerService.java:21650)' \
+                'com.android.server.pm.PackageManagerShellCommand.runSetEnabledSetting(PackageManagerShellCommand.java:1690)' \
+                'com.android.server.pm.PackageManagerShellCommand.onCommand(PackageManagerShellCommand.java:217)' \
+                'android.os.ShellCommand.exec(ShellCommand.java:104)' \
+                'com.android.server.pm.PackageManagerService.onShellCommand(PackageManagerService.java:21741)' \
+                'android.os.Binder.shellCommand(Binder.java:881)' \
+                'android.os.Binder.onTransact(Binder.java:765)' \
+                'android.content.pm.IPackageManager$Stub.onTransact(IPackageManager.java:4862)' \
+                'com.android.server.pm.PackageManagerService.onTransact(PackageManagerService.java:4021)' \
+                'android.os.Binder.execTransactInternal(Binder.java:1021)' \
+                'android.os.Binder.execTransact(Binder.java:994)'
+            ;;
+    esac
+}
+
+# sim_banner CMDNAME: the line that opens a server-side exception report (after an empty line).
+sim_banner() {
+    sim_sdk
+    printf '\n'
+    if [ "$SDK" -le 29 ]; then
+        printf 'Exception occurred while executing:\n'
+    else
+        printf "Exception occurred while executing '%s':\n" "$1"
+    fi
+}
