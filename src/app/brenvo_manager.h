@@ -110,6 +110,12 @@ public:
     QPushButton* view_log_button = nullptr;
     QPointer<QTextEdit> _log_text;
 
+    // ---- widget kit -----------------------------------------------------------------------
+    void _section_label(QWidget* parent, const QString& text);
+    QFrame* _section_frame(QWidget* parent);
+    QPushButton* _action_btn(QWidget* parent, const QString& text, std::function<void()> command);
+    QPushButton* _big_btn(QWidget* parent, const QString& text, std::function<void()> command);
+
     // ---- pages ----------------------------------------------------------------------------
     void create_setup_tab();
     void create_apps_tab();

@@ -3,6 +3,7 @@
 #include "app/event_hook.h"
 #include "app/nav_button.h"
 #include "app/palette.h"
+#include "app/widget_kit.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,14 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont ui_font(int points, bool bold = false)
-{
-    QFont f(QString::fromLatin1(UI_FONT_FAMILY));
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
-
 const std::pair<const char*, const char*> kPages[] = {
     {"Setup", "\u2699"}, {"Apps", "\u25A6"},   {"Permissions", "\u26BF"},
     {"Security", "\u26E8"}, {"Coinbox", "\u2B22"}, {"About", "\u2139"},

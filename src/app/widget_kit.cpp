@@ -1,0 +1,107 @@
+// The shared widgets of every page: heading, card, action button, big button, icon grid.
+#include "app/widget_kit.h"
+#include "app/brenvo_manager.h"
+#include "app/palette.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLayout>
+#include <QVBoxLayout>
+
+QFont ui_font(int points, bool bold)
+{
+    QFont f(QString::fromLatin1(UI_FONT_FAMILY));
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+QString label_style(const char* color)
+{
+    return QStringLiteral("color: %1; background: transparent;").arg(QString::fromLatin1(color));
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, int points, bool bold, const char* color)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(ui_font(points, bold));
+    l->setStyleSheet(label_style(color));
+    return l;
+}
+
+namespace {
+void add_to_parent(QWidget* parent, QWidget* w, int top = 0, int bottom = 0, int side = 0)
+{
+    if (!parent->layout())
+        new QVBoxLayout(parent);
+    if (auto* box = qobject_cast<QBoxLayout*>(parent->layout())) {
+        if (top)
+            box->addSpacing(top);
+        if (side) {
+            auto* row = new QHBoxLayout();
+            row->setContentsMargins(side, 0, side, 0);
+            row->addWidget(w);
+            box->addLayout(row);
+        } else {
+            box->addWidget(w);
+        }
+        if (bottom)
+            box->addSpacing(bottom);
+    } else {
+        parent->layout()->addWidget(w);
+    }
+}
+
+QString button_sheet(const char* face, const char* text, const char* hover, int radius, const char* border)
+{
+    const QString b = border ? QStringLiteral("border: 1px solid %1;").arg(QString::fromLatin1(border))
+                             : QStringLiteral("border: none;");
+    return QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px; %4 padding: 0 12px; }"
+                          "QPushButton:hover { background: %5; }"
+                          "QPushButton:focus { outline: none; border: 2px solid %6; }"
+                          "QPushButton:disabled { color: %7; }")
+        .arg(QString::fromLatin1(face), QString::fromLatin1(text), QString::number(radius), b,
+             QString::fromLatin1(hover), QString::fromLatin1(ACCENT_HOVER), QString::fromLatin1(TEXT_HINT));
+}
+} // namespace
+
+void BrenvoManager::_section_label(QWidget* parent, const QString& text)
+{
+    QLabel* l = make_label(parent, text, 12, true, ACCENT_COLOR);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->setAccessibleName(text);
+    add_to_parent(parent, l, 15, 5);
+}
+
+QFrame* BrenvoManager::_section_frame(QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("card"));
+    card->setStyleSheet(QStringLiteral("QFrame#card { background: %1; border-radius: 10px; }").arg(LIGHT_GRAY));
+    add_to_parent(parent, card, 0, 10, 5);
+    return card;
+}
+
+QPushButton* BrenvoManager::_action_btn(QWidget* parent, const QString& text, std::function<void()> command)
+{
+    auto* b = new KitButton(text, parent);
+    b->setFont(ui_font(11));
+    b->setFixedHeight(36);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(button_sheet(CARD_BG, TEXT_PRIMARY, BORDER_COLOR, 8, BORDER_COLOR));
+    if (command)
+        QObject::connect(b, &QPushButton::clicked, b, [command] { command(); });
+    return b;
+}
+
+QPushButton* BrenvoManager::_big_btn(QWidget* parent, const QString& text, std::function<void()> command)
+{
+    auto* b = new KitButton(text, parent);
+    b->setFont(ui_font(13, true));
+    b->setFixedHeight(44);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(button_sheet(ACCENT_COLOR, WHITE, ACCENT_HOVER, 8, nullptr));
+    if (command)
+        QObject::connect(b, &QPushButton::clicked, b, [command] { command(); });
+    return b;
+}
