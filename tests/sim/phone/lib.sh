@@ -229,7 +229,7 @@ sim_fs_path() {
             esac
             ;;
     esac
-    # normalise: drop empty and "." parts, resolve "..", keep a trailing "/."
+    # normalise: drop empty and "." parts, resolve ".."
     _out=
     _rest=$_p/
     while [ -n "$_rest" ]; do
@@ -260,14 +260,14 @@ sim_denied() {
 
 # ---------------------------------------------------------------- text helpers
 
-# sim_repeat N CHAR: N copies into REPLY.
+# sim_pad N CHAR: N copies of CHAR into REPLY.
 sim_pad() {
     REPLY=
     _i=0
     while [ "$_i" -lt "$1" ]; do REPLY=$REPLY$2; _i=$((_i + 1)); done
 }
 
-# sim_title_case ID: "com.example.my_app" -> "My App" (fallback label).
+# sim_fallback_label ID: "com.example.my_app" -> "My App" (label of an app without one).
 sim_fallback_label() {
     _w=${1##*.}
     REPLY=
@@ -292,7 +292,7 @@ sim_fallback_label() {
     done
 }
 
-# sim_java_trace NAME: the lines of a few common server-side stack traces (tab + "at ...").
+# sim_trace NAME: the frames of a few server-side stack traces (tab + "at ...").
 sim_trace() {
     case $1 in
         pm-enable-12)
