@@ -1,0 +1,57 @@
+#include "setup/provisioning_rules.h"
+
+bool install_succeeded(const QString& output)
+{
+    return output.contains(QLatin1String("Success"));
+}
+
+bool install_needs_bypass_retry(const QString& output)
+{
+    return !install_succeeded(output) && output.contains(QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE"));
+}
+
+bool device_owner_step_succeeded(const QString& output)
+{
+    // The refusal for a phone with accounts reads "... there are already some accounts ...",
+    // so the account test has to come before the "already" test here as well.
+    const DeviceOwnerOutcome o = judge_set_device_owner(output);
+    return o == DeviceOwnerOutcome::Set || o == DeviceOwnerOutcome::AlreadySet;
+}
+
+DeviceOwnerOutcome judge_set_device_owner(const QString& output)
+{
+    if (output.contains(QLatin1String("Success")))
+        return DeviceOwnerOutcome::Set;
+    if (output.contains(QLatin1String("account"), Qt::CaseInsensitive))
+        return DeviceOwnerOutcome::AccountsPresent;
+    if (output.contains(QLatin1String("already"), Qt::CaseInsensitive))
+        return DeviceOwnerOutcome::AlreadySet;
+    return DeviceOwnerOutcome::Failed;
+}
+
+bool launch_succeeded(int exit_code, const QString& output)
+{
+    return exit_code == 0 && !output.contains(QLatin1String("error"), Qt::CaseInsensitive);
+}
+
+QString first_chars(const QString& output, int n)
+{
+    return output.left(n);
+}
+
+QString version_from_menu(const QString& entry)
+{
+    QString v = entry;
+    while (v.startsWith(QLatin1Char('v')))
+        v.remove(0, 1);
+    return v;
+}
+
+ApkSource apk_source(const QString& version, const QString& dir_url, const QString& latest_url,
+                     const QString& latest_file, QString (*file_for_version)(const QString&))
+{
+    if (version.isEmpty() || version == QLatin1String("Latest"))
+        return {latest_url, latest_file};
+    const QString file = file_for_version(version);
+    return {dir_url + file, file};
+}
