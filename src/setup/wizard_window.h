@@ -1,0 +1,49 @@
+#pragma once
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The install wizard's window: six step rows, a status line, an indeterminate bar and two buttons.
+// It only shows what the worker posts to it; closing it does not stop the worker.
+class WizardWindow : public QDialog {
+    Q_OBJECT
+public:
+    struct Row {
+        QLabel* mark = nullptr;
+        QLabel* text = nullptr;
+        QLabel* word = nullptr;
+    };
+
+    WizardWindow(QWidget* parent, const QString& title, const QString& heading, const QStringList& steps);
+
+    // index from 0; `word` is "Pending", "Working...", "Done", "Failed", "Warning" or "Ready".
+    void set_row(int index, const QString& word);
+    void set_status(const QString& text);
+    void start_progress();
+    void stop_progress();
+    void enable_reboot();
+    // The two buttons come from the shared widget kit; placed in one row, the reboot button
+    // filling it. The reboot button starts disabled.
+    void add_buttons(QPushButton* reboot, QPushButton* close);
+
+    QList<Row> rows;
+    QLabel* status_label = nullptr;
+    QProgressBar* progress = nullptr;
+    QPushButton* reboot_button = nullptr;
+    QPushButton* close_button = nullptr;
+
+    // Called for the close box and the "Close" button alike.
+    std::function<void()> on_close;
+    std::function<void()> on_reboot;
+
+    static QString mark_for(const QString& word);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+};
