@@ -1,0 +1,29 @@
+// Is the launcher app (or another package) on the phone? Guards the launcher's own actions.
+#include "app/brenvo_manager.h"
+#include "bridge/launcher_app.h"
+#include "bridge/package_name.h"
+
+bool BrenvoManager::is_app_installed(const QString& package)
+{
+    if (!is_valid_package_name(package))
+        return false;
+    try {
+        return run_adb({"shell", "pm", "list", "packages", package}).stdout_text.contains(QStringLiteral("package:") + package);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool BrenvoManager::check_app_installed()
+{
+    if (!device_connected) {
+        dialogs->error(root, QStringLiteral("Error"), QStringLiteral("No device connected"));
+        return false;
+    }
+    if (!is_app_installed(QString::fromLatin1(PACKAGE_NAME))) {
+        dialogs->error(root, QStringLiteral("Error"),
+                       QStringLiteral("Brenvo app is not installed.\nInstall the APK first from the Setup tab."));
+        return false;
+    }
+    return true;
+}

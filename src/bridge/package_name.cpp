@@ -1,0 +1,8 @@
+#include "bridge/package_name.h"
+#include <QRegularExpression>
+
+bool is_valid_package_name(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*(\\.[A-Za-z][A-Za-z0-9_]*)+$"));
+    return name.size() <= 255 && re.match(name).hasMatch();
+}

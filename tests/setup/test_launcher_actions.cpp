@@ -1,0 +1,181 @@
+// The launcher app actions against the simulated phone.
+#include "setup/wizard_fixture.h"
+
+#include <QTest>
+
+namespace {
+const QString kPkg = "com.halvencor.brenvolauncher";
+const QString kComponent = "com.halvencor.brenvolauncher/com.halvencor.brenvolauncher.DeviceAdminReceiver";
+} // namespace
+
+class TestLauncherActions : public QObject {
+    Q_OBJECT
+private slots:
+    void restore_launcher_counts_what_came_back()
+    {
+        ProvisioningRig rig;
+        // Every stock launcher answers "not installed" and refuses enable...
+        rig.phone.addFault("shell pm install-existing *", 1, "", 0, 0, "Package x doesn't exist\n");
+        rig.phone.addFault("shell pm enable *", 1, "Error: unknown package\n");
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->restore_default_launcher();
+        QVERIFY(rig.t.wait_for_log("No default launcher found to restore"));
+        QVERIFY(rig.t.drain());
+        QVERIFY(rig.calls().filter("HOME_SETTINGS").isEmpty());
+
+        // ... then one comes back by install-existing: counted, no enable sent for it.
+        rig.phone.clearFaults();
+        rig.phone.clearCalls();
+        rig.phone.addFault("shell pm install-existing com.miui.home", 0, "", 0, 0,
+                           "Package com.miui.home installed for user: 0\n");
+        rig.phone.addFault("shell pm install-existing *", 1, "", 0, 0, "Package x doesn't exist\n");
+        rig.phone.addFault("shell pm enable *", 1, "Error\n");
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->restore_default_launcher();
+        QVERIFY(rig.t.wait_for_log("Select your preferred launcher on device"));
+        QVERIFY(rig.t.log_messages().contains("Reinstalled: com.miui.home"));
+        QVERIFY(rig.t.log_messages().contains("Restored 1 launcher(s)"));
+        QVERIFY(!rig.calls().contains("shell pm enable com.miui.home"));
+        QVERIFY(rig.calls().contains("shell am start -a android.settings.HOME_SETTINGS"));
+    }
+
+    void enable_superadmin_outcomes_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("set") << "demo" << "" << "Super Admin set! Please reboot the device." << 1;
+        QTest::newRow("accounts") << "demo-accounts" << "" << "Failed: Remove all accounts first" << 0;
+        QTest::newRow("account before already") << "demo" << "Error: account present, owner already set\n"
+                                                << "Failed: Remove all accounts first" << 0;
+        QTest::newRow("already") << "demo" << "java.lang.IllegalStateException: device owner is ALREADY set.\n"
+                                 << "Super Admin already set!" << 0;
+    }
+    void enable_superadmin_outcomes()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, answer);
+        QFETCH(QString, logged);
+        ProvisioningRig rig(profile);
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        rig.phone.setPackageValue(kPkg, "admin_receiver", "com.halvencor.brenvolauncher.DeviceAdminReceiver");
+        if (!answer.isEmpty())
+            rig.phone.addFault("shell dpm set-device-owner *", 255, answer);
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->set_device_owner();
+        QVERIFY(rig.t.wait_for_log(logged));
+        QVERIFY(rig.t.drain());
+        QCoreApplication::processEvents();
+        QTEST(int(rig.t.dialogs->texts("info").size()), "boxes");
+    }
+
+    void uninstall_of_a_device_owner_that_ignores_the_broadcast()
+    {
+        ProvisioningRig rig;
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        rig.phone.setDeviceOwner(kComponent);
+        rig.phone.setPackageFlag(kPkg, "ignores_clear_owner");
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->uninstall_brenvo();
+        QVERIFY(rig.t.wait_for_log("Cannot remove Super Admin remotely. Remove it from the app first."));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("error").isEmpty(); }));
+        QVERIFY(rig.t.dialogs->texts("error").first().startsWith("Cannot uninstall while Super Admin is active."));
+        QVERIFY(rig.calls().filter("pm uninstall").isEmpty());
+        QVERIFY(rig.phone.isPackageInstalled(kPkg));
+    }
+
+    void uninstall_of_a_device_owner_that_obeys()
+    {
+        ProvisioningRig rig;
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        rig.phone.setDeviceOwner(kComponent);
+        rig.t.app->brenvo_installed = true;
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->uninstall_brenvo();
+        QVERIFY(rig.t.wait_for_log("Brenvo uninstalled!"));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("info").isEmpty(); }));
+        QCOMPARE(rig.t.dialogs->texts("info").first(), QString("Brenvo has been uninstalled."));
+        QVERIFY(!rig.t.app->brenvo_installed);
+        QVERIFY(!rig.phone.isPackageInstalled(kPkg));
+        const QStringList calls = rig.calls();
+        QVERIFY(calls.indexOf(QRegularExpression(".*CLEAR_DEVICE_OWNER.*")) < calls.indexOf("shell pm uninstall " + kPkg));
+    }
+
+    void confirmations_guard_the_destructive_actions()
+    {
+        ProvisioningRig rig;
+        // Factory reset needs two Yes answers; a No to either sends nothing.
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.dialogs->answer_yes_no(false);
+        rig.t.app->factory_reset_device();
+        rig.t.dialogs->answer_yes_no(false);
+        rig.t.app->factory_reset_device();
+        QVERIFY(rig.t.drain());
+        QVERIFY(rig.calls().filter("MASTER_CLEAR").isEmpty());
+        QCOMPARE(rig.t.dialogs->shown().size(), 3);
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->factory_reset_device();
+        QVERIFY(rig.t.wait_for_log("Factory reset initiated. Device will restart."));
+        QVERIFY(rig.calls().contains("shell am broadcast -a android.intent.action.MASTER_CLEAR"));
+    }
+
+    void without_a_phone()
+    {
+        ProvisioningRig rig;
+        rig.t.app->device_connected = false;
+        rig.t.app->reboot_device(); // nothing at all
+        QVERIFY(rig.t.dialogs->shown().isEmpty());
+        QCOMPARE(rig.phone.rebootCount(), 0);
+        rig.t.app->factory_reset_device();
+        rig.t.app->close_brenvo_app();
+        rig.t.app->set_as_home_launcher();
+        QCOMPARE(rig.t.dialogs->texts("error"), (QStringList{"No device connected", "No device connected", "No device connected"}));
+        QVERIFY(rig.calls().isEmpty());
+    }
+
+    void set_as_home_needs_the_launcher()
+    {
+        ProvisioningRig rig;
+        rig.t.app->set_as_home_launcher();
+        QCOMPARE(rig.t.dialogs->texts("error"), QStringList{"Brenvo app is not installed.\nInstall the APK first from the Setup tab."});
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-normal");
+        rig.t.app->set_as_home_launcher();
+        QVERIFY(rig.t.wait_for_log("Home app settings opened on device \u2014 select Brenvo as default"));
+    }
+
+    void close_reboot_and_stock_launcher_switch()
+    {
+        ProvisioningRig rig;
+        rig.t.app->close_brenvo_app();
+        QVERIFY(rig.t.wait_for_log("Brenvo app closed"));
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->reboot_device();
+        QCOMPARE(rig.phone.rebootCount(), 1);
+        QVERIFY(rig.t.log_messages().contains("Reboot command sent"));
+
+        const QStringList present = rig.t.app->get_installed_launchers();
+        QVERIFY(!present.isEmpty());
+        rig.t.app->toggle_default_launcher(false);
+        QVERIFY(rig.t.wait_for_log("Disabled: " + present.first()));
+        QVERIFY(!rig.phone.isPackageEnabled(present.first()));
+        rig.t.app->toggle_default_launcher(true);
+        QVERIFY(rig.t.wait_for_log("Enabled: " + present.first()));
+        QVERIFY(rig.phone.isPackageEnabled(present.first()));
+    }
+
+    void verification_switch_order()
+    {
+        ProvisioningRig rig;
+        rig.t.app->disable_app_verification();
+        rig.t.app->enable_app_verification();
+        QCOMPARE(rig.calls(), (QStringList{"shell settings put global verifier_verify_adb_installs 0",
+                                           "shell settings put global package_verifier_enable 0",
+                                           "shell settings put global verifier_verify_adb_installs 1",
+                                           "shell settings put global package_verifier_enable 1"}));
+    }
+};
+
+QTEST_MAIN(TestLauncherActions)
+#include "test_launcher_actions.moc"
