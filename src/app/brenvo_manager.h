@@ -16,9 +16,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QMainWindow;
@@ -133,6 +135,47 @@ public:
     // Throws ToolNotFound("ADB not found"), CommandTimeout or CommandFailed.
     ProcessResult run_adb(const QStringList& args, int timeout_s = 60);
 
+    // ---- downloads, release catalog and platform tools -------------------------------------
+    // Saves `url` as `dest_path`; false (and "Download failed: {error}" logged) on any failure,
+    // in which case no file is left at `dest_path`. Blocks: worker tasks only. `desc` names the
+    // download for the reader of the code ("ADB", "APK", ...). `progress_callback` gets the
+    // percentage once per block, only when the server announced the length.
+    bool download_file(const QString& url, const QString& dest_path, const QString& desc,
+                       const std::function<void(double)>& progress_callback = {});
+    // The release catalog's newest versions (blocking; fallbacks on any failure).
+    QString get_latest_firmware_version() const;
+    std::optional<QString> get_latest_apk_version() const;
+    std::optional<QString> get_latest_normal_apk_version() const;
+    // Every version on the listing, newest first; empty on any failure.
+    QStringList get_all_apk_versions() const;
+    QStringList get_all_normal_apk_versions() const;
+    // Worker task: fetches both lists into sa_versions / normal_versions, then posts the menus.
+    void _fetch_all_versions();
+    // UI thread: puts the lists into the version menus (those that exist) and selects the newest.
+    void _populate_version_menus(const QStringList& sa, const QStringList& normal);
+    // One platform-tools attempt on the calling worker thread; adb_ready tells the outcome.
+    // Attempts from several threads run one after the other.
+    void _download_adb_sync();
+    // Worker task started by initial_setup: one attempt with the progress row and a closing line.
+    void _auto_download_adb();
+
+    // Built by the Setup page; filled here once the version lists arrive.
+    QComboBox* sa_version_menu = nullptr;
+    QComboBox* normal_version_menu = nullptr;
+    QLabel* sa_version_loading = nullptr;
+    QLabel* normal_version_loading = nullptr;
+    // The selected menu entries ("v4.2.0"); UI thread only.
+    QString selected_sa_version;
+    QString selected_normal_version;
+
+Q_SIGNALS:
+    // _populate_version_menus has run (the lists are in sa_versions / normal_versions).
+    void version_menus_populated();
+
+private:
+    std::mutex adb_download_mutex_;
+
+public:
     // ---- device tracking ----------------------------------------------------------------
     void auto_detect_device();
     void _on_device_connected();
