@@ -1,5 +1,6 @@
 #pragma once
 #include "app/dialogs.h"
+#include "app/grid_item.h"
 #include "app/log_level.h"
 #include "app/settings.h"
 #include "app/shared_value.h"
@@ -7,6 +8,8 @@
 #include "bridge/release_names.h"
 
 #include <QHash>
+#include <QImage>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -117,6 +120,18 @@ public:
     QFrame* _section_frame(QWidget* parent);
     QPushButton* _action_btn(QWidget* parent, const QString& text, std::function<void()> command);
     QPushButton* _big_btn(QWidget* parent, const QString& text, std::function<void()> command);
+    // A disc in `color` with the white glyph of `name`, size x size pixels (plain disc for unknown names).
+    QImage _draw_icon(const QString& name, const QString& color, int size = 50) const;
+    // Places one cell per item in `grid_frame`: row i / cols, column i % cols.
+    void _build_icon_grid(QWidget* grid_frame, const QList<GridItem>& items, int cols = 3);
+    // Takes the cells of a grid built by _build_icon_grid out of `grid_frame` before a rebuild.
+    void _clear_icon_grid(QWidget* grid_frame);
+    // The two images of every grid cell that exists, in build order.
+    QList<GridCellIcons> _grid_icons;
+
+    // ---- about page -----------------------------------------------------------------------
+    void open_website();
+    void open_donation();
 
     // ---- pages ----------------------------------------------------------------------------
     void create_setup_tab();

@@ -45,10 +45,12 @@ void apply_light_look(QApplication& app)
     f.setPointSize(11);
     app.setFont(f);
     QFont::insertSubstitutions(QString::fromLatin1(UI_FONT_FAMILY),
-                               {QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
-                                QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"), QStringLiteral("Symbola")});
+                               {QStringLiteral("Helvetica Neue"), QStringLiteral("Noto Sans"),
+                                QStringLiteral("Ubuntu"), QStringLiteral("DejaVu Sans"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Symbola")});
     QFont::insertSubstitutions(QString::fromLatin1(LOG_FONT_FAMILY),
-                               {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Menlo"),
+                               {QStringLiteral("Menlo"), QStringLiteral("Noto Sans Mono"),
+                                QStringLiteral("Ubuntu Mono"), QStringLiteral("DejaVu Sans Mono"),
                                 QStringLiteral("Liberation Mono"), QStringLiteral("Courier New")});
 }
 

@@ -11,6 +11,7 @@
 QFont ui_font(int points, bool bold)
 {
     QFont f(QString::fromLatin1(UI_FONT_FAMILY));
+    f.setStyleHint(QFont::SansSerif);
     f.setPointSize(points);
     f.setBold(bold);
     return f;
@@ -29,11 +30,22 @@ QLabel* make_label(QWidget* parent, const QString& text, int points, bool bold, 
     return l;
 }
 
+void style_as_card(QFrame* frame)
+{
+    // Matched by a property rather than the object name, so callers may name their cards; the
+    // frames inside the card (labels, rules) keep their own look.
+    frame->setProperty("kit_card", true);
+    frame->setStyleSheet(QStringLiteral("QFrame[kit_card=\"true\"] { background: %1; border-radius: 10px; }").arg(LIGHT_GRAY));
+}
+
 namespace {
 void add_to_parent(QWidget* parent, QWidget* w, int top = 0, int bottom = 0, int side = 0)
 {
-    if (!parent->layout())
-        new QVBoxLayout(parent);
+    if (!parent->layout()) {
+        auto* lay = new QVBoxLayout(parent);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+    }
     if (auto* box = qobject_cast<QBoxLayout*>(parent->layout())) {
         if (top)
             box->addSpacing(top);
@@ -76,8 +88,7 @@ void BrenvoManager::_section_label(QWidget* parent, const QString& text)
 QFrame* BrenvoManager::_section_frame(QWidget* parent)
 {
     auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral("QFrame#card { background: %1; border-radius: 10px; }").arg(LIGHT_GRAY));
+    style_as_card(card);
     add_to_parent(parent, card, 0, 10, 5);
     return card;
 }

@@ -47,11 +47,11 @@ sim_lock() {
         exec 9>>"$S/lock"
         "$H_FLOCK" 9
     else
-        _n=0
+        __n=0
         until "$H_MKDIR" "$S/lock.d" 2>/dev/null; do
-            _n=$((_n + 1))
+            __n=$((__n + 1))
             # a lock older than ~10 s is left over from a killed process
-            if [ "$_n" -gt 1000 ]; then "$H_RM" -rf "$S/lock.d"; _n=0; fi
+            if [ "$__n" -gt 1000 ]; then "$H_RM" -rf "$S/lock.d"; __n=0; fi
             "$H_SLEEP" 0.01
         done
         SIM_MKDIR_LOCK=1
@@ -79,9 +79,9 @@ sim_unlock() {
 sim_read() {
     REPLY=
     [ -f "$1" ] || return 1
-    _first=1
-    while IFS= read -r _l || [ -n "$_l" ]; do
-        if [ -n "$_first" ]; then REPLY=$_l; _first=; else REPLY=$REPLY$NL$_l; fi
+    __first=1
+    while IFS= read -r __l || [ -n "$__l" ]; do
+        if [ -n "$__first" ]; then REPLY=$__l; __first=; else REPLY=$REPLY$NL$__l; fi
     done < "$1"
     return 0
 }
@@ -102,8 +102,8 @@ sim_write() {
 # sim_has_line FILE TEXT: status 0 when FILE holds the line TEXT.
 sim_has_line() {
     [ -f "$1" ] || return 1
-    while IFS= read -r _l || [ -n "$_l" ]; do
-        [ "$_l" = "$2" ] && return 0
+    while IFS= read -r __l || [ -n "$__l" ]; do
+        [ "$__l" = "$2" ] && return 0
     done < "$1"
     return 1
 }
@@ -111,11 +111,11 @@ sim_has_line() {
 # sim_drop_line FILE TEXT: removes every line equal to TEXT.
 sim_drop_line() {
     [ -f "$1" ] || return 0
-    _out=
-    while IFS= read -r _l || [ -n "$_l" ]; do
-        [ "$_l" = "$2" ] || _out=$_out$_l$NL
+    __out=
+    while IFS= read -r __l || [ -n "$__l" ]; do
+        [ "$__l" = "$2" ] || __out=$__out$__l$NL
     done < "$1"
-    printf '%s' "$_out" > "$1.tmp$$" && "$H_MV" -f "$1.tmp$$" "$1"
+    printf '%s' "$__out" > "$1.tmp$$" && "$H_MV" -f "$1.tmp$$" "$1"
 }
 
 sim_add_line() {
@@ -128,9 +128,9 @@ sim_add_line() {
 sim_prop() {
     REPLY=
     [ -f "$S/props" ] || return 1
-    while IFS= read -r _l || [ -n "$_l" ]; do
-        case $_l in
-            "$1="*) REPLY=${_l#*=}; return 0 ;;
+    while IFS= read -r __l || [ -n "$__l" ]; do
+        case $__l in
+            "$1="*) REPLY=${__l#*=}; return 0 ;;
         esac
     done < "$S/props"
     return 1
@@ -165,23 +165,23 @@ sim_pkg_enabled() {
 # sim_pkg_list: all package ids into PKGS (newline separated), listing order first.
 sim_pkg_list() {
     PKGS=
-    _seen=$NL
+    __seen=$NL
     if [ -f "$S/package_order" ]; then
-        while IFS= read -r _l || [ -n "$_l" ]; do
-            [ -n "$_l" ] || continue
-            case $_seen in *"$NL$_l$NL"*) continue ;; esac
-            if [ -d "$S/packages/$_l" ]; then
-                PKGS=$PKGS$_l$NL
-                _seen=$_seen$_l$NL
+        while IFS= read -r __l || [ -n "$__l" ]; do
+            [ -n "$__l" ] || continue
+            case $__seen in *"$NL$__l$NL"*) continue ;; esac
+            if [ -d "$S/packages/$__l" ]; then
+                PKGS=$PKGS$__l$NL
+                __seen=$__seen$__l$NL
             fi
         done < "$S/package_order"
     fi
-    for _d in "$S/packages"/*; do
-        [ -d "$_d" ] || continue
-        _l=${_d##*/}
-        case $_seen in *"$NL$_l$NL"*) continue ;; esac
-        PKGS=$PKGS$_l$NL
-        _seen=$_seen$_l$NL
+    for __d in "$S/packages"/*; do
+        [ -d "$__d" ] || continue
+        __l=${__d##*/}
+        case $__seen in *"$NL$__l$NL"*) continue ;; esac
+        PKGS=$PKGS$__l$NL
+        __seen=$__seen$__l$NL
     done
 }
 
@@ -221,41 +221,54 @@ sim_component() {
 # from the current folder (the phone shell runs inside $FS). ".." never leaves $FS.
 sim_fs_path() {
     case $1 in
-        /*) _p=$1 ;;
+        /*) __p=$1 ;;
         *)
             case $PWD in
-                "$FS"|"$FS"/*) _p=${PWD#"$FS"}/$1 ;;
-                *) _p=/$1 ;;
+                "$FS"|"$FS"/*) __p=${PWD#"$FS"}/$1 ;;
+                *) __p=/$1 ;;
             esac
             ;;
     esac
     # normalise: drop empty and "." parts, resolve ".."
-    _out=
-    _rest=$_p/
-    while [ -n "$_rest" ]; do
-        _part=${_rest%%/*}
-        _rest=${_rest#*/}
-        case $_part in
+    __out=
+    __rest=$__p/
+    while [ -n "$__rest" ]; do
+        __part=${__rest%%/*}
+        __rest=${__rest#*/}
+        case $__part in
             ''|.) ;;
-            ..) _out=${_out%/*} ;;
-            *) _out=$_out/$_part ;;
+            ..) __out=${__out%/*} ;;
+            *) __out=$__out/$__part ;;
         esac
     done
-    REPLY=$FS$_out
+    REPLY=$FS$__out
 }
 
 # sim_denied PHONEPATH: status 0 when the shell user may not list or write there.
+# $S/denied_paths lists phone paths; the longest entry holding the path decides,
+# and an entry written "+PATH" allows instead of denying.
 sim_denied() {
     [ -f "$S/denied_paths" ] || return 1
     sim_fs_path "$1"
-    _want=${REPLY#"$FS"}
-    while IFS= read -r _l || [ -n "$_l" ]; do
-        [ -n "$_l" ] || continue
-        case $_want in
-            "$_l"|"$_l"/*) return 0 ;;
+    __want=${REPLY#"$FS"}
+    __best=0
+    __deny=1
+    while IFS= read -r __l || [ -n "$__l" ]; do
+        __allow=
+        case $__l in
+            '') continue ;;
+            +*) __allow=1; __l=${__l#+} ;;
+        esac
+        case $__want in
+            "$__l"|"$__l"/*)
+                if [ "${#__l}" -gt "$__best" ]; then
+                    __best=${#__l}
+                    if [ -n "$__allow" ]; then __deny=1; else __deny=0; fi
+                fi
+                ;;
         esac
     done < "$S/denied_paths"
-    return 1
+    return $__deny
 }
 
 # ---------------------------------------------------------------- text helpers
@@ -263,31 +276,31 @@ sim_denied() {
 # sim_pad N CHAR: N copies of CHAR into REPLY.
 sim_pad() {
     REPLY=
-    _i=0
-    while [ "$_i" -lt "$1" ]; do REPLY=$REPLY$2; _i=$((_i + 1)); done
+    __i=0
+    while [ "$__i" -lt "$1" ]; do REPLY=$REPLY$2; __i=$((__i + 1)); done
 }
 
 # sim_fallback_label ID: "com.example.my_app" -> "My App" (label of an app without one).
 sim_fallback_label() {
-    _w=${1##*.}
+    __w=${1##*.}
     REPLY=
-    _up=1
-    while [ -n "$_w" ]; do
-        _c=${_w%"${_w#?}"}
-        _w=${_w#?}
-        case $_c in
-            _) REPLY="$REPLY "; _up=1 ;;
+    __up=1
+    while [ -n "$__w" ]; do
+        __c=${__w%"${__w#?}"}
+        __w=${__w#?}
+        case $__c in
+            _) REPLY="$REPLY "; __up=1 ;;
             [a-z])
-                if [ -n "$_up" ]; then
-                    case $_c in
-                        a) _c=A;; b) _c=B;; c) _c=C;; d) _c=D;; e) _c=E;; f) _c=F;; g) _c=G;;
-                        h) _c=H;; i) _c=I;; j) _c=J;; k) _c=K;; l) _c=L;; m) _c=M;; n) _c=N;;
-                        o) _c=O;; p) _c=P;; q) _c=Q;; r) _c=R;; s) _c=S;; t) _c=T;; u) _c=U;;
-                        v) _c=V;; w) _c=W;; x) _c=X;; y) _c=Y;; z) _c=Z;;
+                if [ -n "$__up" ]; then
+                    case $__c in
+                        a) __c=A;; b) __c=B;; c) __c=C;; d) __c=D;; e) __c=E;; f) __c=F;; g) __c=G;;
+                        h) __c=H;; i) __c=I;; j) __c=J;; k) __c=K;; l) __c=L;; m) __c=M;; n) __c=N;;
+                        o) __c=O;; p) __c=P;; q) __c=Q;; r) __c=R;; s) __c=S;; t) __c=T;; u) __c=U;;
+                        v) __c=V;; w) __c=W;; x) __c=X;; y) __c=Y;; z) __c=Z;;
                     esac
                 fi
-                REPLY=$REPLY$_c; _up= ;;
-            *) REPLY=$REPLY$_c; _up= ;;
+                REPLY=$REPLY$__c; __up= ;;
+            *) REPLY=$REPLY$__c; __up= ;;
         esac
     done
 }

@@ -1,0 +1,92 @@
+// Drawn icons and the icon grid of the widget kit.
+#include "app/brenvo_manager.h"
+#include "app/icon_grid_cell.h"
+#include "app/icon_painter.h"
+
+#include <QGridLayout>
+#include <QSet>
+
+namespace {
+constexpr const char* kGridHolder = "icon_grid_holder";
+
+// The grid layout that holds `frame`'s cells. A frame without a layout gets a grid layout; a frame
+// laid out otherwise gets a holder widget with a grid layout at the end of its layout, reused by
+// later builds. Null when there is none yet and `create` is false.
+QGridLayout* icon_grid_layout(QWidget* frame, bool create)
+{
+    QLayout* lay = frame->layout();
+    if (!lay) {
+        if (!create)
+            return nullptr;
+        auto* grid = new QGridLayout(frame);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        return grid;
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(lay))
+        return grid;
+    auto* holder = frame->findChild<QWidget*>(QString::fromLatin1(kGridHolder), Qt::FindDirectChildrenOnly);
+    if (!holder) {
+        if (!create)
+            return nullptr;
+        holder = new QWidget(frame);
+        holder->setObjectName(QString::fromLatin1(kGridHolder));
+        auto* grid = new QGridLayout(holder);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        lay->addWidget(holder);
+        holder->show();
+    }
+    return qobject_cast<QGridLayout*>(holder->layout());
+}
+} // namespace
+
+QImage BrenvoManager::_draw_icon(const QString& name, const QString& color, int size) const
+{
+    return draw_icon_image(name, QColor(color), size);
+}
+
+void BrenvoManager::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>& items, int cols)
+{
+    if (!grid_frame || items.isEmpty())
+        return;
+    cols = std::max(cols, 1);
+    QGridLayout* grid = icon_grid_layout(grid_frame, true);
+    for (int i = 0; i < items.size(); ++i) {
+        const GridItem& item = items[i];
+        const QPixmap normal = QPixmap::fromImage(_draw_icon(item.icon, item.color));
+        const QPixmap hover = QPixmap::fromImage(_draw_icon(item.icon, item.hover_color));
+        auto* cell = new IconGridCell(item.caption, normal, hover, item.command, grid->parentWidget());
+        // Top-aligned so the images of a row line up whatever the captions' line counts.
+        grid->addWidget(cell, i / cols, i % cols, Qt::AlignHCenter | Qt::AlignTop);
+        cell->show();
+        _grid_icons.append({cell, normal, hover});
+        // A widget announces its end before its guards are cleared: compare by address.
+        QObject::connect(cell, &QObject::destroyed, this, [this](QObject* gone) {
+            _grid_icons.removeIf([gone](const GridCellIcons& e) {
+                return e.cell.isNull() || static_cast<QObject*>(e.cell.data()) == gone;
+            });
+        });
+    }
+}
+
+void BrenvoManager::_clear_icon_grid(QWidget* grid_frame)
+{
+    if (!grid_frame)
+        return;
+    QGridLayout* grid = icon_grid_layout(grid_frame, false);
+    if (!grid)
+        return;
+    QSet<QWidget*> removed;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        auto* cell = qobject_cast<IconGridCell*>(grid->itemAt(i)->widget());
+        if (!cell)
+            continue;
+        grid->removeWidget(cell);
+        cell->hide();
+        // Later: the press that asked for the rebuild may still be running inside this cell.
+        cell->deleteLater();
+        removed.insert(cell);
+    }
+    _grid_icons.removeIf([&](const GridCellIcons& e) { return e.cell.isNull() || removed.contains(e.cell.data()); });
+}

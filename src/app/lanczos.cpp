@@ -1,0 +1,127 @@
+#include "app/lanczos.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+double sinc(double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    const double px = std::numbers::pi * x;
+    return std::sin(px) / px;
+}
+
+double lanczos_kernel(double x, int lobes)
+{
+    x = std::fabs(x);
+    return x < lobes ? sinc(x) * sinc(x / lobes) : 0.0;
+}
+
+// The source taps of one output coordinate: the first source index and one weight per tap.
+struct Taps {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Taps> filter_taps(int in_size, int out_size, int lobes)
+{
+    const double scale = double(in_size) / out_size;
+    const double stretch = std::max(scale, 1.0);
+    const double support = lobes * stretch;
+    std::vector<Taps> taps(out_size);
+    for (int i = 0; i < out_size; ++i) {
+        const double centre = (i + 0.5) * scale;
+        const int lo = std::max(0, int(std::floor(centre - support)));
+        const int hi = std::min(in_size, int(std::ceil(centre + support)));
+        Taps& t = taps[i];
+        t.first = lo;
+        double sum = 0.0;
+        std::vector<double> w;
+        w.reserve(std::max(0, hi - lo));
+        for (int j = lo; j < hi; ++j) {
+            const double v = lanczos_kernel((j + 0.5 - centre) / stretch, lobes);
+            w.push_back(v);
+            sum += v;
+        }
+        t.weights.reserve(w.size());
+        for (double v : w)
+            t.weights.push_back(float(sum != 0.0 ? v / sum : 0.0));
+    }
+    return taps;
+}
+
+int to_byte(float v)
+{
+    return std::clamp(int(std::lround(v)), 0, 255);
+}
+
+} // namespace
+
+QImage lanczos_resize(const QImage& src, int width, int height, int lobes)
+{
+    if (src.isNull() || width <= 0 || height <= 0 || lobes <= 0)
+        return {};
+    const QImage in = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int in_w = in.width();
+    const int in_h = in.height();
+
+    // Horizontal pass: in_h rows of width x 4 channels (a, r, g, b), premultiplied.
+    const std::vector<Taps> htaps = filter_taps(in_w, width, lobes);
+    std::vector<float> mid(size_t(in_h) * width * 4);
+    for (int y = 0; y < in_h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        float* out = &mid[size_t(y) * width * 4];
+        for (int x = 0; x < width; ++x) {
+            const Taps& t = htaps[x];
+            float a = 0, r = 0, g = 0, b = 0;
+            for (size_t k = 0; k < t.weights.size(); ++k) {
+                const QRgb p = line[t.first + int(k)];
+                const float w = t.weights[k];
+                a += w * qAlpha(p);
+                r += w * qRed(p);
+                g += w * qGreen(p);
+                b += w * qBlue(p);
+            }
+            out[x * 4 + 0] = a;
+            out[x * 4 + 1] = r;
+            out[x * 4 + 2] = g;
+            out[x * 4 + 3] = b;
+        }
+    }
+
+    // Vertical pass straight into the result.
+    const std::vector<Taps> vtaps = filter_taps(in_h, height, lobes);
+    QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        const Taps& t = vtaps[y];
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            float a = 0, r = 0, g = 0, b = 0;
+            for (size_t k = 0; k < t.weights.size(); ++k) {
+                const float* p = &mid[(size_t(t.first + int(k)) * width + x) * 4];
+                const float w = t.weights[k];
+                a += w * p[0];
+                r += w * p[1];
+                g += w * p[2];
+                b += w * p[3];
+            }
+            // The kernel's negative lobes overshoot next to an edge. Where the coverage rises above
+            // full, bring the colour down with it so the pixel keeps its hue; then keep a valid
+            // premultiplied pixel.
+            if (a > 255.0f) {
+                const float f = 255.0f / a;
+                r *= f;
+                g *= f;
+                b *= f;
+                a = 255.0f;
+            }
+            const int ia = to_byte(a);
+            line[x] = qRgba(std::min(to_byte(r), ia), std::min(to_byte(g), ia), std::min(to_byte(b), ia), ia);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,148 @@
+// PhoneSim: drives the simulated phone (tests/sim/phone) from C++ tests.
+//
+// The simulator is a shell script named `adb` that answers like a real adb client
+// with one Android phone behind it. Everything the phone knows lives in a state
+// folder (layout in tests/sim/phone/README.md); this class writes and reads that
+// folder. Typical use:
+//
+//     QTemporaryDir dir;
+//     PhoneSim phone(dir.path());
+//     phone.makePhone("demo");          // a complete Pixel 7 / Android 14
+//     phone.setAccountCount(1);
+//     phone.activate();                 // BRENVO_SIM_STATE + simulator first on PATH
+//     ... run the code under test, which calls `adb` ...
+//     QCOMPARE(phone.calls().last(), "shell dumpsys account");
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class PhoneSim
+{
+public:
+    // One rule of the fault file: while it fires, calls whose joined arguments
+    // match `glob` (shell pattern) get this answer instead of the normal one.
+    struct Fault
+    {
+        QString glob;
+        int exitCode = 1;        // exit status of adb; ignored when passThrough
+        QString stderrText;      // written to stderr as is (newlines allowed)
+        double delaySeconds = 0; // sleep before answering
+        int count = 0;           // how many calls it answers; 0 = every call
+        QString stdoutText;      // written to stdout as is
+        bool passThrough = false; // after delay and texts, answer normally
+    };
+
+    enum BatteryStatus { BatteryUnknown = 1, BatteryCharging = 2, BatteryDischarging = 3,
+                         BatteryNotCharging = 4, BatteryFull = 5 };
+
+    explicit PhoneSim(const QString &stateDir);
+
+    QString stateDir() const { return m_dir; }
+
+    // ---- locating and activating the simulator
+    static QString simulatorDir();      // folder of the `adb` script
+    static QString adbPath();           // simulatorDir() + "/adb"
+    static void prependToPath(const QString &dir);
+    void activate() const;              // sets BRENVO_SIM_STATE, simulator first on PATH
+
+    // Writes a complete phone ("demo", "demo-accounts" or "empty") with make_phone.sh.
+    bool makePhone(const QString &profile = QStringLiteral("demo")) const;
+
+    // ---- device list and adb server
+    void setDevices(const QList<QPair<QString, QString>> &serialAndState);
+    void setDevice(const QString &serial, const QString &state = QStringLiteral("device"));
+    void clearDevices();
+    QList<QPair<QString, QString>> devices() const;
+    void setServerRunning(bool running);
+    bool isServerRunning() const;
+
+    // ---- properties (getprop)
+    void setProperty(const QString &name, const QString &value);
+    QString property(const QString &name) const;
+    void setAndroidVersion(int sdk);    // ro.build.version.sdk and .release together
+
+    // ---- packages
+    void addPackage(const QString &id, const QString &label = QString(),
+                    const QString &versionName = QStringLiteral("1.0"), bool system = false,
+                    bool enabled = true);
+    void removePackage(const QString &id);
+    void setPackageEnabled(const QString &id, bool enabled);
+    // Flag files of a package: "no_launcher", "ignores_clear_owner", "running",
+    // "uninstalled", "label_res", "system", "test_only".
+    void setPackageFlag(const QString &id, const QString &flag, bool on = true);
+    // Value files of a package: "launcher_activity", "home_activity", "admin_receiver",
+    // "activities", "version_code", "target_sdk", "uid", "label", "version_name".
+    void setPackageValue(const QString &id, const QString &name, const QString &value);
+    QString packageValue(const QString &id, const QString &name) const;
+    bool hasPackageFlag(const QString &id, const QString &flag) const;
+    bool packageExists(const QString &id) const;    // known to the phone (maybe not for user 0)
+    bool isPackageInstalled(const QString &id) const; // installed for user 0
+    bool isPackageEnabled(const QString &id) const;
+    QString packageVersionName(const QString &id) const;
+    QStringList packages() const;                   // ids, listing order
+    QStringList packageApkPaths(const QString &id) const;
+    bool isRunning(const QString &id) const;
+
+    // ---- device owner, accounts, home app
+    void setDeviceOwner(const QString &component);  // empty clears
+    QString deviceOwner() const;                    // "pkg/full.Class" or empty
+    void setAccountCount(int count);
+    int accountCount() const;
+    void setHomeActivity(const QString &component); // empty clears
+    QString homeActivity() const;
+
+    // ---- statistics
+    void setBattery(int level, int status);
+    int batteryLevel() const;
+    int batteryStatus() const;
+    void setStorage(qint64 totalKb, qint64 usedKb, qint64 availableKb); // the /data mount
+    void setDfText(const QString &text);        // replaces every `df` answer; empty = off
+    void setMeminfoText(const QString &text);
+    void setMemory(qint64 totalKb, qint64 availableKb);
+
+    // ---- phone files: absolute phone paths ("/sdcard/Download/a.txt", "/data/local/tmp/x")
+    // or paths relative to /sdcard ("Download/a.txt")
+    QString hostPath(const QString &phonePath) const;
+    void addFile(const QString &phonePath, const QByteArray &content = QByteArray());
+    bool phoneFileExists(const QString &phonePath) const;
+    QByteArray phoneFile(const QString &phonePath) const;
+
+    // ---- settings, app-ops, battery optimisation, install verifier
+    void setSetting(const QString &ns, const QString &key, const QString &value);
+    QString setting(const QString &ns, const QString &key) const; // null QString when unset
+    QString appOp(const QString &id, const QString &op) const;
+    bool isDeviceIdleWhitelisted(const QString &id) const;
+    void setInstallRequiresBypass(bool on);
+
+    // ---- faults
+    void addFault(const Fault &fault);
+    void addFault(const QString &glob, int exitCode, const QString &stderrText,
+                  double delaySeconds = 0, int count = 0, const QString &stdoutText = QString());
+    void clearFaults();
+    QStringList faultRules() const;  // the raw lines still in the fault file
+
+    // ---- what happened
+    QStringList calls() const;       // one entry per adb call, arguments joined by spaces
+    void clearCalls();
+    QStringList reboots() const;     // "normal", "recovery", ... in order
+    int rebootCount() const { return reboots().size(); }
+
+    // Escapes text for a fault column (backslash, newline, tab).
+    static QString escapeFaultText(const QString &text);
+
+private:
+    QString path(const QString &relative) const;
+    QString pkgPath(const QString &id, const QString &name = QString()) const;
+    QString readText(const QString &relative) const;          // whole file, trailing newline cut
+    bool writeText(const QString &relative, const QString &text) const; // atomic replace
+    bool removeFile(const QString &relative) const;
+    QStringList readLines(const QString &relative) const;
+    void touch(const QString &relative) const;
+    void ensureBase() const;
+
+    QString m_dir;
+};
