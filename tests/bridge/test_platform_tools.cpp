@@ -2,6 +2,7 @@
 // download site, the failure paths, hostile archives and two attempts at once.
 #include "support/archive_builder.h"
 #include "support/fake_tool.h"
+#include "support/phone_sim.h"
 #include "support/test_app.h"
 #include "support/test_http_server.h"
 
@@ -17,16 +18,11 @@ namespace {
 const QByteArray LINUX_ZIP = "/android/repository/platform-tools-latest-linux.zip";
 const QString SERIAL = "R58M12ABCDE";
 
-// The bridge put into the archive: the phone simulator when this checkout has it, otherwise a
-// stand-in that knows the two verbs start-up and the poll use.
+// The bridge put into the archive: a stand-in that hands every call to the phone simulator
+// (the simulator needs its own folder beside it, so the archive cannot hold a plain copy).
 QByteArray bridge_script()
 {
-    const QString sim = QStringLiteral(BRENVO_SIM_PHONE_DIR) + "/adb";
-    if (QFileInfo(sim).isExecutable())
-        return "#!/bin/sh\nexec '" + QFile::encodeName(sim) + "' \"$@\"\n";
-    return "#!/bin/sh\ncase \"$1\" in\n"
-           "devices) printf 'List of devices attached\\n" + SERIAL.toUtf8() + "\\tdevice\\n\\n' ;;\n"
-           "start-server) ;;\n*) echo \"adb: unknown command $1\" >&2; exit 1 ;;\nesac\n";
+    return "#!/bin/sh\nexec '" + QFile::encodeName(PhoneSim::adbPath()) + "' \"$@\"\n";
 }
 
 QByteArray tools_zip(const QByteArray& adb = bridge_script())
@@ -51,6 +47,7 @@ class TestPlatformTools : public QObject {
     TestHttpServer site;
     QTemporaryDir no_bridge; // PATH points here: no bridge anywhere
     QTemporaryDir phone_state;
+    std::unique_ptr<PhoneSim> phone;
 
     // An application whose download site is the local server, on a pretended Linux.
     void start(TestApp& t, const QString& system = "Linux", const QString& base_dir = {})
@@ -68,10 +65,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(site.ok(), qPrintable(site.error()));
-        QFile devices(phone_state.filePath("devices"));
-        QVERIFY(devices.open(QIODevice::WriteOnly));
-        devices.write(SERIAL.toUtf8() + "\tdevice\n");
-        devices.close();
+        QVERIFY(QFileInfo(PhoneSim::adbPath()).isExecutable());
+        phone = std::make_unique<PhoneSim>(phone_state.path());
+        QVERIFY(phone->makePhone("demo"));
+        phone->setDevice(SERIAL);
+        // Not activate(): the simulator must not be on PATH, only reachable through the archive.
         qputenv("BRENVO_SIM_STATE", QFile::encodeName(phone_state.path()));
     }
 
@@ -81,6 +79,7 @@ private slots:
     void start_up_without_a_bridge_fetches_it()
     {
         site.set_file(LINUX_ZIP, tools_zip());
+        phone->clearCalls();
         TestApp t;
         start(t);
         t.app->initial_setup();
@@ -111,6 +110,8 @@ private slots:
         // The next poll finds the phone with the unpacked bridge.
         t.app->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: " + SERIAL));
+        // Both went through the unpacked bridge.
+        QCOMPARE(phone->calls().mid(0, 2), (QStringList{"start-server", "devices"}));
     }
 
     void failed_attempts_data()
