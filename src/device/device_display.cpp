@@ -49,6 +49,7 @@ void BrenvoManager::update_device_display()
 
 void BrenvoManager::set_waiting_text(const QString& text)
 {
+    waiting_text = text;
     phone_canvas->set_text(waiting_label_id, text);
 }
 

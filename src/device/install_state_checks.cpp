@@ -1,34 +1,34 @@
 // Finding whether the launcher is installed, whether it is device owner, and the device mode.
+// Each check stores what a completed command told; without a phone or after a failed command it
+// answers false (or "unknown") and leaves the stored value alone.
 #include "app/brenvo_manager.h"
 #include "bridge/launcher_app.h"
 #include "device/install_state.h"
 
 bool BrenvoManager::check_brenvo_installed()
 {
-    bool installed = false;
-    if (device_connected) {
-        try {
-            installed = launcher_listed(run_adb(launcher_cmd::is_installed()).combined());
-        } catch (const std::exception&) {
-            installed = false;
-        }
+    if (!device_connected)
+        return false;
+    try {
+        const bool installed = launcher_listed(run_adb(launcher_cmd::is_installed()).combined());
+        brenvo_installed = installed;
+        return installed;
+    } catch (const std::exception&) {
+        return false;
     }
-    brenvo_installed = installed;
-    return installed;
 }
 
 bool BrenvoManager::check_device_owner()
 {
-    bool owner = false;
-    if (device_connected) {
-        try {
-            owner = launcher_is_device_owner(run_adb(launcher_cmd::device_policy()).combined());
-        } catch (const std::exception&) {
-            owner = false;
-        }
+    if (!device_connected)
+        return false;
+    try {
+        const bool owner = launcher_is_device_owner(run_adb(launcher_cmd::device_policy()).combined());
+        is_device_owner = owner;
+        return owner;
+    } catch (const std::exception&) {
+        return false;
     }
-    is_device_owner = owner;
-    return owner;
 }
 
 QString BrenvoManager::check_device_owner_eligible()
@@ -38,7 +38,8 @@ QString BrenvoManager::check_device_owner_eligible()
     if (is_device_owner)
         return QStringLiteral("superadmin");
     try {
-        return mode_from_accounts(run_adb({QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")}).combined());
+        return mode_from_accounts(
+            run_adb({QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")}).combined());
     } catch (const std::exception&) {
         return QStringLiteral("unknown");
     }

@@ -56,12 +56,23 @@ QWidget* plain_widget(QWidget* parent)
     return w;
 }
 
-// Wrapped body text at most `width` px wide.
-QLabel* wrapped_label(QWidget* parent, const QString& text, int points, const char* color, int width)
+// Wrapped text at most `width` px wide, in a row of its own so that the layout asks the label
+// for its height at the width it really gets (left-aligned, or centred).
+QLabel* add_wrapped_label(QBoxLayout* lay, QWidget* parent, const QString& text, int points, const char* color,
+                          int width, bool centred = false)
 {
     QLabel* l = make_label(parent, text, points, false, color);
     l->setWordWrap(true);
     l->setMaximumWidth(width);
+    if (centred)
+        l->setAlignment(Qt::AlignHCenter);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    if (centred)
+        row->addStretch(1);
+    row->addWidget(l, 100);
+    row->addStretch(1);
+    lay->addLayout(row);
     return l;
 }
 
@@ -126,6 +137,7 @@ void BrenvoManager::create_setup_tab()
         20, QStringLiteral("1. Enable USB Debugging\n2. Connect via USB cable\n3. Accept the prompt"), 11, false,
         "#AAAAAA", 0, true);
     waiting_label_id = text_item(100, QStringLiteral("\u23F3 Waiting for device..."), 11, true, WARNING_COLOR, 0, true);
+    waiting_text = phone_canvas->text(waiting_label_id);
     _phone_connected_icon_id = text_item(-80, QStringLiteral("\u2713"), 36, true, SUCCESS_COLOR, 0, false);
     _phone_device_name_id = text_item(-20, QString(), 15, true, WHITE, kWrap, false);
     _phone_device_details_id = text_item(40, QString(), 11, false, "#CCCCCC", kWrap, false);
@@ -175,7 +187,7 @@ void BrenvoManager::create_setup_tab()
         QFrame* card = _section_frame(no_device_section);
         QVBoxLayout* lay = vbox(card, 15, 12, 15, 14, 6);
         lay->addWidget(make_label(card, g.title, 11, true, g.color));
-        lay->addWidget(wrapped_label(card, g.body, 10, TEXT_SECONDARY, 300));
+        add_wrapped_label(lay, card, g.body, 10, TEXT_SECONDARY, 300);
     }
 
     // Installation.
@@ -226,9 +238,7 @@ void BrenvoManager::create_setup_tab()
         lay->addLayout(row);
 
         lay->addWidget(_big_btn(card, c.button, c.start));
-        QLabel* hint = wrapped_label(card, c.hint, 10, TEXT_HINT, 300);
-        hint->setAlignment(Qt::AlignHCenter);
-        lay->addWidget(hint, 0, Qt::AlignHCenter);
+        add_wrapped_label(lay, card, c.hint, 10, TEXT_HINT, 300, true);
     }
     install_section->hide();
 
