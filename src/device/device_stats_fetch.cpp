@@ -21,7 +21,11 @@ void BrenvoManager::_fetch_device_stats()
             if (!battery)
                 return;
             const DeviceStats stats{*storage, *memory, *battery};
-            post([this, stats] { _show_device_stats(stats); });
+            // A phone unplugged meanwhile has had its cards emptied; leave them so.
+            post([this, stats] {
+                if (device_connected)
+                    _show_device_stats(stats);
+            });
         } catch (const std::exception&) {
         }
     });

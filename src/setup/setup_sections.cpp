@@ -1,5 +1,6 @@
 // Switching the Setup page's sections and rebuilding its grids for the phone's state.
 #include "app/brenvo_manager.h"
+#include "app/widget_kit.h"
 #include "setup/setup_view.h"
 
 #include <QGridLayout>

@@ -75,6 +75,8 @@ private slots:
         t.app->check_adb();
         t.app->device_connected = true;
         t.app->get_device_info();
+        // The read ends with a statistics fetch of its own; let it pass first.
+        QVERIFY(TestApp::wait_for([&] { return phone.calls().contains("shell dumpsys battery"); }));
         QVERIFY(t.drain());
         phone.clearCalls();
 

@@ -2,6 +2,7 @@
 // Reading the Setup page the way the operator sees it.
 #include "app/brenvo_manager.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStringList>
@@ -14,16 +15,25 @@ inline bool shown(const BrenvoManager* app, const QWidget* w)
     return w->isVisibleTo(app->root);
 }
 
-// Cells of an icon grid in their order: direct children carrying "grid_index".
+// Cells of an icon grid in their order (row by row): the widgets named "grid_cell" that its grid
+// layout holds now. Cells taken out by a rebuild are no longer in the layout.
 inline QList<QWidget*> grid_cells(QWidget* grid_frame)
 {
+    QList<std::pair<std::pair<int, int>, QWidget*>> found;
+    for (QGridLayout* grid : grid_frame->findChildren<QGridLayout*>()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            QWidget* w = grid->itemAt(i)->widget();
+            if (!w || w->objectName() != QLatin1String("grid_cell"))
+                continue;
+            int row = 0, col = 0, rs = 0, cs = 0;
+            grid->getItemPosition(i, &row, &col, &rs, &cs);
+            found.append({{row, col}, w});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QWidget*> cells;
-    for (QWidget* w : grid_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->property("grid_index").isValid())
-            cells << w;
-    std::sort(cells.begin(), cells.end(), [](QWidget* a, QWidget* b) {
-        return a->property("grid_index").toInt() < b->property("grid_index").toInt();
-    });
+    for (const auto& f : found)
+        cells << f.second;
     return cells;
 }
 

@@ -186,6 +186,8 @@ private slots:
         QCOMPARE(lay->columnStretch(4), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(app->adv_grid->findChildren<QLabel*>(QStringLiteral("grid_caption")).size(), 4);
+        // Each cell keeps its two images, and only while it exists.
+        QCOMPARE(app->_grid_icons.size(), 4 + 3);
         QCOMPARE(grid_cells(app->configure_grid).size(), 3);
     }
 
