@@ -160,7 +160,7 @@ public:
     void update_device_display();
     // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
     void set_waiting_text(const QString& text);
-    QString waiting_text; // what the waiting line reads now
+    QString waiting_text;
     // Card update for one statistics read, and the cards' texts for no phone.
     void _show_device_stats(const DeviceStats& stats);
     void _clear_device_cards();
