@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ class QStackedWidget;
 class QTextEdit;
 class QWidget;
 class NavButton;
+class PhoneCanvas;
+struct DeviceStats;
 
 // Everything the application object is built with.
 struct AppConfig {
@@ -195,13 +198,85 @@ public:
     void auto_detect_device();
     void _on_device_connected();
     void get_device_info();
+    void _fetch_device_stats();
     void update_device_display();
     // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
     void set_waiting_text(const QString& text);
     QString waiting_text;
+    // Card update for one statistics read, and the cards' texts for no phone.
+    void _show_device_stats(const DeviceStats& stats);
+    void _clear_device_cards();
+    bool check_brenvo_installed();
+    bool check_device_owner();
+    QString check_device_owner_eligible();
+    QString detect_device_mode();
+    void update_setup_install_state();
 
     // ---- setup page -----------------------------------------------------------------------
     void _apply_setup_install_state();
+    void _apply_device_mode_ui();
+    void _rebuild_configure_grid(const QString& mode);
+    void _rebuild_adv_grid(const QString& mode);
+
+    // Phone panel.
+    PhoneCanvas* phone_canvas = nullptr;
+    QPixmap _phone_mockup_image;
+    int _screen_cx = 130;
+    int _screen_cy = 260;
+    int _phone_title_id = 0;
+    int _phone_steps_id = 0;
+    int waiting_label_id = 0;
+    int _phone_connected_icon_id = 0;
+    int _phone_device_name_id = 0;
+    int _phone_device_details_id = 0;
+    int _phone_serial_id = 0;
+    int _phone_app_version_id = 0;
+
+    // Right column.
+    QWidget* setup_swap_container = nullptr;
+    QWidget* no_device_section = nullptr;
+    QWidget* install_section = nullptr;
+    QLabel* mode_status_label = nullptr;
+    QFrame* install_superadmin_card = nullptr;
+    QFrame* install_normal_card = nullptr;
+    QComboBox* sa_version_menu = nullptr;
+    QComboBox* normal_version_menu = nullptr;
+    QLabel* sa_version_loading = nullptr;
+    QLabel* normal_version_loading = nullptr;
+    QString selected_sa_version;
+    QString selected_normal_version;
+    QWidget* configure_section = nullptr;
+    QWidget* configure_grid = nullptr;
+    QWidget* adv_options_container = nullptr;
+    QLabel* adv_options_label = nullptr;
+    QWidget* adv_grid = nullptr;
+    QProgressBar* storage_int_bar = nullptr;
+    QLabel* storage_int_avail = nullptr;
+    QLabel* storage_int_total = nullptr;
+    QProgressBar* storage_ram_bar = nullptr;
+    QLabel* storage_ram_avail = nullptr;
+    QLabel* storage_ram_total = nullptr;
+    QProgressBar* battery_bar = nullptr;
+    QLabel* battery_label = nullptr;
+
+    // The grids' item lists, built once with the page.
+    QList<GridItem> _configure_normal_items;
+    QList<GridItem> _configure_superadmin_items;
+    QList<GridItem> _adv_normal_items;
+    QList<GridItem> _adv_superadmin_items;
+    QList<GridItem> _adv_common_items;
+
+    // Started by the page's buttons and grid items.
+    void start_install();
+    void start_install_normal();
+    void close_brenvo_app();
+    void uninstall_brenvo();
+    void restore_default_launcher();
+    void set_device_owner();
+    void set_as_home_launcher();
+    void reboot_device();
+    void factory_reset_device();
+    void toggle_default_launcher(bool enable);
 
 private:
     void detect_devices_worker();
