@@ -239,12 +239,6 @@ public:
     QLabel* mode_status_label = nullptr;
     QFrame* install_superadmin_card = nullptr;
     QFrame* install_normal_card = nullptr;
-    QComboBox* sa_version_menu = nullptr;
-    QComboBox* normal_version_menu = nullptr;
-    QLabel* sa_version_loading = nullptr;
-    QLabel* normal_version_loading = nullptr;
-    QString selected_sa_version;
-    QString selected_normal_version;
     QWidget* configure_section = nullptr;
     QWidget* configure_grid = nullptr;
     QWidget* adv_options_container = nullptr;
