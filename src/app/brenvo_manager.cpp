@@ -79,7 +79,9 @@ void BrenvoManager::initial_setup()
     check_adb();
     if (!adb_ready) {
         log(QStringLiteral("ADB not found - downloading automatically..."));
+        run_task([this] { _auto_download_adb(); });
     } else {
         log(QStringLiteral("Ready"), LogLevel::Success);
     }
+    run_task([this] { _fetch_all_versions(); });
 }

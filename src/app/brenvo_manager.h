@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -19,9 +20,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QMainWindow;
@@ -32,6 +35,8 @@ class QStackedWidget;
 class QTextEdit;
 class QWidget;
 class NavButton;
+class PhoneCanvas;
+struct DeviceStats;
 
 // Everything the application object is built with.
 struct AppConfig {
@@ -148,17 +153,124 @@ public:
     // Throws ToolNotFound("ADB not found"), CommandTimeout or CommandFailed.
     ProcessResult run_adb(const QStringList& args, int timeout_s = 60);
 
+    // ---- downloads, release catalog and platform tools -------------------------------------
+    // Saves `url` as `dest_path`; false (and "Download failed: {error}" logged) on any failure,
+    // in which case no file is left at `dest_path`. Blocks: worker tasks only. `desc` names the
+    // download for the reader of the code ("ADB", "APK", ...). `progress_callback` gets the
+    // percentage once per block, only when the server announced the length.
+    bool download_file(const QString& url, const QString& dest_path, const QString& desc,
+                       const std::function<void(double)>& progress_callback = {});
+    // The release catalog's newest versions (blocking; fallbacks on any failure).
+    QString get_latest_firmware_version() const;
+    std::optional<QString> get_latest_apk_version() const;
+    std::optional<QString> get_latest_normal_apk_version() const;
+    // Every version on the listing, newest first; empty on any failure.
+    QStringList get_all_apk_versions() const;
+    QStringList get_all_normal_apk_versions() const;
+    // Worker task: fetches both lists into sa_versions / normal_versions, then posts the menus.
+    void _fetch_all_versions();
+    // UI thread: puts the lists into the version menus (those that exist) and selects the newest.
+    void _populate_version_menus(const QStringList& sa, const QStringList& normal);
+    // One platform-tools attempt on the calling worker thread; adb_ready tells the outcome.
+    // Attempts from several threads run one after the other.
+    void _download_adb_sync();
+    // Worker task started by initial_setup: one attempt with the progress row and a closing line.
+    void _auto_download_adb();
+
+    // Built by the Setup page; filled here once the version lists arrive.
+    QComboBox* sa_version_menu = nullptr;
+    QComboBox* normal_version_menu = nullptr;
+    QLabel* sa_version_loading = nullptr;
+    QLabel* normal_version_loading = nullptr;
+    // The selected menu entries ("v4.2.0"); UI thread only.
+    QString selected_sa_version;
+    QString selected_normal_version;
+
+Q_SIGNALS:
+    // _populate_version_menus has run (the lists are in sa_versions / normal_versions).
+    void version_menus_populated();
+
+private:
+    std::mutex adb_download_mutex_;
+
+public:
     // ---- device tracking ----------------------------------------------------------------
     void auto_detect_device();
     void _on_device_connected();
     void get_device_info();
+    void _fetch_device_stats();
     void update_device_display();
     // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
     void set_waiting_text(const QString& text);
     QString waiting_text;
+    // Card update for one statistics read, and the cards' texts for no phone.
+    void _show_device_stats(const DeviceStats& stats);
+    void _clear_device_cards();
+    bool check_brenvo_installed();
+    bool check_device_owner();
+    QString check_device_owner_eligible();
+    QString detect_device_mode();
+    void update_setup_install_state();
 
     // ---- setup page -----------------------------------------------------------------------
     void _apply_setup_install_state();
+    void _apply_device_mode_ui();
+    void _rebuild_configure_grid(const QString& mode);
+    void _rebuild_adv_grid(const QString& mode);
+
+    // Phone panel.
+    PhoneCanvas* phone_canvas = nullptr;
+    QPixmap _phone_mockup_image;
+    int _screen_cx = 130;
+    int _screen_cy = 260;
+    int _phone_title_id = 0;
+    int _phone_steps_id = 0;
+    int waiting_label_id = 0;
+    int _phone_connected_icon_id = 0;
+    int _phone_device_name_id = 0;
+    int _phone_device_details_id = 0;
+    int _phone_serial_id = 0;
+    int _phone_app_version_id = 0;
+
+    // Right column.
+    QWidget* setup_swap_container = nullptr;
+    QWidget* no_device_section = nullptr;
+    QWidget* install_section = nullptr;
+    QLabel* mode_status_label = nullptr;
+    QFrame* install_superadmin_card = nullptr;
+    QFrame* install_normal_card = nullptr;
+    QWidget* configure_section = nullptr;
+    QWidget* configure_grid = nullptr;
+    QWidget* adv_options_container = nullptr;
+    QLabel* adv_options_label = nullptr;
+    QWidget* adv_grid = nullptr;
+    QProgressBar* storage_int_bar = nullptr;
+    QLabel* storage_int_avail = nullptr;
+    QLabel* storage_int_total = nullptr;
+    QProgressBar* storage_ram_bar = nullptr;
+    QLabel* storage_ram_avail = nullptr;
+    QLabel* storage_ram_total = nullptr;
+    QProgressBar* battery_bar = nullptr;
+    QLabel* battery_label = nullptr;
+
+    // The grids' item lists, built once with the page.
+    QList<GridItem> _configure_normal_items;
+    QList<GridItem> _configure_superadmin_items;
+    QList<GridItem> _adv_normal_items;
+    QList<GridItem> _adv_superadmin_items;
+    QList<GridItem> _adv_common_items;
+
+    // Started by the page's buttons and grid items.
+    void start_install();
+    void start_install_normal();
+    void close_brenvo_app();
+    void uninstall_brenvo();
+    void restore_default_launcher();
+    void set_device_owner();
+    void set_as_home_launcher();
+    void reboot_device();
+    void factory_reset_device();
+    void toggle_default_launcher(bool enable);
 
 private:
     void detect_devices_worker();

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/palette.h"
+#include "bridge/release_catalog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,8 +56,11 @@ void apply_light_look(QApplication& app)
 
 ReleaseNames discover_release_names(const Settings& settings, const Timings& timings)
 {
-    Q_UNUSED(timings);
-    return ReleaseNames::compute(settings, std::nullopt, std::nullopt, std::nullopt);
+    // One after the other, each with its own time-out; any failure keeps that name's fallback.
+    const std::optional<QString> firmware = fetch_latest_version(Release::Firmware, settings, timings);
+    const std::optional<QString> super_admin = fetch_latest_version(Release::SuperAdminApk, settings, timings);
+    const std::optional<QString> normal = fetch_latest_version(Release::NormalApk, settings, timings);
+    return ReleaseNames::compute(settings, firmware, super_admin, normal);
 }
 
 Settings demo_settings(const QString& base_dir)

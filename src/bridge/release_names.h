@@ -33,6 +33,6 @@ struct ReleaseNames {
                                 const std::optional<QString>& normal_apk);
 };
 
-// File name and address of a chosen launcher version ("v4.2.0", "4.2.0" or "Latest").
+// File name of a launcher build of a bare version ("4.2.0").
 QString super_admin_apk_filename(const QString& version);
 QString normal_apk_filename(const QString& version);

@@ -75,5 +75,8 @@ void BrenvoManager::_on_device_connected()
             if (attempt < attempts)
                 std::this_thread::sleep_for(std::chrono::milliseconds(timings.connect_retry_ms));
         }
+        // The Security page's Super Admin status refresh is posted here, at once, before the
+        // install-state refresh (it arrives with the Security page).
+        post([this] { update_setup_install_state(); }, 100);
     });
 }

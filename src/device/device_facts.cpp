@@ -22,3 +22,19 @@ QString flavor_of(const QString& version_name)
         return QStringLiteral("provisioning");
     return {};
 }
+
+QString device_display_name(const QMap<QString, QString>& device_info, const QString& serial)
+{
+    const QString name = (device_info.value(QStringLiteral("ro.product.brand")) + QLatin1Char(' ')
+                          + device_info.value(QStringLiteral("ro.product.model")))
+                             .trimmed();
+    return name.isEmpty() ? serial : name;
+}
+
+QString device_details_text(const QMap<QString, QString>& device_info)
+{
+    const QString unknown = QStringLiteral("?");
+    return QStringLiteral("Android %1 (SDK %2)")
+        .arg(device_info.value(QStringLiteral("ro.build.version.release"), unknown),
+             device_info.value(QStringLiteral("ro.build.version.sdk"), unknown));
+}

@@ -28,4 +28,5 @@ void BrenvoManager::get_device_info()
     brenvo_flavor.set(flavor_of(version));
     device_info.set(info);
     post([this] { update_device_display(); });
+    post([this] { _fetch_device_stats(); }, 100);
 }

@@ -1,11 +1,340 @@
-// The Setup page.
+// The Setup page: the phone panel on the left; on the right the swap container (Getting
+// Started, Installation, Configure Installation), the Device Info cards and the commands grid.
 #include "app/brenvo_manager.h"
+#include "app/palette.h"
+#include "app/widget_kit.h"
+#include "setup/card_bar.h"
+#include "setup/phone_canvas.h"
+#include "setup/version_menu.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+// Resources of a static library are registered by hand (outside any namespace).
+static void register_setup_assets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace {
+constexpr int kCanvasWidth = 260;
+constexpr int kCanvasHeight = 520;
+constexpr int kWrap = kCanvasWidth - 60;
+const QString kPictureName = QStringLiteral("Phone Mockup.png");
+
+// The phone picture from the asset folder, else the copy built into the program.
+QImage phone_picture(const QString& asset_dir)
+{
+    register_setup_assets();
+    for (const QString& path : {QDir(asset_dir).filePath(kPictureName), QStringLiteral(":/assets/") + kPictureName}) {
+        QImage img(path);
+        if (!img.isNull())
+            return img;
+    }
+    return {};
+}
+
+QVBoxLayout* vbox(QWidget* w, int left = 0, int top = 0, int right = 0, int bottom = 0, int spacing = 0)
+{
+    auto* lay = new QVBoxLayout(w);
+    lay->setContentsMargins(left, top, right, bottom);
+    lay->setSpacing(spacing);
+    return lay;
+}
+
+QWidget* plain_widget(QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    return w;
+}
+
+// Wrapped text at most `width` px wide, in a row of its own so that the layout asks the label
+// for its height at the width it really gets (left-aligned, or centred).
+QLabel* add_wrapped_label(QBoxLayout* lay, QWidget* parent, const QString& text, int points, const char* color,
+                          int width, bool centred = false)
+{
+    QLabel* l = make_label(parent, text, points, false, color);
+    l->setWordWrap(true);
+    l->setMaximumWidth(width);
+    if (centred)
+        l->setAlignment(Qt::AlignHCenter);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    if (centred)
+        row->addStretch(1);
+    row->addWidget(l, 100);
+    row->addStretch(1);
+    lay->addLayout(row);
+    return l;
+}
+
+// A card placed in a holder of its own, so that hiding the holder leaves no gap behind.
+QFrame* held_card(BrenvoManager* m, QWidget* parent, QWidget** holder_out = nullptr)
+{
+    QWidget* holder = plain_widget(parent);
+    vbox(holder);
+    parent->layout()->addWidget(holder);
+    if (holder_out)
+        *holder_out = holder;
+    return m->_section_frame(holder);
+}
+
+// A heading in a holder of its own so that its label can be reached afterwards.
+QLabel* section_heading(BrenvoManager* m, QWidget* parent, const QString& text)
+{
+    QWidget* holder = plain_widget(parent);
+    vbox(holder);
+    parent->layout()->addWidget(holder);
+    m->_section_label(holder, text);
+    return holder->findChild<QLabel*>();
+}
+} // namespace
 
 void BrenvoManager::create_setup_tab()
 {
-    create_scrollable_tab(QStringLiteral("Setup"));
-}
+    QWidget* content = create_scrollable_tab(QStringLiteral("Setup")).second;
 
-void BrenvoManager::_apply_setup_install_state()
-{
+    auto* columns = plain_widget(content);
+    auto* grid = new QGridLayout(columns);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    content->layout()->addWidget(columns);
+
+    // ---- phone panel --------------------------------------------------------------------
+    QWidget* left = plain_widget(columns);
+    QVBoxLayout* left_lay = vbox(left, 0, 30, 10, 10);
+    grid->addWidget(left, 0, 0, Qt::AlignTop);
+    phone_canvas = new PhoneCanvas(QSize(kCanvasWidth, kCanvasHeight), QColor(LIGHT_GRAY), left);
+    phone_canvas->setObjectName(QStringLiteral("phone_canvas"));
+    left_lay->addWidget(phone_canvas, 0, Qt::AlignHCenter | Qt::AlignTop);
+    _screen_cx = kCanvasWidth / 2;
+    _screen_cy = kCanvasHeight / 2;
+    const QImage picture = phone_picture(asset_dir);
+    if (!picture.isNull()) {
+        const qreal dpr = phone_canvas->devicePixelRatioF();
+        _phone_mockup_image = QPixmap::fromImage(picture.scaled(QSize(kCanvasWidth, kCanvasHeight) * dpr,
+                                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        _phone_mockup_image.setDevicePixelRatio(dpr);
+        phone_canvas->set_picture(_phone_mockup_image);
+    }
+    auto text_item = [this](int dy, const QString& text, int points, bool bold, const char* fill, int wrap,
+                            bool shown) {
+        return phone_canvas->create_text(QPoint(_screen_cx, _screen_cy + dy), text, ui_font(points, bold),
+                                         QColor(QString::fromLatin1(fill)), wrap, shown);
+    };
+    _phone_title_id = text_item(-60, QStringLiteral("Connect Your\nPhone"), 16, true, WHITE, 0, true);
+    _phone_steps_id = text_item(
+        20, QStringLiteral("1. Enable USB Debugging\n2. Connect via USB cable\n3. Accept the prompt"), 11, false,
+        "#AAAAAA", 0, true);
+    waiting_label_id = text_item(100, QStringLiteral("\u23F3 Waiting for device..."), 11, true, WARNING_COLOR, 0, true);
+    waiting_text = phone_canvas->text(waiting_label_id);
+    _phone_connected_icon_id = text_item(-80, QStringLiteral("\u2713"), 36, true, SUCCESS_COLOR, 0, false);
+    _phone_device_name_id = text_item(-20, QString(), 15, true, WHITE, kWrap, false);
+    _phone_device_details_id = text_item(40, QString(), 11, false, "#CCCCCC", kWrap, false);
+    _phone_serial_id = text_item(100, QString(), 10, false, "#999999", kWrap, false);
+    _phone_app_version_id = text_item(130, QString(), 10, false, INDICATOR_CONNECTED, kWrap, false);
+
+    // ---- right column ---------------------------------------------------------------------
+    QWidget* right = plain_widget(columns);
+    QVBoxLayout* right_lay = vbox(right, 10, 0, 0, 0);
+    grid->addWidget(right, 0, 1, Qt::AlignTop);
+
+    setup_swap_container = plain_widget(right);
+    setup_swap_container->setObjectName(QStringLiteral("setup_swap_container"));
+    vbox(setup_swap_container);
+    right_lay->addWidget(setup_swap_container);
+
+    // Getting Started.
+    no_device_section = plain_widget(setup_swap_container);
+    no_device_section->setObjectName(QStringLiteral("no_device_section"));
+    vbox(no_device_section);
+    setup_swap_container->layout()->addWidget(no_device_section);
+    _section_label(no_device_section, QStringLiteral("Getting Started"));
+    struct Guide {
+        QString title;
+        const char* color;
+        QString body;
+    };
+    const Guide guides[] = {
+        {QStringLiteral("\U0001F4F1  Connect Your Device"), TEXT_PRIMARY,
+         QStringLiteral("Connect your Android phone via USB cable, then enable USB Debugging:\n\n"
+                        "1. Go to Settings > About Phone\n"
+                        "2. Tap \"Build Number\" 7 times to enable Developer Options\n"
+                        "3. Go back to Settings > Developer Options\n"
+                        "4. Enable \"USB Debugging\"\n"
+                        "5. When prompted on the phone, tap \"Allow\" to authorize this computer")},
+        {QStringLiteral("\u26A0  Super Admin Mode"), WARNING_COLOR,
+         QStringLiteral("If you plan to install Super Admin mode, prepare the device first:\n\n"
+                        "1. Factory reset the device\n"
+                        "2. During initial setup, skip ALL account sign-in steps\n"
+                        "3. Do NOT add any Google account\n\n"
+                        "Super Admin uses Device Owner APIs which only work on devices with no accounts registered.")},
+        {QStringLiteral("\u2139  Normal Mode"), ACCENT_COLOR,
+         QStringLiteral("Normal mode works on any device, even with Google accounts signed in. No factory reset "
+                        "needed. Uses accessibility service for device control.")},
+    };
+    for (const Guide& g : guides) {
+        QFrame* card = _section_frame(no_device_section);
+        QVBoxLayout* lay = vbox(card, 15, 12, 15, 14, 6);
+        lay->addWidget(make_label(card, g.title, 11, true, g.color));
+        add_wrapped_label(lay, card, g.body, 10, TEXT_SECONDARY, 300);
+    }
+
+    // Installation.
+    install_section = plain_widget(setup_swap_container);
+    install_section->setObjectName(QStringLiteral("install_section"));
+    vbox(install_section);
+    setup_swap_container->layout()->addWidget(install_section);
+    _section_label(install_section, QStringLiteral("Installation"));
+    mode_status_label = make_label(install_section, QStringLiteral("Detecting device mode..."), 10, false, TEXT_HINT);
+    mode_status_label->setObjectName(QStringLiteral("mode_status_label"));
+    mode_status_label->setWordWrap(true);
+    install_section->layout()->addWidget(mode_status_label);
+    static_cast<QVBoxLayout*>(install_section->layout())->addSpacing(8);
+
+    struct InstallCard {
+        QFrame** card;
+        QComboBox** menu;
+        QLabel** loading;
+        QString* selected;
+        std::optional<QString> latest;
+        QString button;
+        std::function<void()> start;
+        QString hint;
+    };
+    const InstallCard install_cards[] = {
+        {&install_superadmin_card, &sa_version_menu, &sa_version_loading, &selected_sa_version,
+         names.latest_apk_version, QStringLiteral("\u25B6  Install Brenvo Super Admin"), [this] { start_install(); },
+         QStringLiteral("Device Owner mode - Full device control.\nRequires factory reset, no accounts on device.")},
+        {&install_normal_card, &normal_version_menu, &normal_version_loading, &selected_normal_version,
+         names.latest_normal_apk_version, QStringLiteral("\u25B6  Install Brenvo Normal"),
+         [this] { start_install_normal(); },
+         QStringLiteral("Standard mode - Uses accessibility service.\nWorks with accounts on device.")},
+    };
+    for (const InstallCard& c : install_cards) {
+        QFrame* card = held_card(this, install_section);
+        *c.card = card;
+        QVBoxLayout* lay = vbox(card, 15, 12, 15, 12, 10);
+
+        auto* row = new QHBoxLayout();
+        row->setSpacing(8);
+        row->addWidget(make_label(card, QStringLiteral("Version:"), 11, false, TEXT_SECONDARY));
+        QComboBox* menu = make_version_menu(card, initial_version_entry(c.latest), c.selected);
+        *c.menu = menu;
+        row->addWidget(menu);
+        *c.loading = make_label(card, QStringLiteral("Loading versions..."), 10, false, TEXT_HINT);
+        row->addWidget(*c.loading);
+        row->addStretch(1);
+        lay->addLayout(row);
+
+        lay->addWidget(_big_btn(card, c.button, c.start));
+        add_wrapped_label(lay, card, c.hint, 10, TEXT_HINT, 300, true);
+    }
+    install_section->hide();
+
+    // Configure Installation.
+    configure_section = plain_widget(setup_swap_container);
+    configure_section->setObjectName(QStringLiteral("configure_section"));
+    vbox(configure_section);
+    setup_swap_container->layout()->addWidget(configure_section);
+    _section_label(configure_section, QStringLiteral("Configure Installation"));
+    QFrame* configure_card = _section_frame(configure_section);
+    vbox(configure_card, 5, 5, 5, 5);
+    configure_grid = plain_widget(configure_card);
+    configure_grid->setObjectName(QStringLiteral("configure_grid"));
+    auto* configure_lay = new QGridLayout(configure_grid);
+    configure_lay->setContentsMargins(0, 0, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        configure_lay->setColumnStretch(c, 1);
+    configure_card->layout()->addWidget(configure_grid);
+    configure_section->hide();
+
+    // ---- Device Info ------------------------------------------------------------------------
+    _section_label(right, QStringLiteral("Device Info"));
+    auto stat_block = [](QWidget* parent, const QString& title, const char* color, QProgressBar** bar,
+                         QList<std::pair<QLabel**, QString>> labels) {
+        QWidget* block = plain_widget(parent);
+        QVBoxLayout* lay = vbox(block, 0, 0, 0, 0, 4);
+        lay->addWidget(make_label(block, title, 11, true, ACCENT_COLOR));
+        *bar = make_card_bar(block, color);
+        lay->addSpacing(2);
+        lay->addWidget(*bar);
+        lay->addSpacing(2);
+        for (auto& [field, text] : labels) {
+            *field = make_label(block, text, 10, false, TEXT_SECONDARY);
+            lay->addWidget(*field);
+        }
+        return block;
+    };
+    QWidget* stats_row = plain_widget(right);
+    auto* stats_lay = new QHBoxLayout(stats_row);
+    stats_lay->setContentsMargins(15, 0, 15, 0);
+    stats_lay->setSpacing(20);
+    stats_lay->addWidget(stat_block(stats_row, QStringLiteral("Internal storage"), ACCENT_COLOR, &storage_int_bar,
+                                    {{&storage_int_avail, QStringLiteral("Available:  --")},
+                                     {&storage_int_total, QStringLiteral("Total space:  --")}}),
+                         1);
+    stats_lay->addWidget(stat_block(stats_row, QStringLiteral("RAM"), "#FF9800", &storage_ram_bar,
+                                    {{&storage_ram_avail, QStringLiteral("Available:  --")},
+                                     {&storage_ram_total, QStringLiteral("Total:  --")}}),
+                         1);
+    right_lay->addWidget(stats_row);
+    QWidget* battery_row = plain_widget(right);
+    QVBoxLayout* battery_lay = vbox(battery_row, 15, 14, 15, 0);
+    battery_lay->addWidget(stat_block(battery_row, QStringLiteral("Battery"), SUCCESS_COLOR, &battery_bar,
+                                      {{&battery_label, QStringLiteral("Level:  --")}}));
+    right_lay->addWidget(battery_row);
+    storage_int_bar->setObjectName(QStringLiteral("storage_int_bar"));
+    storage_ram_bar->setObjectName(QStringLiteral("storage_ram_bar"));
+    battery_bar->setObjectName(QStringLiteral("battery_bar"));
+
+    // ---- commands ---------------------------------------------------------------------------
+    adv_options_container = plain_widget(right);
+    adv_options_container->setObjectName(QStringLiteral("adv_options_container"));
+    vbox(adv_options_container, 0, 6, 0, 0);
+    right_lay->addWidget(adv_options_container);
+    adv_options_label = section_heading(this, adv_options_container, QStringLiteral("Device Commands"));
+    adv_options_label->setObjectName(QStringLiteral("adv_options_label"));
+    adv_grid = plain_widget(adv_options_container);
+    adv_grid->setObjectName(QStringLiteral("adv_grid"));
+    auto* adv_lay = new QGridLayout(adv_grid);
+    adv_lay->setContentsMargins(0, 0, 0, 0);
+    adv_options_container->layout()->addWidget(adv_grid);
+
+    // ---- grid items -------------------------------------------------------------------------
+    const GridItem close{QStringLiteral("close"), QStringLiteral("Close\nApp"), ACCENT_COLOR, QStringLiteral("#1A5276"),
+                         [this] { close_brenvo_app(); }};
+    const GridItem uninstall{QStringLiteral("uninstall"), QStringLiteral("Uninstall\nBrenvo"), ERROR_COLOR,
+                             QStringLiteral("#D32F2F"), [this] { uninstall_brenvo(); }};
+    const GridItem restore{QStringLiteral("restore"), QStringLiteral("Restore\nLauncher"), SUCCESS_COLOR,
+                           QStringLiteral("#1B8C3E"), [this] { restore_default_launcher(); }};
+    const GridItem home{QStringLiteral("home"), QStringLiteral("Set Default\nLauncher"), ACCENT_COLOR,
+                        QStringLiteral("#1A5276"), [this] { set_as_home_launcher(); }};
+    const GridItem disable{QStringLiteral("disable"), QStringLiteral("Disable\nLauncher"), WARNING_COLOR,
+                           QStringLiteral("#E68900"), [this] { toggle_default_launcher(false); }};
+    const GridItem shield{QStringLiteral("shield"), QStringLiteral("Enable\nSuperadmin"), SUCCESS_COLOR,
+                          QStringLiteral("#1B8C3E"), [this] { set_device_owner(); }};
+    const GridItem reboot{QStringLiteral("reboot"), QStringLiteral("Reboot\nDevice"), WARNING_COLOR,
+                          QStringLiteral("#E68900"), [this] { reboot_device(); }};
+    const GridItem reset{QStringLiteral("warning"), QStringLiteral("Factory\nReset"), ERROR_COLOR,
+                         QStringLiteral("#D32F2F"), [this] { factory_reset_device(); }};
+    _configure_normal_items = {close, uninstall, restore};
+    _configure_superadmin_items = {close, uninstall};
+    _adv_normal_items = {home, disable};
+    _adv_superadmin_items = {shield};
+    _adv_common_items = {reboot, reset};
+
+    _rebuild_configure_grid(device_mode.get());
+    _rebuild_adv_grid(QStringLiteral("unknown"));
+    adv_options_container->hide();
 }

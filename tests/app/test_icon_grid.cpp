@@ -73,6 +73,11 @@ private:
 void IconGridTest::initTestCase()
 {
     t.start();
+    // The Setup page builds grids of its own; take them out so that only this test's cells count.
+    t.app->_clear_icon_grid(t.app->configure_grid);
+    t.app->_clear_icon_grid(t.app->adv_grid);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(t.app->_grid_icons.isEmpty());
 }
 
 void IconGridTest::init()

@@ -46,8 +46,10 @@ private slots:
         };
         QCOMPARE(level("Device connected: SIM0001"), LogLevel::Success);
 
-        // Let the follow-up finish before changing the fields it would overwrite.
+        // Let the follow-up and its install-state refresh finish before changing the fields they
+        // would overwrite.
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, kVersionQuery) >= 10; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "shell dumpsys account") >= 1; }));
         QVERIFY(t.drain());
 
         t.app->brenvo_installed = true;

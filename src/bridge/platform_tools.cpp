@@ -1,0 +1,46 @@
+// Fetching and unpacking the Android platform tools when no bridge is found.
+#include "app/brenvo_manager.h"
+#include "bridge/archive_extract.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void BrenvoManager::_download_adb_sync()
+{
+    // The start-up download and a wizard's may run at once; they share the archive's path.
+    std::lock_guard lock(adb_download_mutex_);
+    if (!get_adb_path().isEmpty()) {
+        // An attempt that finished while this one waited has already brought the bridge.
+        check_adb();
+        return;
+    }
+    const QString url = platform_tools_url(settings, platform_system(settings));
+    if (url.isEmpty())
+        return;
+    const QString archive = QDir(base_dir).filePath(QStringLiteral("platform-tools.zip"));
+    if (!download_file(url, archive, QStringLiteral("ADB")))
+        return;
+    if (!extract_archive(archive, base_dir).ok)
+        return; // the caller reports the failure; the archive stays for inspection
+#ifndef Q_OS_WIN
+    const QString adb = QDir(tools_dir).filePath(QStringLiteral("adb"));
+    if (QFileInfo::exists(adb))
+        QFile::setPermissions(adb, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                       | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup
+                                       | QFile::ReadOther | QFile::ExeOther);
+#endif
+    QFile::remove(archive);
+    check_adb();
+}
+
+void BrenvoManager::_auto_download_adb()
+{
+    show_progress(QStringLiteral("Downloading ADB tools..."));
+    _download_adb_sync();
+    hide_progress();
+    if (adb_ready)
+        log(QStringLiteral("ADB tools installed!"), LogLevel::Success);
+    else
+        log(QStringLiteral("Failed to download ADB tools"), LogLevel::Error);
+}

@@ -1,0 +1,106 @@
+// Switching the Setup page's sections and rebuilding its grids for the phone's state.
+#include "app/brenvo_manager.h"
+#include "app/widget_kit.h"
+#include "setup/setup_view.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
+
+namespace {
+const QList<GridItem>& items_of(const BrenvoManager& m, GridList list)
+{
+    switch (list) {
+    case GridList::ConfigureNormal:
+        return m._configure_normal_items;
+    case GridList::ConfigureSuperAdmin:
+        return m._configure_superadmin_items;
+    case GridList::AdvNormal:
+        return m._adv_normal_items;
+    case GridList::AdvSuperAdmin:
+        return m._adv_superadmin_items;
+    case GridList::AdvCommon:
+        break;
+    }
+    return m._adv_common_items;
+}
+
+// Empties a grid before it is built again: its cells go and the weights of columns 0 to 9
+// return to 0.
+void clear_grid(BrenvoManager& m, QWidget* grid_frame)
+{
+    m._clear_icon_grid(grid_frame);
+    if (auto* lay = qobject_cast<QGridLayout*>(grid_frame->layout())) {
+        for (int c = 0; c < 10; ++c)
+            lay->setColumnStretch(c, 0);
+    }
+}
+
+// Install cards sit in holders of their own; the holder takes the card's room with it.
+void show_card(QWidget* card, bool shown)
+{
+    card->setVisible(shown);
+    if (QWidget* holder = card->parentWidget())
+        holder->setVisible(shown);
+}
+} // namespace
+
+void BrenvoManager::_apply_setup_install_state()
+{
+    const RightColumn view = right_column_for(device_connected, brenvo_installed, device_mode.get(), is_device_owner);
+    if (view.swap == SwapSection::GettingStarted) {
+        install_section->hide();
+        configure_section->hide();
+        adv_options_container->hide();
+        no_device_section->show();
+        return;
+    }
+    no_device_section->hide();
+    // Only felt while no section is shown: the container then takes no room.
+    setup_swap_container->setMinimumHeight(1);
+    adv_options_container->show();
+    install_section->setVisible(view.swap == SwapSection::Installation);
+    configure_section->setVisible(view.swap == SwapSection::Configure);
+    _apply_device_mode_ui();
+    setup_swap_container->layout()->activate();
+    if (QWidget* page = setup_swap_container->parentWidget(); page && page->layout())
+        page->layout()->activate();
+}
+
+void BrenvoManager::_apply_device_mode_ui()
+{
+    const QString mode = device_mode.get();
+    const ModeStatus status = mode_status_for(mode, is_device_owner);
+    mode_status_label->setText(status.text);
+    mode_status_label->setStyleSheet(label_style(status.color));
+    if (!brenvo_installed) {
+        const InstallCards cards = install_cards_for(mode);
+        show_card(install_superadmin_card, cards.super_admin);
+        show_card(install_normal_card, cards.normal);
+    }
+    _rebuild_adv_grid(mode);
+    _rebuild_configure_grid(mode);
+}
+
+void BrenvoManager::_rebuild_configure_grid(const QString& mode)
+{
+    clear_grid(*this, configure_grid);
+    auto* lay = qobject_cast<QGridLayout*>(configure_grid->layout());
+    for (int c = 0; c < 3; ++c)
+        lay->setColumnStretch(c, 1);
+    _build_icon_grid(configure_grid, items_of(*this, configure_grid_for(mode, is_device_owner)), 3);
+}
+
+void BrenvoManager::_rebuild_adv_grid(const QString& mode)
+{
+    clear_grid(*this, adv_grid);
+    const AdvGrid choice = adv_grid_for(mode, is_device_owner);
+    adv_options_label->setText(choice.heading);
+    QList<GridItem> items;
+    for (GridList list : choice.lists)
+        items += items_of(*this, list);
+    auto* lay = qobject_cast<QGridLayout*>(adv_grid->layout());
+    for (int c = 0; c < items.size(); ++c)
+        lay->setColumnStretch(c, 1);
+    _build_icon_grid(adv_grid, items, static_cast<int>(items.size()));
+}

@@ -1,0 +1,344 @@
+// The Setup page: its start-up face, the right column for every phone state, the grids and
+// the phone panel and cards for a connected and a disconnected phone.
+#include "app/palette.h"
+#include "device/device_stats.h"
+#include "setup/card_bar.h"
+#include "setup/phone_canvas.h"
+#include "setup/setup_page_probe.h"
+#include "support/test_app.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QProgressBar>
+#include <QTest>
+
+namespace {
+QStringList label_texts(QWidget* w)
+{
+    QStringList out;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
+int y_in_window(const BrenvoManager* app, const QWidget* w)
+{
+    return w->mapTo(app->root, QPoint(0, 0)).y();
+}
+
+const QString kDeviceCommands5 = "Close App|Uninstall Brenvo|Enable Superadmin|Reboot Device|Factory Reset";
+const QString kUnknownCommands = "Enable Superadmin|Set Default Launcher|Disable Launcher|Reboot Device|Factory Reset";
+const QString kAdvancedOptions = "Set Default Launcher|Disable Launcher|Reboot Device|Factory Reset";
+const QString kEligible = "\u2713 Device eligible for Super Admin mode (no accounts detected)";
+const QString kAccounts = "\u26A0 Accounts detected on device - Super Admin not available";
+const QString kUnknown = "\u2139 Could not detect device mode - both options available";
+} // namespace
+
+class TestSetupPage : public QObject {
+    Q_OBJECT
+    TestApp t;
+    BrenvoManager* app = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        t.start();
+        app = t.app;
+    }
+
+    void start_up_face()
+    {
+        QVERIFY(shown(app, app->no_device_section));
+        QVERIFY(!shown(app, app->install_section));
+        QVERIFY(!shown(app, app->configure_section));
+        QVERIFY(!shown(app, app->adv_options_container));
+        const QStringList texts = label_texts(app->no_device_section);
+        QVERIFY(texts.contains("Getting Started"));
+        for (const char* title : {"\U0001F4F1  Connect Your Device", "\u26A0  Super Admin Mode", "\u2139  Normal Mode"})
+            QVERIFY2(texts.contains(QString::fromUtf8(title)), title);
+        QVERIFY(texts.contains("Normal mode works on any device, even with Google accounts signed in. No factory reset "
+                               "needed. Uses accessibility service for device control."));
+
+        PhoneCanvas* c = app->phone_canvas;
+        QCOMPARE(c->size(), QSize(260, 520));
+        QVERIFY(!c->picture().isNull());
+        QCOMPARE(c->text(app->_phone_title_id), "Connect Your\nPhone");
+        QCOMPARE(c->text(app->waiting_label_id), "\u23F3 Waiting for device...");
+        QCOMPARE(c->position(app->waiting_label_id), QPoint(130, 360));
+        QCOMPARE(c->position(app->_phone_serial_id), c->position(app->waiting_label_id));
+        for (int id : {app->_phone_title_id, app->_phone_steps_id, app->waiting_label_id})
+            QVERIFY(c->is_shown(id));
+        for (int id : {app->_phone_connected_icon_id, app->_phone_device_name_id, app->_phone_device_details_id,
+                       app->_phone_serial_id, app->_phone_app_version_id})
+            QVERIFY(!c->is_shown(id));
+    }
+
+    // The menus start with their single entry and the variables follow whatever the menu shows.
+    void version_menus()
+    {
+        QCOMPARE(app->sa_version_menu->count(), 1);
+        QCOMPARE(app->sa_version_menu->currentText(), "Latest");
+        QCOMPARE(app->selected_sa_version, "Latest");
+        QCOMPARE(app->normal_version_menu->currentText(), "Latest");
+        QCOMPARE(app->selected_normal_version, "Latest");
+        QCOMPARE(app->sa_version_loading->text(), "Loading versions...");
+        QCOMPARE(app->normal_version_loading->text(), "Loading versions...");
+        QCOMPARE(app->sa_version_menu->size(), QSize(120, 28));
+
+        app->normal_version_menu->clear();
+        app->normal_version_menu->addItems({"v3.2.0", "v3.1.0"});
+        QCOMPARE(app->selected_normal_version, "v3.2.0");
+        app->normal_version_menu->setCurrentIndex(1);
+        QCOMPARE(app->selected_normal_version, "v3.1.0");
+        QCOMPARE(app->selected_sa_version, "Latest");
+    }
+
+    void right_column_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<QString>("section"); // getting, install, configure, none
+        QTest::addColumn<QString>("cards");   // "SN", "S", "N" while installing
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<QString>("configure");
+        QTest::newRow("no phone") << false << false << "unknown" << false << "getting" << "" << "" << "" << "" << "";
+        QTest::newRow("not installed, superadmin") << true << false << "superadmin" << false << "install" << "S"
+                                                   << kEligible << "Device Commands" << kDeviceCommands5 << "";
+        QTest::newRow("not installed, owner") << true << false << "superadmin" << true << "install" << "S"
+                                              << "\u2713 Super Admin mode active" << "Device Commands"
+                                              << kDeviceCommands5 << "";
+        QTest::newRow("not installed, normal") << true << false << "normal" << false << "install" << "N" << kAccounts
+                                               << "Advanced Options" << kAdvancedOptions << "";
+        QTest::newRow("not installed, unknown") << true << false << "unknown" << false << "install" << "SN" << kUnknown
+                                                << "Device Commands" << kUnknownCommands << "";
+        QTest::newRow("installed, super admin") << true << true << "superadmin" << false << "none" << "" << ""
+                                                << "Device Commands" << kDeviceCommands5 << "";
+        QTest::newRow("installed, owner though mode normal") << true << true << "normal" << true << "none" << "" << ""
+                                                             << "Device Commands" << kDeviceCommands5 << "";
+        QTest::newRow("installed, normal") << true << true << "normal" << false << "configure" << "" << ""
+                                           << "Advanced Options" << kAdvancedOptions
+                                           << "Close App|Uninstall Brenvo|Restore Launcher";
+        QTest::newRow("installed, unknown") << true << true << "unknown" << false << "configure" << "" << ""
+                                            << "Device Commands" << kUnknownCommands
+                                            << "Close App|Uninstall Brenvo|Restore Launcher";
+    }
+    void right_column()
+    {
+        QFETCH(bool, connected);
+        QFETCH(bool, installed);
+        QFETCH(QString, mode);
+        QFETCH(bool, owner);
+        QFETCH(QString, section);
+        QFETCH(QString, cards);
+        QFETCH(QString, status);
+        QFETCH(QString, heading);
+        QFETCH(QString, commands);
+        QFETCH(QString, configure);
+
+        apply_state(app, connected, installed, mode, owner);
+        QCOMPARE(shown(app, app->no_device_section), section == "getting");
+        QCOMPARE(shown(app, app->install_section), section == "install");
+        QCOMPARE(shown(app, app->configure_section), section == "configure");
+        QCOMPARE(shown(app, app->adv_options_container), section != "getting");
+        if (section == "install") {
+            QCOMPARE(shown(app, app->install_superadmin_card), cards.contains('S'));
+            QCOMPARE(shown(app, app->install_normal_card), cards.contains('N'));
+            QCOMPARE(app->mode_status_label->text(), status);
+        }
+        if (section == "none") {
+            app->setup_swap_container->layout()->activate();
+            QVERIFY(app->setup_swap_container->sizeHint().height() <= 1);
+        }
+        if (section != "getting") {
+            QCOMPARE(app->adv_options_label->text(), heading);
+            QCOMPARE(grid_captions(app->adv_grid).join('|'), commands);
+        }
+        if (section == "configure")
+            QCOMPARE(grid_captions(app->configure_grid).join('|'), configure);
+    }
+
+    // Leaving the phone's state behind keeps what the grids and the status line showed.
+    void disconnect_keeps_grids_and_status()
+    {
+        apply_state(app, true, false, "normal", false);
+        apply_state(app, false, false, "unknown", false);
+        QCOMPARE(app->mode_status_label->text(), kAccounts);
+        QCOMPARE(grid_captions(app->adv_grid).join('|'), kAdvancedOptions);
+    }
+
+    // Five cells down to four: no stale cell, four equal columns and nothing beyond.
+    void grid_shrinks_without_stale_cells()
+    {
+        apply_state(app, true, false, "unknown", false);
+        QCOMPARE(grid_cells(app->adv_grid).size(), 5);
+        apply_state(app, true, false, "normal", false);
+        QCOMPARE(grid_cells(app->adv_grid).size(), 4);
+        auto* lay = qobject_cast<QGridLayout*>(app->adv_grid->layout());
+        QCOMPARE(lay->count(), 4);
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(lay->columnStretch(c), 1);
+            QVERIFY(lay->itemAtPosition(0, c));
+        }
+        QCOMPARE(lay->columnStretch(4), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(app->adv_grid->findChildren<QLabel*>(QStringLiteral("grid_caption")).size(), 4);
+        // Each cell keeps its two images, and only while it exists.
+        QCOMPARE(app->_grid_icons.size(), 4 + 3);
+        QCOMPARE(grid_cells(app->configure_grid).size(), 3);
+    }
+
+    void mode_normal_to_unknown_brings_both_cards_super_admin_on_top()
+    {
+        apply_state(app, true, false, "normal", false);
+        apply_state(app, true, false, "unknown", false);
+        QVERIFY(shown(app, app->install_superadmin_card));
+        QVERIFY(shown(app, app->install_normal_card));
+        QCoreApplication::processEvents();
+        QVERIFY(y_in_window(app, app->install_superadmin_card) < y_in_window(app, app->install_normal_card));
+    }
+
+    // The commands container goes with the phone and comes back last, below the battery block.
+    void commands_return_below_battery_after_reconnect()
+    {
+        apply_state(app, true, true, "normal", false);
+        apply_state(app, false, false, "unknown", false);
+        QVERIFY(!shown(app, app->adv_options_container));
+        apply_state(app, true, false, "unknown", false);
+        QVERIFY(shown(app, app->adv_options_container));
+        QCoreApplication::processEvents();
+        QVERIFY(y_in_window(app, app->adv_options_container) > y_in_window(app, app->battery_label));
+        QVERIFY(y_in_window(app, app->battery_bar) > y_in_window(app, app->install_normal_card));
+    }
+
+    void connected_face_data()
+    {
+        QTest::addColumn<QStringList>("info");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("before the first read") << QStringList{} << "SER123" << "Android ? (SDK ?)" << "";
+        QTest::newRow("read, no launcher")
+            << QStringList{"ro.product.model", "Pixel 7", "ro.product.brand", "google", "ro.build.version.release", "14",
+                           "ro.build.version.sdk", "34", "brenvo_version", ""}
+            << "google Pixel 7" << "Android 14 (SDK 34)" << "";
+        QTest::newRow("launcher, whole version name")
+            << QStringList{"ro.product.model", "SM-A515F", "ro.product.brand", "samsung", "ro.build.version.release",
+                           "10", "ro.build.version.sdk", "29", "brenvo_version", "3.1.0-normal"}
+            << "samsung SM-A515F" << "Android 10 (SDK 29)" << "Brenvo v3.1.0-normal";
+        QTest::newRow("empty properties")
+            << QStringList{"ro.product.model", "", "ro.product.brand", "", "ro.build.version.release", "",
+                           "ro.build.version.sdk", "", "brenvo_version", ""}
+            << "SER123" << "Android  (SDK )" << "";
+    }
+    void connected_face()
+    {
+        QFETCH(QStringList, info);
+        QFETCH(QString, name);
+        QFETCH(QString, details);
+        QFETCH(QString, version);
+        QMap<QString, QString> map;
+        for (int i = 0; i + 1 < info.size(); i += 2)
+            map.insert(info[i], info[i + 1]);
+        app->device_info.set(map);
+        app->current_device.set("SER123");
+        app->device_connected = true;
+        app->update_device_display();
+
+        PhoneCanvas* c = app->phone_canvas;
+        QCOMPARE(app->device_indicator->text(), "\u25CF Connected");
+        QVERIFY(app->device_indicator->styleSheet().contains(INDICATOR_CONNECTED));
+        QCOMPARE(app->device_name_label->text(), name);
+        for (int id : {app->_phone_title_id, app->_phone_steps_id, app->waiting_label_id})
+            QVERIFY(!c->is_shown(id));
+        QVERIFY(c->is_shown(app->_phone_connected_icon_id));
+        QCOMPARE(c->text(app->_phone_device_name_id), name);
+        QVERIFY(c->is_shown(app->_phone_device_name_id));
+        QCOMPARE(c->text(app->_phone_device_details_id), details);
+        QCOMPARE(c->text(app->_phone_serial_id), "Serial: SER123");
+        QVERIFY(c->is_shown(app->_phone_serial_id));
+        QCOMPARE(c->is_shown(app->_phone_app_version_id), !version.isEmpty());
+        if (!version.isEmpty())
+            QCOMPARE(c->text(app->_phone_app_version_id), version);
+        QVERIFY(c->item_rect(app->_phone_device_name_id).width() <= 200 + 1);
+    }
+
+    void cards_and_battery_colour_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("20") << 20 << "Discharging" << "Level:  20%  (Discharging)" << ERROR_COLOR;
+        QTest::newRow("21") << 21 << "Charging" << "Level:  21%  (Charging)" << WARNING_COLOR;
+        QTest::newRow("50") << 50 << "" << "Level:  50%" << WARNING_COLOR;
+        QTest::newRow("51") << 51 << "Full" << "Level:  51%  (Full)" << SUCCESS_COLOR;
+    }
+    void cards_and_battery_colour()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, status);
+        QFETCH(QString, label);
+        QFETCH(QString, color);
+        DeviceStats s;
+        s.storage = {113845248.0 / 1048576, 63354308.0 / 1048576, 1.0 - 63354308.0 / 113845248.0};
+        s.memory = {7672580.0 / 1048576, 2953876.0 / 1048576, 1.0 - 2953876.0 / 7672580.0};
+        s.battery = {level, status};
+        app->_show_device_stats(s);
+        QCOMPARE(app->storage_int_avail->text(), "Available:  60.4G");
+        QCOMPARE(app->storage_int_total->text(), "Total space:  108.6G");
+        QCOMPARE(app->storage_ram_avail->text(), "Available:  2.8G");
+        QCOMPARE(app->storage_ram_total->text(), "Total:  7.3G");
+        QCOMPARE(bar_fraction(app->storage_int_bar), 0.444);
+        QCOMPARE(bar_fraction(app->storage_ram_bar), 0.615);
+        QCOMPARE(bar_fraction(app->battery_bar), level / 100.0);
+        QCOMPARE(app->battery_label->text(), label);
+        QCOMPARE(app->battery_bar->property("bar_color").toString(), color);
+        QCOMPARE(app->storage_int_bar->property("bar_color").toString(), ACCENT_COLOR);
+        QCOMPARE(app->storage_ram_bar->property("bar_color").toString(), "#FF9800");
+    }
+
+    void disconnected_face_restores_texts_and_empty_cards()
+    {
+        DeviceStats s;
+        s.storage = {100.0, 50.0, 0.5};
+        s.memory = {8.0, 2.0, 0.75};
+        s.battery = {15, "Charging"};
+        app->device_connected = true;
+        app->current_device.set("SER123");
+        app->update_device_display();
+        app->_show_device_stats(s);
+        app->device_connected = false;
+        app->current_device.set(QString());
+        app->update_device_display();
+
+        PhoneCanvas* c = app->phone_canvas;
+        QCOMPARE(app->device_indicator->text(), "\u25CF No Device");
+        QVERIFY(app->device_indicator->styleSheet().contains(INDICATOR_NO_DEVICE));
+        QCOMPARE(app->device_name_label->text(), QString());
+        for (int id : {app->_phone_title_id, app->_phone_steps_id, app->waiting_label_id})
+            QVERIFY(c->is_shown(id));
+        for (int id : {app->_phone_connected_icon_id, app->_phone_device_name_id, app->_phone_device_details_id,
+                       app->_phone_serial_id, app->_phone_app_version_id})
+            QVERIFY(!c->is_shown(id));
+        QCOMPARE(c->text(app->waiting_label_id), "\u23F3 Waiting for device...");
+        QCOMPARE(app->storage_int_avail->text(), "Available:  --");
+        QCOMPARE(app->storage_int_total->text(), "Total space:  --");
+        QCOMPARE(app->storage_ram_avail->text(), "Available:  --");
+        QCOMPARE(app->storage_ram_total->text(), "Total:  --");
+        QCOMPARE(app->battery_label->text(), "Level:  --");
+        for (QProgressBar* bar : {app->storage_int_bar, app->storage_ram_bar, app->battery_bar})
+            QCOMPARE(bar_fraction(bar), 0.0);
+        // The battery bar keeps the colour of its last reading.
+        QCOMPARE(app->battery_bar->property("bar_color").toString(), ERROR_COLOR);
+
+        app->set_waiting_text("\u26A0 Accept USB debugging prompt on phone");
+        QCOMPARE(c->text(app->waiting_label_id), "\u26A0 Accept USB debugging prompt on phone");
+    }
+};
+
+QTEST_MAIN(TestSetupPage)
+#include "test_setup_page.moc"
