@@ -36,6 +36,7 @@ class QTextEdit;
 class QWidget;
 class NavButton;
 class PhoneCanvas;
+class WizardWindow;
 struct DeviceStats;
 
 // Everything the application object is built with.
@@ -272,7 +273,31 @@ public:
     void factory_reset_device();
     void toggle_default_launcher(bool enable);
 
+    // ---- install wizards and launcher app actions ------------------------------------------
+    // True while an install wizard of either kind is open (UI thread only).
+    bool _wizard_open = false;
+    // The open wizard's window; null once it was closed.
+    QPointer<WizardWindow> _wizard;
+    void _wizard_reboot(WizardWindow* wizard);
+    void remove_device_owner();
+    // Wrapped around every install; run on the caller's worker task.
+    void disable_app_verification();
+    void enable_app_verification();
+    // Launcher-presence checks (the second runs on the UI thread and shows its own error box).
+    bool is_app_installed(const QString& package = QString::fromLatin1("com.halvencor.brenvolauncher"));
+    bool check_app_installed();
+    // Stock home apps present on the phone, in list order (blocking).
+    QStringList get_installed_launchers();
+
 private:
+    void open_install_wizard(bool super_admin);
+    void run_install_wizard(QPointer<WizardWindow> window, bool super_admin, const QString& version,
+                            const QString& url, const QString& local_path);
+    // "Error" / "No device connected" when no phone is there.
+    bool require_device();
+    // Asks the launcher to give up device owner, waits, and checks again; true while it still is.
+    bool clear_device_owner_and_recheck();
+
     void detect_devices_worker();
     void schedule_next_poll();
     void apply_log_entry(const QString& message, LogLevel level);

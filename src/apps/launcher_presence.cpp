@@ -1,5 +1,7 @@
 // Is the launcher app (or another package) on the phone? Guards the launcher's own actions.
 #include "app/brenvo_manager.h"
+
+#include <QMainWindow>
 #include "bridge/launcher_app.h"
 #include "bridge/package_name.h"
 

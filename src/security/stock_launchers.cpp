@@ -1,5 +1,7 @@
 // The phone's stock home apps: which are present, switching them on and off.
 #include "app/brenvo_manager.h"
+
+#include <QMainWindow>
 #include "bridge/launcher_app.h"
 #include "security/package_answers.h"
 

@@ -4,6 +4,8 @@
 #include "security/package_answers.h"
 #include "setup/provisioning_rules.h"
 
+#include <QMainWindow>
+
 #include <chrono>
 #include <thread>
 

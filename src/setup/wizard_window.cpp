@@ -113,7 +113,7 @@ void WizardWindow::add_buttons(QPushButton* reboot, QPushButton* close)
         if (on_reboot)
             on_reboot();
     });
-    connect(close_button, &QPushButton::clicked, this, [this] { close(); });
+    connect(close_button, &QPushButton::clicked, this, [this] { QWidget::close(); });
 }
 
 void WizardWindow::set_row(int index, const QString& word)

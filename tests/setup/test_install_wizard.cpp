@@ -132,7 +132,8 @@ private slots:
             rig.t.app->check_adb();
         }
         if (failure == "install")
-            rig.phone.addFault("install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_OLDER_SDK: too old]\n");
+            rig.phone.addFault("install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_OLDER_SDK: "
+                               + QString(150, 'x') + "]\n");
         rig.t.app->start_install();
         WizardWindow* w = rig.t.app->_wizard;
         QVERIFY(wait_row(rig, row, "Failed"));
