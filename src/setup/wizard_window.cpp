@@ -122,6 +122,7 @@ void WizardWindow::set_row(int index, const QString& word)
         return;
     Row& r = rows[index];
     r.mark->setText(mark_for(word));
+    r.mark->setStyleSheet(label_style(color_for(word)));
     r.word->setText(word);
     r.word->setStyleSheet(label_style(color_for(word)));
     r.word->setAccessibleName(QStringLiteral("%1: %2").arg(r.text->text(), word));
