@@ -1,4 +1,6 @@
 // The launcher app actions against the simulated phone.
+#include "app/icon_grid_cell.h"
+#include "setup/setup_page_probe.h"
 #include "setup/wizard_fixture.h"
 
 #include <QTest>
@@ -163,6 +165,38 @@ private slots:
         rig.t.app->toggle_default_launcher(true);
         QVERIFY(rig.t.wait_for_log("Enabled: " + present.first()));
         QVERIFY(rig.phone.isPackageEnabled(present.first()));
+    }
+
+    void grid_items_reach_their_actions()
+    {
+        ProvisioningRig rig;
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-normal");
+        apply_state(rig.t.app, true, true, "normal", false);
+        auto press = [&](QWidget* grid, const QString& caption) {
+            for (QWidget* cell : grid_cells(grid))
+                if (auto* c = qobject_cast<IconGridCell*>(cell); c && c->accessibleName() == caption) {
+                    QTest::mouseClick(c->image_label(), Qt::LeftButton);
+                    return true;
+                }
+            return false;
+        };
+        QVERIFY(press(rig.t.app->configure_grid, "Close App"));
+        QVERIFY(rig.t.wait_for_log("Brenvo app closed"));
+        QVERIFY(press(rig.t.app->adv_grid, "Set Default Launcher"));
+        QVERIFY(rig.t.wait_for_log("Home app settings opened on device \u2014 select Brenvo as default"));
+        QVERIFY(press(rig.t.app->adv_grid, "Disable Launcher"));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.log_messages().filter(QRegularExpression("^Disabled: ")).isEmpty(); }));
+        QVERIFY(press(rig.t.app->adv_grid, "Factory Reset")); // asks first; unanswered means No
+        QVERIFY(press(rig.t.app->configure_grid, "Restore Launcher"));
+        QVERIFY(press(rig.t.app->configure_grid, "Uninstall Brenvo"));
+        QVERIFY(press(rig.t.app->adv_grid, "Reboot Device"));
+        QVERIFY(rig.t.drain());
+        QStringList titles;
+        for (const auto& s : rig.t.dialogs->shown())
+            titles << s.title;
+        QCOMPARE(titles, (QStringList{"\u26A0 Factory Reset", "Confirm", "Confirm", "Confirm"}));
+        QCOMPARE(rig.phone.rebootCount(), 0);
+        QVERIFY(rig.phone.isPackageInstalled(kPkg));
     }
 
     void verification_switch_order()
