@@ -112,7 +112,11 @@ void BrenvoManager::reboot_device()
         return;
     if (!dialogs->ask_yes_no(root, QStringLiteral("Confirm"), QStringLiteral("Reboot device?")))
         return;
-    run_adb({QStringLiteral("reboot")});
+    try {
+        run_adb({QStringLiteral("reboot")});
+    } catch (const std::exception&) {
+        return; // the runner has already said why; an exception must not reach the event loop
+    }
     log(QStringLiteral("Reboot command sent"));
 }
 

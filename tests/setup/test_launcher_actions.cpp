@@ -3,6 +3,8 @@
 #include "setup/setup_page_probe.h"
 #include "setup/wizard_fixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -156,6 +158,15 @@ private slots:
         rig.t.app->reboot_device();
         QCOMPARE(rig.phone.rebootCount(), 1);
         QVERIFY(rig.t.log_messages().contains("Reboot command sent"));
+        // A bridge that has gone away ends the action quietly (and does not bring the program down).
+        const int lines = int(rig.t.log_messages().size());
+        QTemporaryDir empty;
+        qputenv("PATH", QFile::encodeName(empty.path()));
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->reboot_device();
+        QCOMPARE(int(rig.t.log_messages().size()), lines);
+        qputenv("PATH", rig.saved_path);
+        rig.phone.activate();
 
         const QStringList present = rig.t.app->get_installed_launchers();
         QVERIFY(!present.isEmpty());
