@@ -297,6 +297,8 @@ private:
     bool require_device();
     // Asks the launcher to give up device owner, waits, and checks again; true while it still is.
     bool clear_device_owner_and_recheck();
+    // Sends "reboot" and logs "Reboot command sent"; false (nothing more logged) when it could not run.
+    bool send_reboot();
 
     void detect_devices_worker();
     void schedule_next_poll();

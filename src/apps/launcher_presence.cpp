@@ -18,10 +18,8 @@ bool BrenvoManager::is_app_installed(const QString& package)
 
 bool BrenvoManager::check_app_installed()
 {
-    if (!device_connected) {
-        dialogs->error(root, QStringLiteral("Error"), QStringLiteral("No device connected"));
+    if (!require_device())
         return false;
-    }
     if (!is_app_installed(QString::fromLatin1(PACKAGE_NAME))) {
         dialogs->error(root, QStringLiteral("Error"),
                        QStringLiteral("Brenvo app is not installed.\nInstall the APK first from the Setup tab."));

@@ -44,7 +44,7 @@ ProcessResult BrenvoManager::run_adb(const QStringList& args, int timeout_s)
         log(QStringLiteral("Command timed out"), LogLevel::Error);
         throw;
     } catch (const CommandFailed& e) {
-        log(QStringLiteral("Error: %1").arg(QString::fromStdString(e.what())), LogLevel::Error);
+        log(QStringLiteral("Error: %1").arg(error_text(e)), LogLevel::Error);
         throw;
     }
 }

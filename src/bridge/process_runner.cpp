@@ -15,6 +15,11 @@ QString normalize_line_ends(QString text)
     return text;
 }
 
+QString error_text(const std::exception& e)
+{
+    return QString::fromStdString(e.what());
+}
+
 namespace {
 void hide_console(QProcess& p)
 {

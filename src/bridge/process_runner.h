@@ -30,6 +30,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The text of a failure raised by a runner, for the activity log and the status lines.
+QString error_text(const std::exception& e);
+
 // "\r\n" and a lone "\r" each become "\n".
 QString normalize_line_ends(QString text);
 

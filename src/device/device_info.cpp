@@ -15,7 +15,7 @@ void BrenvoManager::get_device_info()
             info.insert(key, run_adb({QStringLiteral("shell"), QStringLiteral("getprop"), key}).stdout_text.trimmed());
         }
     } catch (const std::exception& e) {
-        log(QStringLiteral("Failed to get device info: %1").arg(QString::fromStdString(e.what())), LogLevel::Error);
+        log(QStringLiteral("Failed to get device info: %1").arg(error_text(e)), LogLevel::Error);
         return;
     }
     QString version;

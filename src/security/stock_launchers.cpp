@@ -1,7 +1,5 @@
 // The phone's stock home apps: which are present, switching them on and off.
 #include "app/brenvo_manager.h"
-
-#include <QMainWindow>
 #include "bridge/launcher_app.h"
 #include "security/package_answers.h"
 
@@ -22,10 +20,8 @@ QStringList BrenvoManager::get_installed_launchers()
 
 void BrenvoManager::toggle_default_launcher(bool enable)
 {
-    if (!device_connected) {
-        dialogs->error(root, QStringLiteral("Error"), QStringLiteral("No device connected"));
+    if (!require_device())
         return;
-    }
     run_task([this, enable] {
         const QStringList present = get_installed_launchers();
         if (present.isEmpty()) {
@@ -46,7 +42,7 @@ void BrenvoManager::toggle_default_launcher(bool enable)
                         log(QStringLiteral("Disabled: %1").arg(launcher), LogLevel::Success);
                 }
             } catch (const std::exception& e) {
-                log(QStringLiteral("Failed %1: %2").arg(launcher, QString::fromStdString(e.what())), LogLevel::Error);
+                log(QStringLiteral("Failed %1: %2").arg(launcher, error_text(e)), LogLevel::Error);
             }
         }
     });

@@ -25,11 +25,6 @@ const QStringList kSuperAdminSteps = {"Preparing ADB Tools", "Downloading Brenvo
                                       "Activating Super Admin", "Open App for Configuration", "Reboot Device"};
 const QStringList kNormalSteps = {"Preparing ADB Tools", "Downloading Brenvo App", "Installing App on Device",
                                   "Setting as Default Launcher", "Open App for Configuration", "Reboot Device"};
-
-QString what(const std::exception& e)
-{
-    return QString::fromStdString(e.what());
-}
 } // namespace
 
 void BrenvoManager::start_install()
@@ -139,7 +134,7 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
         if (install_needs_bypass_retry(output))
             output = run_adb(launcher_cmd::install(local_path, true), 120).combined();
     } catch (const std::exception& e) {
-        install_error = what(e);
+        install_error = error_text(e);
     }
     enable_app_verification();
     if (!install_error.isEmpty())
@@ -158,7 +153,7 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
         try {
             answer = run_adb(launcher_cmd::set_device_owner()).combined();
         } catch (const std::exception& e) {
-            answer = what(e);
+            answer = error_text(e);
         }
         if (!device_owner_step_succeeded(answer)) {
             row(4, QStringLiteral("Failed"));
@@ -214,12 +209,8 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
 
 void BrenvoManager::_wizard_reboot(WizardWindow* wizard)
 {
-    try {
-        run_adb({QStringLiteral("reboot")});
-    } catch (const std::exception&) {
+    if (!send_reboot())
         return; // the runner has said why; the window stays open
-    }
-    log(QStringLiteral("Reboot command sent"));
     _wizard_open = false;
     if (wizard) {
         wizard->on_close = nullptr;

@@ -10,14 +10,21 @@
 #include <thread>
 
 namespace {
-QString what(const std::exception& e)
-{
-    return QString::fromStdString(e.what());
-}
 const QString kHomeSettings[] = {"shell", "am", "start", "-a", "android.settings.HOME_SETTINGS"};
 QStringList home_settings()
 {
     return {std::begin(kHomeSettings), std::end(kHomeSettings)};
+}
+
+// Both install-verification settings set to `value`, in this order. A failure skips the rest;
+// the runner has logged it and the caller goes on.
+void put_app_verification(BrenvoManager& m, const QString& value)
+{
+    try {
+        m.run_adb({"shell", "settings", "put", "global", "verifier_verify_adb_installs", value});
+        m.run_adb({"shell", "settings", "put", "global", "package_verifier_enable", value});
+    } catch (const std::exception&) {
+    }
 }
 } // namespace
 
@@ -31,20 +38,12 @@ bool BrenvoManager::require_device()
 
 void BrenvoManager::disable_app_verification()
 {
-    try {
-        run_adb({"shell", "settings", "put", "global", "verifier_verify_adb_installs", "0"});
-        run_adb({"shell", "settings", "put", "global", "package_verifier_enable", "0"});
-    } catch (const std::exception&) {
-    }
+    put_app_verification(*this, QStringLiteral("0"));
 }
 
 void BrenvoManager::enable_app_verification()
 {
-    try {
-        run_adb({"shell", "settings", "put", "global", "verifier_verify_adb_installs", "1"});
-        run_adb({"shell", "settings", "put", "global", "package_verifier_enable", "1"});
-    } catch (const std::exception&) {
-    }
+    put_app_verification(*this, QStringLiteral("1"));
 }
 
 void BrenvoManager::close_brenvo_app()
@@ -60,7 +59,7 @@ void BrenvoManager::close_brenvo_app()
             else
                 log(QStringLiteral("Failed to close app: %1").arg(r.combined().trimmed()), LogLevel::Error);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Failed to close app: %1").arg(what(e)), LogLevel::Error);
+            log(QStringLiteral("Failed to close app: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
@@ -78,7 +77,7 @@ void BrenvoManager::set_as_home_launcher()
             else
                 log(QStringLiteral("Failed to open settings: %1").arg(r.combined()), LogLevel::Error);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Failed: %1").arg(what(e)), LogLevel::Error);
+            log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
@@ -101,7 +100,7 @@ void BrenvoManager::factory_reset_device()
             run_adb({"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"});
             log(QStringLiteral("Factory reset initiated. Device will restart."), LogLevel::Success);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Factory reset failed: %1").arg(what(e)), LogLevel::Error);
+            log(QStringLiteral("Factory reset failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
@@ -112,12 +111,18 @@ void BrenvoManager::reboot_device()
         return;
     if (!dialogs->ask_yes_no(root, QStringLiteral("Confirm"), QStringLiteral("Reboot device?")))
         return;
+    send_reboot();
+}
+
+bool BrenvoManager::send_reboot()
+{
     try {
         run_adb({QStringLiteral("reboot")});
     } catch (const std::exception&) {
-        return; // the runner has already said why; an exception must not reach the event loop
+        return false; // the runner has already said why; an exception must not reach the event loop
     }
     log(QStringLiteral("Reboot command sent"));
+    return true;
 }
 
 void BrenvoManager::set_device_owner()
@@ -150,7 +155,7 @@ void BrenvoManager::set_device_owner()
                 break;
             }
         } catch (const std::exception& e) {
-            log(QStringLiteral("Failed: %1").arg(what(e)), LogLevel::Error);
+            log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
@@ -189,7 +194,7 @@ void BrenvoManager::restore_default_launcher()
             run_adb(home_settings());
             log(QStringLiteral("Select your preferred launcher on device"), LogLevel::Success);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Restore launcher failed: %1").arg(what(e)), LogLevel::Error);
+            log(QStringLiteral("Restore launcher failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
@@ -235,7 +240,7 @@ void BrenvoManager::uninstall_brenvo()
                 post([this, out] { dialogs->error(root, QStringLiteral("Error"), QStringLiteral("Uninstall failed:\n%1").arg(out)); });
             }
         } catch (const std::exception& e) {
-            log(QStringLiteral("Uninstall failed: %1").arg(what(e)), LogLevel::Error);
+            log(QStringLiteral("Uninstall failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
@@ -265,7 +270,7 @@ void BrenvoManager::remove_device_owner()
                 });
             }
         } catch (const std::exception& e) {
-            log(QStringLiteral("Failed: %1").arg(what(e)), LogLevel::Error);
+            log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }

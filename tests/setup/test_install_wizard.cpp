@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -65,6 +66,20 @@ private slots:
         // The wizard asked the Setup page to look again.
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->brenvo_installed.load(); }));
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->device_mode.get() == "superadmin"; }));
+
+        // A reboot that cannot be sent leaves the window open and the flag set.
+        {
+            QTemporaryDir empty;
+            qputenv("PATH", QFile::encodeName(empty.path()));
+            QTest::mouseClick(w->reboot_button, Qt::LeftButton);
+            qputenv("PATH", rig.saved_path);
+            rig.phone.activate();
+        }
+        QCOMPARE(rig.phone.rebootCount(), 0);
+        QVERIFY(!rig.t.log_messages().contains("Reboot command sent"));
+        QVERIFY(rig.t.app->_wizard_open);
+        QCoreApplication::processEvents();
+        QVERIFY(rig.t.app->_wizard);
 
         // Reboot from the wizard closes it.
         QTest::mouseClick(w->reboot_button, Qt::LeftButton);
