@@ -69,7 +69,7 @@ ReleaseNames ReleaseNames::compute(const Settings& s, const std::optional<QStrin
     ReleaseNames n;
     n.latest_firmware_version = firmware.value_or(QString::fromLatin1(FALLBACK_FIRMWARE_VERSION));
     n.firmware_filename = QStringLiteral("brenvo_coinslot_wifi_v%1.bin").arg(n.latest_firmware_version);
-    n.firmware_url = s.product_site_url + QStringLiteral("/programs/firmware/") + n.firmware_filename;
+    n.firmware_url = firmware_dir_url(s) + n.firmware_filename;
 
     n.latest_apk_version = super_admin_apk;
     if (super_admin_apk) {

@@ -35,7 +35,12 @@ double bar_fraction(const QProgressBar* bar)
 void set_bar_color(QProgressBar* bar, const char* color)
 {
     bar->setProperty("bar_color", QString::fromLatin1(color));
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                                      "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                           .arg(QString::fromLatin1(kTrack), QString::fromLatin1(color)));
+    bar->setStyleSheet(bar_style(kTrack, color));
+}
+
+QString bar_style(const char* track, const char* chunk)
+{
+    return QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
+                          "QProgressBar::chunk { background: %2; border-radius: 4px; }")
+        .arg(QString::fromLatin1(track), QString::fromLatin1(chunk));
 }

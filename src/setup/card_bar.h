@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 class QProgressBar;
 class QWidget;
 
@@ -9,3 +11,5 @@ void set_bar_fraction(QProgressBar* bar, double fraction);
 double bar_fraction(const QProgressBar* bar);
 // The bar's colour; also kept in the bar's "bar_color" property.
 void set_bar_color(QProgressBar* bar, const char* color);
+// The style sheet of such a rounded bar: `chunk` on `track`.
+QString bar_style(const char* track, const char* chunk);

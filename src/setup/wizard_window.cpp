@@ -1,6 +1,7 @@
 #include "setup/wizard_window.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
+#include "setup/card_bar.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -88,9 +89,7 @@ WizardWindow::WizardWindow(QWidget* parent, const QString& title, const QString&
     progress->setFixedHeight(8);
     progress->setRange(0, 1);
     progress->setValue(0);
-    progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                                           "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                                .arg(LIGHT_GRAY, ACCENT_COLOR));
+    progress->setStyleSheet(bar_style(LIGHT_GRAY, ACCENT_COLOR));
     lay->addWidget(progress);
     lay->addStretch(1);
 
