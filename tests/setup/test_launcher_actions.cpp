@@ -106,6 +106,47 @@ private slots:
         QVERIFY(calls.indexOf(QRegularExpression(".*CLEAR_DEVICE_OWNER.*")) < calls.indexOf("shell pm uninstall " + kPkg));
     }
 
+    void remove_super_admin_data()
+    {
+        QTest::addColumn<bool>("app_obeys");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("app gives it up") << true << "Super Admin removed!" << "info" << "Success"
+                                         << "Super Admin removed!";
+        QTest::newRow("app ignores the broadcast")
+            << false << "Could not remove remotely." << "warning" << "Cannot Remove Remotely"
+            << "The app must remove device owner from within.\n\nOptions:\n1. Open Brenvo Admin Panel on device\n"
+               "   and remove Super Admin from settings\n\n2. Factory reset the device";
+    }
+    void remove_super_admin()
+    {
+        QFETCH(bool, app_obeys);
+        QFETCH(QString, logged);
+        QFETCH(QString, kind);
+        ProvisioningRig rig;
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        rig.phone.setDeviceOwner(kComponent);
+        if (!app_obeys)
+            rig.phone.setPackageFlag(kPkg, "ignores_clear_owner");
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->remove_device_owner();
+        QVERIFY(rig.t.wait_for_log(logged));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts(kind).isEmpty(); }));
+        const auto last = rig.t.dialogs->shown().last();
+        QTEST(last.title, "title");
+        QTEST(last.text, "text");
+        QCOMPARE(rig.t.dialogs->shown().first().text,
+                 QString("Remove Super Admin?\n\nYou can restore it later using 'Set Super Admin'\nin the Device Manager "
+                         "(requires no accounts on device).\n\nContinue?"));
+        QCOMPARE(rig.t.app->is_device_owner.load(), !app_obeys);
+        QCOMPARE(rig.phone.deviceOwner().isEmpty(), app_obeys);
+        const QStringList calls = rig.calls();
+        QVERIFY(calls.contains("shell am broadcast -a com.halvencor.brenvolauncher.CLEAR_DEVICE_OWNER -n " + kComponent));
+        QVERIFY(calls.filter("pm uninstall").isEmpty());
+    }
+
     void confirmations_guard_the_destructive_actions()
     {
         ProvisioningRig rig;
