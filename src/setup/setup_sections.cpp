@@ -51,14 +51,14 @@ void BrenvoManager::_apply_setup_install_state()
     if (view.swap == SwapSection::GettingStarted) {
         install_section->hide();
         configure_section->hide();
-        adv_options_container->hide();
+        adv_options_container->setVisible(view.commands_shown);
         no_device_section->show();
         return;
     }
     no_device_section->hide();
     // Only felt while no section is shown: the container then takes no room.
     setup_swap_container->setMinimumHeight(1);
-    adv_options_container->show();
+    adv_options_container->setVisible(view.commands_shown);
     install_section->setVisible(view.swap == SwapSection::Installation);
     configure_section->setVisible(view.swap == SwapSection::Configure);
     _apply_device_mode_ui();
