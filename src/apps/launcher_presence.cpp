@@ -4,13 +4,14 @@
 #include <QMainWindow>
 #include "bridge/launcher_app.h"
 #include "bridge/package_name.h"
+#include "device/install_state.h"
 
 bool BrenvoManager::is_app_installed(const QString& package)
 {
     if (!is_valid_package_name(package))
         return false;
     try {
-        return run_adb({"shell", "pm", "list", "packages", package}).stdout_text.contains(QStringLiteral("package:") + package);
+        return package_listed(run_adb({"shell", "pm", "list", "packages", package}).stdout_text, package);
     } catch (const std::exception&) {
         return false;
     }

@@ -3,9 +3,14 @@
 
 #include <QRegularExpression>
 
+bool package_listed(const QString& output, const QString& package)
+{
+    return output.contains(QStringLiteral("package:") + package);
+}
+
 bool launcher_listed(const QString& combined_output)
 {
-    return combined_output.trimmed().contains(QStringLiteral("package:") + QLatin1String(PACKAGE_NAME));
+    return package_listed(combined_output.trimmed(), QString::fromLatin1(PACKAGE_NAME));
 }
 
 bool launcher_is_device_owner(const QString& combined_output)
