@@ -1,5 +1,6 @@
 // The About page: the program's name and version, its author, the product site and donations.
 #include "app/brenvo_manager.h"
+#include "app/about_page.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
 
@@ -66,19 +67,19 @@ QString site_label(const QString& site_url)
 }
 } // namespace
 
-void BrenvoManager::open_website()
+void AboutPage::open_website()
 {
-    dialogs->open_url(settings.product_site_url + QLatin1Char('/'));
+    m.dialogs->open_url(m.settings.product_site_url + QLatin1Char('/'));
 }
 
-void BrenvoManager::open_donation()
+void AboutPage::open_donation()
 {
-    dialogs->open_url(donation_url(settings));
+    m.dialogs->open_url(donation_url(m.settings));
 }
 
-void BrenvoManager::create_about_tab()
+void AboutPage::create_about_tab()
 {
-    QWidget* content = create_scrollable_tab(QStringLiteral("About")).second;
+    QWidget* content = m.create_scrollable_tab(QStringLiteral("About")).second;
 
     auto* row = new QWidget(content);
     row->setObjectName(QStringLiteral("about_columns"));
@@ -92,8 +93,8 @@ void BrenvoManager::create_about_tab()
     // Left column: the program and its author.
     QWidget* left = make_column(row, QStringLiteral("about_left_column"));
     row_lay->addWidget(left, 1);
-    _section_label(left, QStringLiteral("Application"));
-    QFrame* app_card = _section_frame(left);
+    m.kit->_section_label(left, QStringLiteral("Application"));
+    QFrame* app_card = m.kit->_section_frame(left);
     QVBoxLayout* app_lay = card_layout(app_card, QStringLiteral("about_app_card"));
     add_label(app_lay, app_card, QStringLiteral("about_app_name"), QString::fromLatin1(APP_NAME), 18, true,
               TEXT_PRIMARY);
@@ -110,9 +111,9 @@ void BrenvoManager::create_about_tab()
     add_label(app_lay, app_card, QStringLiteral("about_developed_by"), QStringLiteral("Developed by"), 10, false,
               TEXT_HINT);
     app_lay->addSpacing(2);
-    add_label(app_lay, app_card, QStringLiteral("about_author"), settings.app_author, 14, true, TEXT_PRIMARY);
+    add_label(app_lay, app_card, QStringLiteral("about_author"), m.settings.app_author, 14, true, TEXT_PRIMARY);
     app_lay->addSpacing(16);
-    QPushButton* site = _action_btn(app_card, site_label(settings.product_site_url), [this] { open_website(); });
+    QPushButton* site = m.kit->_action_btn(app_card, site_label(m.settings.product_site_url), [this] { open_website(); });
     site->setObjectName(QStringLiteral("about_site_button"));
     site->setAccessibleName(QStringLiteral("Open %1").arg(site->text()));
     app_lay->addWidget(site, 0, Qt::AlignLeft);
@@ -122,13 +123,13 @@ void BrenvoManager::create_about_tab()
     // Right column: asking for support.
     QWidget* right = make_column(row, QStringLiteral("about_right_column"));
     row_lay->addWidget(right, 1);
-    _section_label(right, QStringLiteral("Support this Project"));
-    QFrame* support_card = _section_frame(right);
+    m.kit->_section_label(right, QStringLiteral("Support this Project"));
+    QFrame* support_card = m.kit->_section_frame(right);
     QVBoxLayout* support_lay = card_layout(support_card, QStringLiteral("about_support_card"));
     add_label(support_lay, support_card, QStringLiteral("about_support_text"), QString::fromUtf8(kSupportText), 11,
               false, TEXT_HINT);
     support_lay->addSpacing(16);
-    QPushButton* donate = _big_btn(support_card, QStringLiteral("Donate via GCash"), [this] { open_donation(); });
+    QPushButton* donate = m.kit->_big_btn(support_card, QStringLiteral("Donate via GCash"), [this] { open_donation(); });
     donate->setObjectName(QStringLiteral("about_donate_button"));
     support_lay->addWidget(donate);
     support_lay->addStretch(1);

@@ -1,4 +1,13 @@
 #include "app/brenvo_manager.h"
+#include "app/about_page.h"
+#include "app/widget_kit.h"
+#include "apps/apps_page.h"
+#include "bridge/bridge.h"
+#include "coinbox/coinbox_page.h"
+#include "device/device_tracker.h"
+#include "permissions/permissions_page.h"
+#include "security/security_page.h"
+#include "setup/setup_page.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,11 +47,21 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     QDir().mkdir(backups_dir);
     QDir().mkdir(icons_dir);
 
+    kit = std::make_unique<WidgetKit>();
+    bridge = std::make_unique<Bridge>(*this);
+    device = std::make_unique<DeviceTracker>(*this);
+    setup = std::make_unique<SetupPage>(*this);
+    apps = std::make_unique<AppsPage>(*this);
+    permissions = std::make_unique<PermissionsPage>(*this);
+    security = std::make_unique<SecurityPage>(*this);
+    coinbox = std::make_unique<CoinboxPage>(*this);
+    about = std::make_unique<AboutPage>(*this);
+
     setup_styles();
     create_ui();
 
     QTimer::singleShot(timings.initial_setup_ms, this, [this] { initial_setup(); });
-    QTimer::singleShot(timings.first_poll_ms, this, [this] { auto_detect_device(); });
+    QTimer::singleShot(timings.first_poll_ms, this, [this] { device->auto_detect_device(); });
 }
 
 BrenvoManager::~BrenvoManager() = default;
@@ -72,16 +91,24 @@ void BrenvoManager::post(std::function<void()> fn, int delay_ms)
         Qt::QueuedConnection);
 }
 
+bool BrenvoManager::require_device()
+{
+    if (device_connected)
+        return true;
+    dialogs->error(root, QStringLiteral("Error"), QStringLiteral("No device connected"));
+    return false;
+}
+
 void BrenvoManager::initial_setup()
 {
     log(QStringLiteral("%1 v%2").arg(QString::fromLatin1(APP_NAME), QString::fromLatin1(APP_VERSION)));
     log(QStringLiteral("Platform: %1").arg(platform_system(settings)));
-    check_adb();
+    bridge->check_adb();
     if (!adb_ready) {
         log(QStringLiteral("ADB not found - downloading automatically..."));
-        run_task([this] { _auto_download_adb(); });
+        run_task([this] { bridge->_auto_download_adb(); });
     } else {
         log(QStringLiteral("Ready"), LogLevel::Success);
     }
-    run_task([this] { _fetch_all_versions(); });
+    run_task([this] { bridge->_fetch_all_versions(); });
 }

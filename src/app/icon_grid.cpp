@@ -1,5 +1,6 @@
 // Drawn icons and the icon grid of the widget kit.
 #include "app/brenvo_manager.h"
+#include "app/widget_kit.h"
 #include "app/icon_grid_cell.h"
 #include "app/icon_painter.h"
 
@@ -41,12 +42,12 @@ QGridLayout* icon_grid_layout(QWidget* frame, bool create)
 }
 } // namespace
 
-QImage BrenvoManager::_draw_icon(const QString& name, const QString& color, int size) const
+QImage WidgetKit::_draw_icon(const QString& name, const QString& color, int size) const
 {
     return draw_icon_image(name, QColor(color), size);
 }
 
-void BrenvoManager::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>& items, int cols)
+void WidgetKit::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>& items, int cols)
 {
     if (!grid_frame || items.isEmpty())
         return;
@@ -62,7 +63,7 @@ void BrenvoManager::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>&
         cell->show();
         _grid_icons.append({cell, normal, hover});
         // A widget announces its end before its guards are cleared: compare by address.
-        QObject::connect(cell, &QObject::destroyed, this, [this](QObject* gone) {
+        QObject::connect(cell, &QObject::destroyed, &lifetime_, [this](QObject* gone) {
             _grid_icons.removeIf([gone](const GridCellIcons& e) {
                 return e.cell.isNull() || static_cast<QObject*>(e.cell.data()) == gone;
             });
@@ -70,7 +71,7 @@ void BrenvoManager::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>&
     }
 }
 
-void BrenvoManager::_clear_icon_grid(QWidget* grid_frame)
+void WidgetKit::_clear_icon_grid(QWidget* grid_frame)
 {
     if (!grid_frame)
         return;

@@ -1,5 +1,11 @@
 // The frame around the pages: navigation bar, content area, progress row and status bar.
 #include "app/brenvo_manager.h"
+#include "app/about_page.h"
+#include "apps/apps_page.h"
+#include "coinbox/coinbox_page.h"
+#include "permissions/permissions_page.h"
+#include "security/security_page.h"
+#include "setup/setup_page.h"
 #include "app/event_hook.h"
 #include "app/nav_button.h"
 #include "app/palette.h"
@@ -139,12 +145,12 @@ void BrenvoManager::create_ui()
 
     root->setCentralWidget(central);
 
-    create_setup_tab();
-    create_apps_tab();
-    create_permissions_tab();
-    create_security_tab();
-    create_coinbox_tab();
-    create_about_tab();
+    setup->create_setup_tab();
+    apps->create_apps_tab();
+    permissions->create_permissions_tab();
+    security->create_security_tab();
+    coinbox->create_coinbox_tab();
+    about->create_about_tab();
     switch_tab(QStringLiteral("Setup"));
 }
 

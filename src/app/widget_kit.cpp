@@ -77,7 +77,7 @@ QString button_sheet(const char* face, const char* text, const char* hover, int 
 }
 } // namespace
 
-void BrenvoManager::_section_label(QWidget* parent, const QString& text)
+void WidgetKit::_section_label(QWidget* parent, const QString& text)
 {
     QLabel* l = make_label(parent, text, 12, true, ACCENT_COLOR);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -85,7 +85,7 @@ void BrenvoManager::_section_label(QWidget* parent, const QString& text)
     add_to_parent(parent, l, 15, 5);
 }
 
-QFrame* BrenvoManager::_section_frame(QWidget* parent)
+QFrame* WidgetKit::_section_frame(QWidget* parent)
 {
     auto* card = new QFrame(parent);
     style_as_card(card);
@@ -93,7 +93,7 @@ QFrame* BrenvoManager::_section_frame(QWidget* parent)
     return card;
 }
 
-QPushButton* BrenvoManager::_action_btn(QWidget* parent, const QString& text, std::function<void()> command)
+QPushButton* WidgetKit::_action_btn(QWidget* parent, const QString& text, std::function<void()> command)
 {
     auto* b = new KitButton(text, parent);
     b->setFont(ui_font(11));
@@ -105,7 +105,7 @@ QPushButton* BrenvoManager::_action_btn(QWidget* parent, const QString& text, st
     return b;
 }
 
-QPushButton* BrenvoManager::_big_btn(QWidget* parent, const QString& text, std::function<void()> command)
+QPushButton* WidgetKit::_big_btn(QWidget* parent, const QString& text, std::function<void()> command)
 {
     auto* b = new KitButton(text, parent);
     b->setFont(ui_font(13, true));

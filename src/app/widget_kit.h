@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "app/grid_item.h"
+#include <QList>
+#include <QObject>
 
 QFont ui_font(int points, bool bold = false);
 // Style sheet text for a label in `color` (background transparent).
@@ -22,4 +24,26 @@ class KitButton : public QPushButton {
     Q_OBJECT
 public:
     KitButton(const QString& text, QWidget* parent = nullptr) : QPushButton(text, parent) {}
+};
+
+// The kit every page builds with: section heading, card, action button, big button, drawn icons
+// and the icon grid. It remembers the images of every grid cell it made (the tests read them).
+class WidgetKit {
+public:
+    void _section_label(QWidget* parent, const QString& text);
+    QFrame* _section_frame(QWidget* parent);
+    QPushButton* _action_btn(QWidget* parent, const QString& text, std::function<void()> command);
+    QPushButton* _big_btn(QWidget* parent, const QString& text, std::function<void()> command);
+    // A disc in `color` with the white glyph of `name`, size x size pixels (plain disc for unknown names).
+    QImage _draw_icon(const QString& name, const QString& color, int size = 50) const;
+    // Places one cell per item in `grid_frame`: row i / cols, column i % cols.
+    void _build_icon_grid(QWidget* grid_frame, const QList<GridItem>& items, int cols = 3);
+    // Takes the cells of a grid built by _build_icon_grid out of `grid_frame` before a rebuild.
+    void _clear_icon_grid(QWidget* grid_frame);
+    // The two images of every grid cell that exists, in build order.
+    QList<GridCellIcons> _grid_icons;
+
+private:
+    // Context of the kit's own connections: they end with the kit.
+    QObject lifetime_;
 };

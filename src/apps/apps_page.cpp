@@ -1,7 +1,8 @@
 // The Apps page.
 #include "app/brenvo_manager.h"
+#include "apps/apps_page.h"
 
-void BrenvoManager::create_apps_tab()
+void AppsPage::create_apps_tab()
 {
-    create_scrollable_tab(QStringLiteral("Apps"));
+    m.create_scrollable_tab(QStringLiteral("Apps"));
 }

@@ -1,12 +1,13 @@
 // Fetching and unpacking the Android platform tools when no bridge is found.
 #include "app/brenvo_manager.h"
+#include "bridge/bridge.h"
 #include "bridge/archive_extract.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-void BrenvoManager::_download_adb_sync()
+void Bridge::_download_adb_sync()
 {
     // The start-up download and a wizard's may run at once; they share the archive's path.
     std::lock_guard lock(adb_download_mutex_);
@@ -15,16 +16,16 @@ void BrenvoManager::_download_adb_sync()
         check_adb();
         return;
     }
-    const QString url = platform_tools_url(settings, platform_system(settings));
+    const QString url = platform_tools_url(m.settings, platform_system(m.settings));
     if (url.isEmpty())
         return;
-    const QString archive = QDir(base_dir).filePath(QStringLiteral("platform-tools.zip"));
+    const QString archive = QDir(m.base_dir).filePath(QStringLiteral("platform-tools.zip"));
     if (!download_file(url, archive, QStringLiteral("ADB")))
         return;
-    if (!extract_archive(archive, base_dir).ok)
+    if (!extract_archive(archive, m.base_dir).ok)
         return; // the caller reports the failure; the archive stays for inspection
 #ifndef Q_OS_WIN
-    const QString adb = QDir(tools_dir).filePath(QStringLiteral("adb"));
+    const QString adb = QDir(m.tools_dir).filePath(QStringLiteral("adb"));
     if (QFileInfo::exists(adb))
         QFile::setPermissions(adb, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
                                        | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup
@@ -34,13 +35,13 @@ void BrenvoManager::_download_adb_sync()
     check_adb();
 }
 
-void BrenvoManager::_auto_download_adb()
+void Bridge::_auto_download_adb()
 {
-    show_progress(QStringLiteral("Downloading ADB tools..."));
+    m.show_progress(QStringLiteral("Downloading ADB tools..."));
     _download_adb_sync();
-    hide_progress();
-    if (adb_ready)
-        log(QStringLiteral("ADB tools installed!"), LogLevel::Success);
+    m.hide_progress();
+    if (m.adb_ready)
+        m.log(QStringLiteral("ADB tools installed!"), LogLevel::Success);
     else
-        log(QStringLiteral("Failed to download ADB tools"), LogLevel::Error);
+        m.log(QStringLiteral("Failed to download ADB tools"), LogLevel::Error);
 }

@@ -1,5 +1,6 @@
 // Filling the Setup page's version menus once the full version lists have arrived.
 #include "app/brenvo_manager.h"
+#include "setup/setup_page.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,9 +28,9 @@ QString fill_menu(QComboBox* menu, QLabel* loading, const QStringList& versions,
 }
 } // namespace
 
-void BrenvoManager::_populate_version_menus(const QStringList& sa, const QStringList& normal)
+void SetupPage::_populate_version_menus(const QStringList& sa, const QStringList& normal)
 {
     selected_sa_version = fill_menu(sa_version_menu, sa_version_loading, sa, selected_sa_version);
     selected_normal_version = fill_menu(normal_version_menu, normal_version_loading, normal, selected_normal_version);
-    emit version_menus_populated();
+    emit m.version_menus_populated();
 }

@@ -1,7 +1,8 @@
 // The Coinbox page.
 #include "app/brenvo_manager.h"
+#include "coinbox/coinbox_page.h"
 
-void BrenvoManager::create_coinbox_tab()
+void CoinboxPage::create_coinbox_tab()
 {
-    create_scrollable_tab(QStringLiteral("Coinbox"));
+    m.create_scrollable_tab(QStringLiteral("Coinbox"));
 }

@@ -1,7 +1,8 @@
 // The Permissions page.
 #include "app/brenvo_manager.h"
+#include "permissions/permissions_page.h"
 
-void BrenvoManager::create_permissions_tab()
+void PermissionsPage::create_permissions_tab()
 {
-    create_scrollable_tab(QStringLiteral("Permissions"));
+    m.create_scrollable_tab(QStringLiteral("Permissions"));
 }

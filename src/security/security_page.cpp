@@ -1,7 +1,8 @@
 // The Security page.
 #include "app/brenvo_manager.h"
+#include "security/security_page.h"
 
-void BrenvoManager::create_security_tab()
+void SecurityPage::create_security_tab()
 {
-    create_scrollable_tab(QStringLiteral("Security"));
+    m.create_scrollable_tab(QStringLiteral("Security"));
 }

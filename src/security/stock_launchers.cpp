@@ -1,14 +1,16 @@
 // The phone's stock home apps: which are present, switching them on and off.
 #include "app/brenvo_manager.h"
+#include "bridge/bridge.h"
+#include "security/security_page.h"
 #include "bridge/launcher_app.h"
-#include "security/package_answers.h"
+#include "bridge/package_answers.h"
 
-QStringList BrenvoManager::get_installed_launchers()
+QStringList SecurityPage::get_installed_launchers()
 {
     QStringList present;
     for (const QString& launcher : DEFAULT_LAUNCHERS) {
         try {
-            const ProcessResult r = run_adb({"shell", "pm", "list", "packages", launcher});
+            const ProcessResult r = m.bridge->run_adb({"shell", "pm", "list", "packages", launcher});
             if (r.stdout_text.contains(launcher))
                 present << launcher;
         } catch (const std::exception&) {
@@ -18,31 +20,31 @@ QStringList BrenvoManager::get_installed_launchers()
     return present;
 }
 
-void BrenvoManager::toggle_default_launcher(bool enable)
+void SecurityPage::toggle_default_launcher(bool enable)
 {
-    if (!require_device())
+    if (!m.require_device())
         return;
-    run_task([this, enable] {
+    m.run_task([this, enable] {
         const QStringList present = get_installed_launchers();
         if (present.isEmpty()) {
-            log(QStringLiteral("No default launcher found"), LogLevel::Warning);
+            m.log(QStringLiteral("No default launcher found"), LogLevel::Warning);
             return;
         }
         for (const QString& launcher : present) {
             try {
                 if (enable) {
-                    const ProcessResult r = run_adb({"shell", "pm", "enable", launcher});
+                    const ProcessResult r = m.bridge->run_adb({"shell", "pm", "enable", launcher});
                     if (enable_accepted(r.exit_code, r.combined()))
-                        log(QStringLiteral("Enabled: %1").arg(launcher), LogLevel::Success);
+                        m.log(QStringLiteral("Enabled: %1").arg(launcher), LogLevel::Success);
                     else
-                        run_adb({"shell", "pm", "install-existing", launcher});
+                        m.bridge->run_adb({"shell", "pm", "install-existing", launcher});
                 } else {
-                    const ProcessResult r = run_adb({"shell", "pm", "disable-user", "--user", "0", launcher});
+                    const ProcessResult r = m.bridge->run_adb({"shell", "pm", "disable-user", "--user", "0", launcher});
                     if (disable_accepted(r.exit_code, r.combined()))
-                        log(QStringLiteral("Disabled: %1").arg(launcher), LogLevel::Success);
+                        m.log(QStringLiteral("Disabled: %1").arg(launcher), LogLevel::Success);
                 }
             } catch (const std::exception& e) {
-                log(QStringLiteral("Failed %1: %2").arg(launcher, error_text(e)), LogLevel::Error);
+                m.log(QStringLiteral("Failed %1: %2").arg(launcher, error_text(e)), LogLevel::Error);
             }
         }
     });

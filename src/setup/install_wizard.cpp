@@ -1,5 +1,9 @@
 // The two install wizards: one flow, two kinds (Super Admin = device owner, Normal = home app).
 #include "app/brenvo_manager.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
+#include "app/widget_kit.h"
+#include "setup/setup_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/release_names.h"
 #include "setup/provisioning_rules.h"
@@ -27,34 +31,34 @@ const QStringList kNormalSteps = {"Preparing ADB Tools", "Downloading Brenvo App
                                   "Setting as Default Launcher", "Open App for Configuration", "Reboot Device"};
 } // namespace
 
-void BrenvoManager::start_install()
+void SetupPage::start_install()
 {
     open_install_wizard(true);
 }
 
-void BrenvoManager::start_install_normal()
+void SetupPage::start_install_normal()
 {
     open_install_wizard(false);
 }
 
-void BrenvoManager::open_install_wizard(bool super_admin)
+void SetupPage::open_install_wizard(bool super_admin)
 {
-    if (!device_connected) {
-        dialogs->error(root, QStringLiteral("Error"), QStringLiteral("No device connected.\nPlease connect your phone first."));
+    if (!m.device_connected) {
+        m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("No device connected.\nPlease connect your phone first."));
         return;
     }
     if (_wizard_open)
         return;
     _wizard_open = true;
 
-    auto* w = new WizardWindow(root, super_admin ? QStringLiteral("Brenvo Super Admin Setup") : QStringLiteral("Brenvo Normal Mode Setup"),
+    auto* w = new WizardWindow(m.root, super_admin ? QStringLiteral("Brenvo Super Admin Setup") : QStringLiteral("Brenvo Normal Mode Setup"),
                                super_admin ? QStringLiteral("Super Admin Setup") : QStringLiteral("Normal Mode Setup"),
                                super_admin ? kSuperAdminSteps : kNormalSteps);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->add_buttons(_big_btn(w, QStringLiteral("\u21BB  Reboot Now"), {}), _action_btn(w, QStringLiteral("Close"), {}));
+    w->add_buttons(m.kit->_big_btn(w, QStringLiteral("\u21BB  Reboot Now"), {}), m.kit->_action_btn(w, QStringLiteral("Close"), {}));
     w->on_close = [this] { _wizard_open = false; };
     w->on_reboot = [this, w] { _wizard_reboot(w); };
-    w->move(root->x() + root->width() / 2 - 250, root->y() + root->height() / 2 - 240);
+    w->move(m.root->x() + m.root->width() / 2 - 250, m.root->y() + m.root->height() / 2 - 240);
     // Modal to the main window: Qt takes the grab as the window maps, no delay needed.
     w->setWindowModality(Qt::WindowModal);
     w->show();
@@ -64,22 +68,22 @@ void BrenvoManager::open_install_wizard(bool super_admin)
     plan.super_admin = super_admin;
     plan.version = version_from_menu(super_admin ? selected_sa_version : selected_normal_version);
     const ApkSource src = super_admin
-        ? apk_source(plan.version, apk_dir_url(settings), names.apk_url, names.apk_filename, super_admin_apk_filename)
-        : apk_source(plan.version, normal_apk_dir_url(settings), names.normal_apk_url, names.normal_apk_filename,
+        ? apk_source(plan.version, apk_dir_url(m.settings), m.names.apk_url, m.names.apk_filename, super_admin_apk_filename)
+        : apk_source(plan.version, normal_apk_dir_url(m.settings), m.names.normal_apk_url, m.names.normal_apk_filename,
                      normal_apk_filename);
     plan.url = src.url;
-    plan.local_path = QDir(base_dir).filePath(src.file_name);
+    plan.local_path = QDir(m.base_dir).filePath(src.file_name);
 
     QPointer<WizardWindow> window(w);
-    run_task([this, window, plan] { run_install_wizard(window, plan.super_admin, plan.version, plan.url, plan.local_path); });
+    m.run_task([this, window, plan] { run_install_wizard(window, plan.super_admin, plan.version, plan.url, plan.local_path); });
 }
 
-void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super_admin, const QString& version,
+void SetupPage::run_install_wizard(QPointer<WizardWindow> window, bool super_admin, const QString& version,
                                        const QString& url, const QString& local_path)
 {
     // Every window change is posted; a window closed meanwhile just drops it.
     auto ui = [this, window](std::function<void(WizardWindow*)> f) {
-        post([window, f = std::move(f)] {
+        m.post([window, f = std::move(f)] {
             if (window)
                 f(window);
         });
@@ -99,14 +103,14 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
     row(1, QStringLiteral("Working..."));
     status(QStringLiteral("Checking ADB tools..."));
     try {
-        if (!adb_ready) {
+        if (!m.adb_ready) {
             status(QStringLiteral("Downloading ADB tools..."));
-            _download_adb_sync();
+            m.bridge->_download_adb_sync();
         }
     } catch (const std::exception&) {
-        adb_ready = false;
+        m.adb_ready = false;
     }
-    if (!adb_ready)
+    if (!m.adb_ready)
         return fail(1, QStringLiteral("Failed to prepare ADB tools"));
     row(1, QStringLiteral("Done"));
 
@@ -115,7 +119,7 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
     row(2, QStringLiteral("Working..."));
     if (!QFileInfo::exists(local_path)) {
         status(QStringLiteral("Downloading %1 v%2...").arg(kind, version));
-        download_file(url, local_path, super_admin ? QStringLiteral("APK") : QStringLiteral("Normal APK"));
+        m.bridge->download_file(url, local_path, super_admin ? QStringLiteral("APK") : QStringLiteral("Normal APK"));
     } else {
         status(QStringLiteral("Using cached %1 v%2").arg(kind, version));
     }
@@ -130,9 +134,9 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
     QString output;
     QString install_error;
     try {
-        output = run_adb(launcher_cmd::install(local_path, false), 120).combined();
+        output = m.bridge->run_adb(launcher_cmd::install(local_path, false), 120).combined();
         if (install_needs_bypass_retry(output))
-            output = run_adb(launcher_cmd::install(local_path, true), 120).combined();
+            output = m.bridge->run_adb(launcher_cmd::install(local_path, true), 120).combined();
     } catch (const std::exception& e) {
         install_error = error_text(e);
     }
@@ -143,7 +147,7 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
         return fail(3, QStringLiteral("Install failed: %1").arg(first_chars(output)));
     row(3, QStringLiteral("Done"));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(timings.settle_ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
 
     // 4. Device owner (Super Admin) or home app (Normal).
     row(4, QStringLiteral("Working..."));
@@ -151,14 +155,14 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
         status(QStringLiteral("Setting Super Admin..."));
         QString answer;
         try {
-            answer = run_adb(launcher_cmd::set_device_owner()).combined();
+            answer = m.bridge->run_adb(launcher_cmd::set_device_owner()).combined();
         } catch (const std::exception& e) {
             answer = error_text(e);
         }
         if (!device_owner_step_succeeded(answer)) {
             row(4, QStringLiteral("Failed"));
             status(QStringLiteral("Super Admin failed: %1").arg(first_chars(answer)));
-            log(QStringLiteral("Device owner failed: %1").arg(answer), LogLevel::Error);
+            m.log(QStringLiteral("Device owner failed: %1").arg(answer), LogLevel::Error);
             stop();
             return;
         }
@@ -166,7 +170,7 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
     } else {
         status(QStringLiteral("Setting as default launcher..."));
         try {
-            run_adb(launcher_cmd::make_home());
+            m.bridge->run_adb(launcher_cmd::make_home());
             row(4, QStringLiteral("Done"));
         } catch (const std::exception&) {
             row(4, QStringLiteral("Warning"));
@@ -179,7 +183,7 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
     status(QStringLiteral("Opening Brenvo app for configuration..."));
     bool opened = false;
     try {
-        const ProcessResult r = run_adb(launcher_cmd::open_app());
+        const ProcessResult r = m.bridge->run_adb(launcher_cmd::open_app());
         opened = launch_succeeded(r.exit_code, r.combined());
     } catch (const std::exception&) {
         opened = false;
@@ -198,16 +202,16 @@ void BrenvoManager::run_install_wizard(QPointer<WizardWindow> window, bool super
         w->stop_progress();
         w->enable_reboot();
     });
-    post([this] { update_setup_install_state(); });
+    m.post([this] { m.device->update_setup_install_state(); });
     const QString done = super_admin ? QStringLiteral("Super Admin has been configured!") : QStringLiteral("Normal mode has been configured!");
     ui([this, done](WizardWindow* w) {
-        dialogs->info(w, QStringLiteral("Setup Complete"),
+        m.dialogs->info(w, QStringLiteral("Setup Complete"),
                       done + QStringLiteral("\n\nThe app has been opened on the device.\nPlease complete the app "
                                             "configuration first,\nthen click 'Reboot Now' to restart the device."));
     });
 }
 
-void BrenvoManager::_wizard_reboot(WizardWindow* wizard)
+void SetupPage::_wizard_reboot(WizardWindow* wizard)
 {
     if (!send_reboot())
         return; // the runner has said why; the window stays open

@@ -1,7 +1,11 @@
 // Single actions on the launcher app and the phone, outside the install wizards.
 #include "app/brenvo_manager.h"
+#include "apps/apps_page.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
+#include "setup/setup_page.h"
 #include "bridge/launcher_app.h"
-#include "security/package_answers.h"
+#include "bridge/package_answers.h"
 #include "setup/provisioning_rules.h"
 
 #include <QMainWindow>
@@ -21,164 +25,156 @@ QStringList home_settings()
 void put_app_verification(BrenvoManager& m, const QString& value)
 {
     try {
-        m.run_adb({"shell", "settings", "put", "global", "verifier_verify_adb_installs", value});
-        m.run_adb({"shell", "settings", "put", "global", "package_verifier_enable", value});
+        m.bridge->run_adb({"shell", "settings", "put", "global", "verifier_verify_adb_installs", value});
+        m.bridge->run_adb({"shell", "settings", "put", "global", "package_verifier_enable", value});
     } catch (const std::exception&) {
     }
 }
 } // namespace
 
-bool BrenvoManager::require_device()
+void SetupPage::disable_app_verification()
 {
-    if (device_connected)
-        return true;
-    dialogs->error(root, QStringLiteral("Error"), QStringLiteral("No device connected"));
-    return false;
+    put_app_verification(m, QStringLiteral("0"));
 }
 
-void BrenvoManager::disable_app_verification()
+void SetupPage::enable_app_verification()
 {
-    put_app_verification(*this, QStringLiteral("0"));
+    put_app_verification(m, QStringLiteral("1"));
 }
 
-void BrenvoManager::enable_app_verification()
+void SetupPage::close_brenvo_app()
 {
-    put_app_verification(*this, QStringLiteral("1"));
-}
-
-void BrenvoManager::close_brenvo_app()
-{
-    if (!require_device())
+    if (!m.require_device())
         return;
-    run_task([this] {
-        log(QStringLiteral("Closing Brenvo app..."));
+    m.run_task([this] {
+        m.log(QStringLiteral("Closing Brenvo app..."));
         try {
-            const ProcessResult r = run_adb(launcher_cmd::force_stop());
+            const ProcessResult r = m.bridge->run_adb(launcher_cmd::force_stop());
             if (r.exit_code == 0)
-                log(QStringLiteral("Brenvo app closed"), LogLevel::Success);
+                m.log(QStringLiteral("Brenvo app closed"), LogLevel::Success);
             else
-                log(QStringLiteral("Failed to close app: %1").arg(r.combined().trimmed()), LogLevel::Error);
+                m.log(QStringLiteral("Failed to close app: %1").arg(r.combined().trimmed()), LogLevel::Error);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Failed to close app: %1").arg(error_text(e)), LogLevel::Error);
+            m.log(QStringLiteral("Failed to close app: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
 
-void BrenvoManager::set_as_home_launcher()
+void SetupPage::set_as_home_launcher()
 {
-    if (!check_app_installed())
+    if (!m.apps->check_app_installed())
         return;
-    run_task([this] {
-        log(QStringLiteral("Opening default home app settings..."));
+    m.run_task([this] {
+        m.log(QStringLiteral("Opening default home app settings..."));
         try {
-            const ProcessResult r = run_adb(home_settings());
+            const ProcessResult r = m.bridge->run_adb(home_settings());
             if (r.exit_code == 0)
-                log(QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"), LogLevel::Success);
+                m.log(QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"), LogLevel::Success);
             else
-                log(QStringLiteral("Failed to open settings: %1").arg(r.combined()), LogLevel::Error);
+                m.log(QStringLiteral("Failed to open settings: %1").arg(r.combined()), LogLevel::Error);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
 
-void BrenvoManager::factory_reset_device()
+void SetupPage::factory_reset_device()
 {
-    if (!require_device())
+    if (!m.require_device())
         return;
-    if (!dialogs->ask_yes_no(root, QStringLiteral("\u26A0 Factory Reset"),
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("\u26A0 Factory Reset"),
                              QStringLiteral("This will ERASE ALL DATA on the device!\n\nThe device will be wiped and "
                                             "restarted.\nThis action cannot be undone.\n\nAre you sure?")))
         return;
-    if (!dialogs->ask_yes_no(root, QStringLiteral("Final Confirmation"),
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Final Confirmation"),
                              QStringLiteral("LAST CHANCE: All apps, data, and settings will be permanently deleted.\n\n"
                                             "Proceed with factory reset?")))
         return;
-    run_task([this] {
-        log(QStringLiteral("Sending factory reset command..."));
+    m.run_task([this] {
+        m.log(QStringLiteral("Sending factory reset command..."));
         try {
-            run_adb({"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"});
-            log(QStringLiteral("Factory reset initiated. Device will restart."), LogLevel::Success);
+            m.bridge->run_adb({"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"});
+            m.log(QStringLiteral("Factory reset initiated. Device will restart."), LogLevel::Success);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Factory reset failed: %1").arg(error_text(e)), LogLevel::Error);
+            m.log(QStringLiteral("Factory reset failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
 
-void BrenvoManager::reboot_device()
+void SetupPage::reboot_device()
 {
-    if (!device_connected)
+    if (!m.device_connected)
         return;
-    if (!dialogs->ask_yes_no(root, QStringLiteral("Confirm"), QStringLiteral("Reboot device?")))
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Reboot device?")))
         return;
     send_reboot();
 }
 
-bool BrenvoManager::send_reboot()
+bool SetupPage::send_reboot()
 {
     try {
-        run_adb({QStringLiteral("reboot")});
+        m.bridge->run_adb({QStringLiteral("reboot")});
     } catch (const std::exception&) {
         return false; // the runner has already said why; an exception must not reach the event loop
     }
-    log(QStringLiteral("Reboot command sent"));
+    m.log(QStringLiteral("Reboot command sent"));
     return true;
 }
 
-void BrenvoManager::set_device_owner()
+void SetupPage::set_device_owner()
 {
-    if (!require_device())
+    if (!m.require_device())
         return;
-    if (!dialogs->ask_yes_no(root, QStringLiteral("Confirm"),
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Set Brenvo as Super Admin?\nRequires no accounts on device.")))
         return;
-    run_task([this] {
-        log(QStringLiteral("Setting Super Admin..."));
+    m.run_task([this] {
+        m.log(QStringLiteral("Setting Super Admin..."));
         try {
-            const QString out = run_adb(launcher_cmd::set_device_owner()).combined();
+            const QString out = m.bridge->run_adb(launcher_cmd::set_device_owner()).combined();
             switch (judge_set_device_owner(out)) {
             case DeviceOwnerOutcome::Set:
-                log(QStringLiteral("Super Admin set! Please reboot the device."), LogLevel::Success);
-                post([this] {
-                    dialogs->info(root, QStringLiteral("Success"),
+                m.log(QStringLiteral("Super Admin set! Please reboot the device."), LogLevel::Success);
+                m.post([this] {
+                    m.dialogs->info(m.root, QStringLiteral("Success"),
                                   QStringLiteral("Super Admin configured!\n\nPlease reboot the device for changes to take full effect."));
                 });
                 break;
             case DeviceOwnerOutcome::AccountsPresent:
-                log(QStringLiteral("Failed: Remove all accounts first"), LogLevel::Error);
+                m.log(QStringLiteral("Failed: Remove all accounts first"), LogLevel::Error);
                 break;
             case DeviceOwnerOutcome::AlreadySet:
-                log(QStringLiteral("Super Admin already set!"), LogLevel::Success);
+                m.log(QStringLiteral("Super Admin already set!"), LogLevel::Success);
                 break;
             case DeviceOwnerOutcome::Failed:
-                log(QStringLiteral("Failed: %1").arg(out), LogLevel::Error);
+                m.log(QStringLiteral("Failed: %1").arg(out), LogLevel::Error);
                 break;
             }
         } catch (const std::exception& e) {
-            log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
 
-void BrenvoManager::restore_default_launcher()
+void SetupPage::restore_default_launcher()
 {
-    if (!require_device())
+    if (!m.require_device())
         return;
-    if (!dialogs->ask_yes_no(root, QStringLiteral("Confirm"),
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Restore the default launcher?\n\nThis will re-enable the stock launcher\n"
                                             "and set it as the default home app.")))
         return;
-    run_task([this] {
+    m.run_task([this] {
         try {
-            log(QStringLiteral("Restoring default launcher..."));
+            m.log(QStringLiteral("Restoring default launcher..."));
             int count = 0;
             for (const QString& pkg : DEFAULT_LAUNCHERS) {
                 try {
-                    if (reinstall_counted(run_adb({"shell", "pm", "install-existing", pkg}).combined())) {
-                        log(QStringLiteral("Reinstalled: %1").arg(pkg), LogLevel::Success);
+                    if (reinstall_counted(m.bridge->run_adb({"shell", "pm", "install-existing", pkg}).combined())) {
+                        m.log(QStringLiteral("Reinstalled: %1").arg(pkg), LogLevel::Success);
                         ++count;
-                    } else if (run_adb({"shell", "pm", "enable", pkg}).exit_code == 0) {
-                        log(QStringLiteral("Enabled: %1").arg(pkg), LogLevel::Success);
+                    } else if (m.bridge->run_adb({"shell", "pm", "enable", pkg}).exit_code == 0) {
+                        m.log(QStringLiteral("Enabled: %1").arg(pkg), LogLevel::Success);
                         ++count;
                     }
                 } catch (const std::exception&) {
@@ -186,91 +182,91 @@ void BrenvoManager::restore_default_launcher()
                 }
             }
             if (count == 0) {
-                log(QStringLiteral("No default launcher found to restore"), LogLevel::Warning);
+                m.log(QStringLiteral("No default launcher found to restore"), LogLevel::Warning);
                 return;
             }
-            log(QStringLiteral("Restored %1 launcher(s)").arg(count), LogLevel::Success);
-            log(QStringLiteral("Opening default home app settings..."));
-            run_adb(home_settings());
-            log(QStringLiteral("Select your preferred launcher on device"), LogLevel::Success);
+            m.log(QStringLiteral("Restored %1 launcher(s)").arg(count), LogLevel::Success);
+            m.log(QStringLiteral("Opening default home app settings..."));
+            m.bridge->run_adb(home_settings());
+            m.log(QStringLiteral("Select your preferred launcher on device"), LogLevel::Success);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Restore launcher failed: %1").arg(error_text(e)), LogLevel::Error);
+            m.log(QStringLiteral("Restore launcher failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
 
-bool BrenvoManager::clear_device_owner_and_recheck()
+bool SetupPage::clear_device_owner_and_recheck()
 {
-    run_adb(launcher_cmd::clear_device_owner());
-    std::this_thread::sleep_for(std::chrono::milliseconds(timings.settle_ms));
-    return check_device_owner();
+    m.bridge->run_adb(launcher_cmd::clear_device_owner());
+    std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
+    return m.device->check_device_owner();
 }
 
-void BrenvoManager::uninstall_brenvo()
+void SetupPage::uninstall_brenvo()
 {
-    if (!require_device())
+    if (!m.require_device())
         return;
-    if (!dialogs->ask_yes_no(root, QStringLiteral("Confirm"),
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Uninstall Brenvo from device?\n\nThis will remove the app and all its data.\nContinue?")))
         return;
-    run_task([this] {
+    m.run_task([this] {
         try {
-            if (check_device_owner()) {
-                log(QStringLiteral("Removing Super Admin before uninstall..."));
+            if (m.device->check_device_owner()) {
+                m.log(QStringLiteral("Removing Super Admin before uninstall..."));
                 if (clear_device_owner_and_recheck()) {
-                    log(QStringLiteral("Cannot remove Super Admin remotely. Remove it from the app first."), LogLevel::Error);
-                    post([this] {
-                        dialogs->error(root, QStringLiteral("Error"),
+                    m.log(QStringLiteral("Cannot remove Super Admin remotely. Remove it from the app first."), LogLevel::Error);
+                    m.post([this] {
+                        m.dialogs->error(m.root, QStringLiteral("Error"),
                                        QStringLiteral("Cannot uninstall while Super Admin is active.\n\nRemove Super Admin "
                                                       "from the app first,\nor use Factory Reset."));
                     });
                     return;
                 }
             }
-            log(QStringLiteral("Uninstalling Brenvo..."));
-            const ProcessResult r = run_adb(launcher_cmd::uninstall());
+            m.log(QStringLiteral("Uninstalling Brenvo..."));
+            const ProcessResult r = m.bridge->run_adb(launcher_cmd::uninstall());
             const QString out = r.combined().trimmed();
             if (r.exit_code == 0 && out.contains(QLatin1String("Success"))) {
-                log(QStringLiteral("Brenvo uninstalled!"), LogLevel::Success);
-                brenvo_installed = false;
-                post([this] { _apply_setup_install_state(); });
-                post([this] { dialogs->info(root, QStringLiteral("Success"), QStringLiteral("Brenvo has been uninstalled.")); }, 100);
+                m.log(QStringLiteral("Brenvo uninstalled!"), LogLevel::Success);
+                m.brenvo_installed = false;
+                m.post([this] { _apply_setup_install_state(); });
+                m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Brenvo has been uninstalled.")); }, 100);
             } else {
-                log(QStringLiteral("Uninstall failed: %1").arg(out), LogLevel::Error);
-                post([this, out] { dialogs->error(root, QStringLiteral("Error"), QStringLiteral("Uninstall failed:\n%1").arg(out)); });
+                m.log(QStringLiteral("Uninstall failed: %1").arg(out), LogLevel::Error);
+                m.post([this, out] { m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Uninstall failed:\n%1").arg(out)); });
             }
         } catch (const std::exception& e) {
-            log(QStringLiteral("Uninstall failed: %1").arg(error_text(e)), LogLevel::Error);
+            m.log(QStringLiteral("Uninstall failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }
 
-void BrenvoManager::remove_device_owner()
+void SetupPage::remove_device_owner()
 {
-    if (!require_device())
+    if (!m.require_device())
         return;
-    if (!dialogs->ask_yes_no(root, QStringLiteral("Confirm"),
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Remove Super Admin?\n\nYou can restore it later using 'Set Super Admin'\nin "
                                             "the Device Manager (requires no accounts on device).\n\nContinue?")))
         return;
-    run_task([this] {
+    m.run_task([this] {
         try {
-            log(QStringLiteral("Removing Super Admin..."));
+            m.log(QStringLiteral("Removing Super Admin..."));
             if (!clear_device_owner_and_recheck()) {
-                log(QStringLiteral("Super Admin removed!"), LogLevel::Success);
-                post([this] { dialogs->info(root, QStringLiteral("Success"), QStringLiteral("Super Admin removed!")); });
+                m.log(QStringLiteral("Super Admin removed!"), LogLevel::Success);
+                m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Super Admin removed!")); });
                 // The Security page's status refresh joins here once that page exists.
             } else {
-                log(QStringLiteral("Could not remove remotely."), LogLevel::Warning);
-                post([this] {
-                    dialogs->warning(root, QStringLiteral("Cannot Remove Remotely"),
+                m.log(QStringLiteral("Could not remove remotely."), LogLevel::Warning);
+                m.post([this] {
+                    m.dialogs->warning(m.root, QStringLiteral("Cannot Remove Remotely"),
                                      QStringLiteral("The app must remove device owner from within.\n\nOptions:\n1. Open "
                                                     "Brenvo Admin Panel on device\n   and remove Super Admin from settings\n\n"
                                                     "2. Factory reset the device"));
                 });
             }
         } catch (const std::exception& e) {
-            log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
 }

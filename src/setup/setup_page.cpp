@@ -1,6 +1,10 @@
 // The Setup page: the phone panel on the left; on the right the swap container (Getting
 // Started, Installation, Configure Installation), the Device Info cards and the commands grid.
 #include "app/brenvo_manager.h"
+#include "app/lanczos.h"
+#include "device/device_tracker.h"
+#include "security/security_page.h"
+#include "setup/setup_page.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
 #include "setup/card_bar.h"
@@ -76,32 +80,36 @@ QLabel* add_wrapped_label(QBoxLayout* lay, QWidget* parent, const QString& text,
     return l;
 }
 
-// A card placed in a holder of its own, so that hiding the holder leaves no gap behind.
-QFrame* held_card(BrenvoManager* m, QWidget* parent, QWidget** holder_out = nullptr)
+// An install card in a holder of its own, so that hiding the holder leaves no gap behind;
+// `gap` px free below it. Card look and side margins as _section_frame gives them.
+QFrame* held_card(QWidget* parent, int gap)
 {
     QWidget* holder = plain_widget(parent);
-    vbox(holder);
+    QVBoxLayout* lay = vbox(holder, 5, 0, 5, gap);
     parent->layout()->addWidget(holder);
-    if (holder_out)
-        *holder_out = holder;
-    return m->_section_frame(holder);
+    auto* card = new QFrame(holder);
+    style_as_card(card);
+    lay->addWidget(card);
+    return card;
 }
 
 // A heading in a holder of its own so that its label can be reached afterwards.
-QLabel* section_heading(BrenvoManager* m, QWidget* parent, const QString& text)
+QLabel* section_heading(WidgetKit& kit, QWidget* parent, const QString& text)
 {
     QWidget* holder = plain_widget(parent);
     vbox(holder);
     parent->layout()->addWidget(holder);
-    m->_section_label(holder, text);
+    kit._section_label(holder, text);
     return holder->findChild<QLabel*>();
 }
 } // namespace
 
-void BrenvoManager::create_setup_tab()
+void SetupPage::create_setup_tab()
 {
-    QWidget* content = create_scrollable_tab(QStringLiteral("Setup")).second;
+    QWidget* content = m.create_scrollable_tab(QStringLiteral("Setup")).second;
 
+    // Two columns of equal width whatever their contents ask for: the columns ignore their
+    // size hints, so switching sections never moves the phone panel.
     auto* columns = plain_widget(content);
     auto* grid = new QGridLayout(columns);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -110,20 +118,45 @@ void BrenvoManager::create_setup_tab()
     grid->setColumnStretch(1, 1);
     content->layout()->addWidget(columns);
 
-    // ---- phone panel --------------------------------------------------------------------
-    QWidget* left = plain_widget(columns);
-    QVBoxLayout* left_lay = vbox(left, 0, 30, 10, 10);
+    QWidget* left = _build_phone_panel(columns);
     grid->addWidget(left, 0, 0, Qt::AlignTop);
+
+    QWidget* right = plain_widget(columns);
+    right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QVBoxLayout* right_lay = vbox(right, 10, 0, 0, 0);
+    grid->addWidget(right, 0, 1, Qt::AlignTop);
+
+    setup_swap_container = plain_widget(right);
+    setup_swap_container->setObjectName(QStringLiteral("setup_swap_container"));
+    vbox(setup_swap_container);
+    right_lay->addWidget(setup_swap_container);
+    _build_getting_started(setup_swap_container);
+    _build_installation(setup_swap_container);
+    _build_configure(setup_swap_container);
+    _build_device_info(right);
+    _build_commands(right);
+    _build_grid_items();
+
+    _rebuild_configure_grid(m.device_mode.get());
+    _rebuild_adv_grid(QStringLiteral("unknown"));
+    adv_options_container->hide();
+}
+
+QWidget* SetupPage::_build_phone_panel(QWidget* columns)
+{
+    QWidget* left = plain_widget(columns);
+    left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QVBoxLayout* left_lay = vbox(left, 0, 30, 10, 10);
     phone_canvas = new PhoneCanvas(QSize(kCanvasWidth, kCanvasHeight), QColor(LIGHT_GRAY), left);
     phone_canvas->setObjectName(QStringLiteral("phone_canvas"));
     left_lay->addWidget(phone_canvas, 0, Qt::AlignHCenter | Qt::AlignTop);
     _screen_cx = kCanvasWidth / 2;
     _screen_cy = kCanvasHeight / 2;
-    const QImage picture = phone_picture(asset_dir);
+    const QImage picture = phone_picture(m.asset_dir);
     if (!picture.isNull()) {
         const qreal dpr = phone_canvas->devicePixelRatioF();
-        _phone_mockup_image = QPixmap::fromImage(picture.scaled(QSize(kCanvasWidth, kCanvasHeight) * dpr,
-                                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QSize size = QSize(kCanvasWidth, kCanvasHeight) * dpr;
+        _phone_mockup_image = QPixmap::fromImage(lanczos_resize(picture, size.width(), size.height()));
         _phone_mockup_image.setDevicePixelRatio(dpr);
         phone_canvas->set_picture(_phone_mockup_image);
     }
@@ -137,29 +170,22 @@ void BrenvoManager::create_setup_tab()
         20, QStringLiteral("1. Enable USB Debugging\n2. Connect via USB cable\n3. Accept the prompt"), 11, false,
         "#AAAAAA", 0, true);
     waiting_label_id = text_item(100, QStringLiteral("\u23F3 Waiting for device..."), 11, true, WARNING_COLOR, 0, true);
-    waiting_text = phone_canvas->text(waiting_label_id);
+    m.device->waiting_text = phone_canvas->text(waiting_label_id);
     _phone_connected_icon_id = text_item(-80, QStringLiteral("\u2713"), 36, true, SUCCESS_COLOR, 0, false);
     _phone_device_name_id = text_item(-20, QString(), 15, true, WHITE, kWrap, false);
     _phone_device_details_id = text_item(40, QString(), 11, false, "#CCCCCC", kWrap, false);
     _phone_serial_id = text_item(100, QString(), 10, false, "#999999", kWrap, false);
     _phone_app_version_id = text_item(130, QString(), 10, false, INDICATOR_CONNECTED, kWrap, false);
+    return left;
+}
 
-    // ---- right column ---------------------------------------------------------------------
-    QWidget* right = plain_widget(columns);
-    QVBoxLayout* right_lay = vbox(right, 10, 0, 0, 0);
-    grid->addWidget(right, 0, 1, Qt::AlignTop);
-
-    setup_swap_container = plain_widget(right);
-    setup_swap_container->setObjectName(QStringLiteral("setup_swap_container"));
-    vbox(setup_swap_container);
-    right_lay->addWidget(setup_swap_container);
-
-    // Getting Started.
-    no_device_section = plain_widget(setup_swap_container);
+void SetupPage::_build_getting_started(QWidget* parent)
+{
+    no_device_section = plain_widget(parent);
     no_device_section->setObjectName(QStringLiteral("no_device_section"));
     vbox(no_device_section);
-    setup_swap_container->layout()->addWidget(no_device_section);
-    _section_label(no_device_section, QStringLiteral("Getting Started"));
+    parent->layout()->addWidget(no_device_section);
+    m.kit->_section_label(no_device_section, QStringLiteral("Getting Started"));
     struct Guide {
         QString title;
         const char* color;
@@ -184,23 +210,24 @@ void BrenvoManager::create_setup_tab()
                         "needed. Uses accessibility service for device control.")},
     };
     for (const Guide& g : guides) {
-        QFrame* card = _section_frame(no_device_section);
+        QFrame* card = m.kit->_section_frame(no_device_section);
         QVBoxLayout* lay = vbox(card, 15, 12, 15, 14, 6);
         lay->addWidget(make_label(card, g.title, 11, true, g.color));
         add_wrapped_label(lay, card, g.body, 10, TEXT_SECONDARY, 300);
     }
+}
 
-    // Installation.
-    install_section = plain_widget(setup_swap_container);
+void SetupPage::_build_installation(QWidget* parent)
+{
+    install_section = plain_widget(parent);
     install_section->setObjectName(QStringLiteral("install_section"));
     vbox(install_section);
-    setup_swap_container->layout()->addWidget(install_section);
-    _section_label(install_section, QStringLiteral("Installation"));
+    parent->layout()->addWidget(install_section);
+    m.kit->_section_label(install_section, QStringLiteral("Installation"));
     mode_status_label = make_label(install_section, QStringLiteral("Detecting device mode..."), 10, false, TEXT_HINT);
     mode_status_label->setObjectName(QStringLiteral("mode_status_label"));
     mode_status_label->setWordWrap(true);
     install_section->layout()->addWidget(mode_status_label);
-    static_cast<QVBoxLayout*>(install_section->layout())->addSpacing(8);
 
     struct InstallCard {
         QFrame** card;
@@ -211,18 +238,19 @@ void BrenvoManager::create_setup_tab()
         QString button;
         std::function<void()> start;
         QString hint;
+        int gap_below;
     };
     const InstallCard install_cards[] = {
         {&install_superadmin_card, &sa_version_menu, &sa_version_loading, &selected_sa_version,
-         names.latest_apk_version, QStringLiteral("\u25B6  Install Brenvo Super Admin"), [this] { start_install(); },
-         QStringLiteral("Device Owner mode - Full device control.\nRequires factory reset, no accounts on device.")},
+         m.names.latest_apk_version, QStringLiteral("\u25B6  Install Brenvo Super Admin"), [this] { start_install(); },
+         QStringLiteral("Device Owner mode - Full device control.\nRequires factory reset, no accounts on device."), 5},
         {&install_normal_card, &normal_version_menu, &normal_version_loading, &selected_normal_version,
-         names.latest_normal_apk_version, QStringLiteral("\u25B6  Install Brenvo Normal"),
+         m.names.latest_normal_apk_version, QStringLiteral("\u25B6  Install Brenvo Normal"),
          [this] { start_install_normal(); },
-         QStringLiteral("Standard mode - Uses accessibility service.\nWorks with accounts on device.")},
+         QStringLiteral("Standard mode - Uses accessibility service.\nWorks with accounts on device."), 10},
     };
     for (const InstallCard& c : install_cards) {
-        QFrame* card = held_card(this, install_section);
+        QFrame* card = held_card(install_section, c.gap_below);
         *c.card = card;
         QVBoxLayout* lay = vbox(card, 15, 12, 15, 12, 10);
 
@@ -237,18 +265,20 @@ void BrenvoManager::create_setup_tab()
         row->addStretch(1);
         lay->addLayout(row);
 
-        lay->addWidget(_big_btn(card, c.button, c.start));
+        lay->addWidget(m.kit->_big_btn(card, c.button, c.start));
         add_wrapped_label(lay, card, c.hint, 10, TEXT_HINT, 300, true);
     }
     install_section->hide();
+}
 
-    // Configure Installation.
-    configure_section = plain_widget(setup_swap_container);
+void SetupPage::_build_configure(QWidget* parent)
+{
+    configure_section = plain_widget(parent);
     configure_section->setObjectName(QStringLiteral("configure_section"));
     vbox(configure_section);
-    setup_swap_container->layout()->addWidget(configure_section);
-    _section_label(configure_section, QStringLiteral("Configure Installation"));
-    QFrame* configure_card = _section_frame(configure_section);
+    parent->layout()->addWidget(configure_section);
+    m.kit->_section_label(configure_section, QStringLiteral("Configure Installation"));
+    QFrame* configure_card = m.kit->_section_frame(configure_section);
     vbox(configure_card, 5, 5, 5, 5);
     configure_grid = plain_widget(configure_card);
     configure_grid->setObjectName(QStringLiteral("configure_grid"));
@@ -258,24 +288,31 @@ void BrenvoManager::create_setup_tab()
         configure_lay->setColumnStretch(c, 1);
     configure_card->layout()->addWidget(configure_grid);
     configure_section->hide();
+}
 
-    // ---- Device Info ------------------------------------------------------------------------
-    _section_label(right, QStringLiteral("Device Info"));
-    auto stat_block = [](QWidget* parent, const QString& title, const char* color, QProgressBar** bar,
-                         QList<std::pair<QLabel**, QString>> labels) {
-        QWidget* block = plain_widget(parent);
-        QVBoxLayout* lay = vbox(block, 0, 0, 0, 0, 4);
-        lay->addWidget(make_label(block, title, 11, true, ACCENT_COLOR));
-        *bar = make_card_bar(block, color);
-        lay->addSpacing(2);
-        lay->addWidget(*bar);
-        lay->addSpacing(2);
-        for (auto& [field, text] : labels) {
-            *field = make_label(block, text, 10, false, TEXT_SECONDARY);
-            lay->addWidget(*field);
-        }
-        return block;
-    };
+namespace {
+// One statistics block: title, bar and its labels with their initial texts.
+QWidget* stat_block(QWidget* parent, const QString& title, const char* color, QProgressBar** bar,
+                    QList<std::pair<QLabel**, QString>> labels)
+{
+    QWidget* block = plain_widget(parent);
+    QVBoxLayout* lay = vbox(block, 0, 0, 0, 0, 4);
+    lay->addWidget(make_label(block, title, 11, true, ACCENT_COLOR));
+    *bar = make_card_bar(block, color);
+    lay->addSpacing(2);
+    lay->addWidget(*bar);
+    lay->addSpacing(2);
+    for (auto& [field, text] : labels) {
+        *field = make_label(block, text, 10, false, TEXT_SECONDARY);
+        lay->addWidget(*field);
+    }
+    return block;
+}
+} // namespace
+
+void SetupPage::_build_device_info(QWidget* right)
+{
+    m.kit->_section_label(right, QStringLiteral("Device Info"));
     QWidget* stats_row = plain_widget(right);
     auto* stats_lay = new QHBoxLayout(stats_row);
     stats_lay->setContentsMargins(15, 0, 15, 0);
@@ -288,30 +325,34 @@ void BrenvoManager::create_setup_tab()
                                     {{&storage_ram_avail, QStringLiteral("Available:  --")},
                                      {&storage_ram_total, QStringLiteral("Total:  --")}}),
                          1);
-    right_lay->addWidget(stats_row);
+    right->layout()->addWidget(stats_row);
     QWidget* battery_row = plain_widget(right);
     QVBoxLayout* battery_lay = vbox(battery_row, 15, 14, 15, 0);
     battery_lay->addWidget(stat_block(battery_row, QStringLiteral("Battery"), SUCCESS_COLOR, &battery_bar,
                                       {{&battery_label, QStringLiteral("Level:  --")}}));
-    right_lay->addWidget(battery_row);
+    right->layout()->addWidget(battery_row);
     storage_int_bar->setObjectName(QStringLiteral("storage_int_bar"));
     storage_ram_bar->setObjectName(QStringLiteral("storage_ram_bar"));
     battery_bar->setObjectName(QStringLiteral("battery_bar"));
+}
 
-    // ---- commands ---------------------------------------------------------------------------
+void SetupPage::_build_commands(QWidget* right)
+{
     adv_options_container = plain_widget(right);
     adv_options_container->setObjectName(QStringLiteral("adv_options_container"));
     vbox(adv_options_container, 0, 6, 0, 0);
-    right_lay->addWidget(adv_options_container);
-    adv_options_label = section_heading(this, adv_options_container, QStringLiteral("Device Commands"));
+    right->layout()->addWidget(adv_options_container);
+    adv_options_label = section_heading(*m.kit, adv_options_container, QStringLiteral("Device Commands"));
     adv_options_label->setObjectName(QStringLiteral("adv_options_label"));
     adv_grid = plain_widget(adv_options_container);
     adv_grid->setObjectName(QStringLiteral("adv_grid"));
     auto* adv_lay = new QGridLayout(adv_grid);
     adv_lay->setContentsMargins(0, 0, 0, 0);
     adv_options_container->layout()->addWidget(adv_grid);
+}
 
-    // ---- grid items -------------------------------------------------------------------------
+void SetupPage::_build_grid_items()
+{
     const GridItem close{QStringLiteral("close"), QStringLiteral("Close\nApp"), ACCENT_COLOR, QStringLiteral("#1A5276"),
                          [this] { close_brenvo_app(); }};
     const GridItem uninstall{QStringLiteral("uninstall"), QStringLiteral("Uninstall\nBrenvo"), ERROR_COLOR,
@@ -321,7 +362,7 @@ void BrenvoManager::create_setup_tab()
     const GridItem home{QStringLiteral("home"), QStringLiteral("Set Default\nLauncher"), ACCENT_COLOR,
                         QStringLiteral("#1A5276"), [this] { set_as_home_launcher(); }};
     const GridItem disable{QStringLiteral("disable"), QStringLiteral("Disable\nLauncher"), WARNING_COLOR,
-                           QStringLiteral("#E68900"), [this] { toggle_default_launcher(false); }};
+                           QStringLiteral("#E68900"), [this] { m.security->toggle_default_launcher(false); }};
     const GridItem shield{QStringLiteral("shield"), QStringLiteral("Enable\nSuperadmin"), SUCCESS_COLOR,
                           QStringLiteral("#1B8C3E"), [this] { set_device_owner(); }};
     const GridItem reboot{QStringLiteral("reboot"), QStringLiteral("Reboot\nDevice"), WARNING_COLOR,
@@ -333,8 +374,4 @@ void BrenvoManager::create_setup_tab()
     _adv_normal_items = {home, disable};
     _adv_superadmin_items = {shield};
     _adv_common_items = {reboot, reset};
-
-    _rebuild_configure_grid(device_mode.get());
-    _rebuild_adv_grid(QStringLiteral("unknown"));
-    adv_options_container->hide();
 }

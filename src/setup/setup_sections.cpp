@@ -1,5 +1,6 @@
 // Switching the Setup page's sections and rebuilding its grids for the phone's state.
 #include "app/brenvo_manager.h"
+#include "setup/setup_page.h"
 #include "app/widget_kit.h"
 #include "setup/setup_view.h"
 
@@ -8,7 +9,7 @@
 #include <QLayout>
 
 namespace {
-const QList<GridItem>& items_of(const BrenvoManager& m, GridList list)
+const QList<GridItem>& items_of(const SetupPage& m, GridList list)
 {
     switch (list) {
     case GridList::ConfigureNormal:
@@ -27,9 +28,9 @@ const QList<GridItem>& items_of(const BrenvoManager& m, GridList list)
 
 // Empties a grid before it is built again: its cells go and the weights of columns 0 to 9
 // return to 0.
-void clear_grid(BrenvoManager& m, QWidget* grid_frame)
+void clear_grid(WidgetKit& kit, QWidget* grid_frame)
 {
-    m._clear_icon_grid(grid_frame);
+    kit._clear_icon_grid(grid_frame);
     if (auto* lay = qobject_cast<QGridLayout*>(grid_frame->layout())) {
         for (int c = 0; c < 10; ++c)
             lay->setColumnStretch(c, 0);
@@ -45,9 +46,9 @@ void show_card(QWidget* card, bool shown)
 }
 } // namespace
 
-void BrenvoManager::_apply_setup_install_state()
+void SetupPage::_apply_setup_install_state()
 {
-    const RightColumn view = right_column_for(device_connected, brenvo_installed, device_mode.get(), is_device_owner);
+    const RightColumn view = right_column_for(m.device_connected, m.brenvo_installed, m.device_mode.get(), m.is_device_owner);
     if (view.swap == SwapSection::GettingStarted) {
         install_section->hide();
         configure_section->hide();
@@ -67,13 +68,13 @@ void BrenvoManager::_apply_setup_install_state()
         page->layout()->activate();
 }
 
-void BrenvoManager::_apply_device_mode_ui()
+void SetupPage::_apply_device_mode_ui()
 {
-    const QString mode = device_mode.get();
-    const ModeStatus status = mode_status_for(mode, is_device_owner);
+    const QString mode = m.device_mode.get();
+    const ModeStatus status = mode_status_for(mode, m.is_device_owner);
     mode_status_label->setText(status.text);
     mode_status_label->setStyleSheet(label_style(status.color));
-    if (!brenvo_installed) {
+    if (!m.brenvo_installed) {
         const InstallCards cards = install_cards_for(mode);
         show_card(install_superadmin_card, cards.super_admin);
         show_card(install_normal_card, cards.normal);
@@ -82,19 +83,19 @@ void BrenvoManager::_apply_device_mode_ui()
     _rebuild_configure_grid(mode);
 }
 
-void BrenvoManager::_rebuild_configure_grid(const QString& mode)
+void SetupPage::_rebuild_configure_grid(const QString& mode)
 {
-    clear_grid(*this, configure_grid);
+    clear_grid(*m.kit, configure_grid);
     auto* lay = qobject_cast<QGridLayout*>(configure_grid->layout());
     for (int c = 0; c < 3; ++c)
         lay->setColumnStretch(c, 1);
-    _build_icon_grid(configure_grid, items_of(*this, configure_grid_for(mode, is_device_owner)), 3);
+    m.kit->_build_icon_grid(configure_grid, items_of(*this, configure_grid_for(mode, m.is_device_owner)), 3);
 }
 
-void BrenvoManager::_rebuild_adv_grid(const QString& mode)
+void SetupPage::_rebuild_adv_grid(const QString& mode)
 {
-    clear_grid(*this, adv_grid);
-    const AdvGrid choice = adv_grid_for(mode, is_device_owner);
+    clear_grid(*m.kit, adv_grid);
+    const AdvGrid choice = adv_grid_for(mode, m.is_device_owner);
     adv_options_label->setText(choice.heading);
     QList<GridItem> items;
     for (GridList list : choice.lists)
@@ -102,5 +103,5 @@ void BrenvoManager::_rebuild_adv_grid(const QString& mode)
     auto* lay = qobject_cast<QGridLayout*>(adv_grid->layout());
     for (int c = 0; c < items.size(); ++c)
         lay->setColumnStretch(c, 1);
-    _build_icon_grid(adv_grid, items, static_cast<int>(items.size()));
+    m.kit->_build_icon_grid(adv_grid, items, static_cast<int>(items.size()));
 }

@@ -1,6 +1,8 @@
 #include "app/icon_grid_cell.h"
 #include "app/palette.h"
 #include "support/test_app.h"
+#include "app/widget_kit.h"
+#include "setup/setup_page.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -74,10 +76,10 @@ void IconGridTest::initTestCase()
 {
     t.start();
     // The Setup page builds grids of its own; take them out so that only this test's cells count.
-    t.app->_clear_icon_grid(t.app->configure_grid);
-    t.app->_clear_icon_grid(t.app->adv_grid);
+    t.app->kit->_clear_icon_grid(t.app->setup->configure_grid);
+    t.app->kit->_clear_icon_grid(t.app->setup->adv_grid);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(t.app->_grid_icons.isEmpty());
+    QVERIFY(t.app->kit->_grid_icons.isEmpty());
 }
 
 void IconGridTest::init()
@@ -91,7 +93,7 @@ void IconGridTest::cleanup()
 {
     frame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(t.app->_grid_icons.isEmpty());
+    QVERIFY(t.app->kit->_grid_icons.isEmpty());
 }
 
 QList<IconGridCell*> IconGridTest::cells_in_layout() const
@@ -122,7 +124,7 @@ void IconGridTest::cells_fill_rows()
     QFETCH(int, count);
     QFETCH(int, cols);
     QFETCH(QList<int>, row_sizes);
-    t.app->_build_icon_grid(frame.get(), make_items(count, &presses), cols);
+    t.app->kit->_build_icon_grid(frame.get(), make_items(count, &presses), cols);
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
 
@@ -150,23 +152,23 @@ void IconGridTest::cells_fill_rows()
             QVERIFY(row_tops[row] >= row_tops[row - 1] + cell->image_label()->height());
     }
     QCOMPARE(sizes, row_sizes);
-    QCOMPARE(t.app->_grid_icons.size(), count);
+    QCOMPARE(t.app->kit->_grid_icons.size(), count);
 }
 
 void IconGridTest::hover_swaps_only_the_image()
 {
-    t.app->_build_icon_grid(frame.get(), make_items(5, &presses));
+    t.app->kit->_build_icon_grid(frame.get(), make_items(5, &presses));
     frame->show();
     const QList<IconGridCell*> cells = cells_in_layout();
     QCOMPARE(cells.size(), 5);
     // The fifth item has an unknown icon name: a plain disc that still reacts like the others.
     for (int i : {0, 4}) {
         IconGridCell* cell = cells[i];
-        const QImage normal = as_argb(t.app->_draw_icon(QString::fromLatin1(kIcons[i]), QStringLiteral("#2F649C")));
-        const QImage hover = as_argb(t.app->_draw_icon(QString::fromLatin1(kIcons[i]), QStringLiteral("#F44336")));
+        const QImage normal = as_argb(t.app->kit->_draw_icon(QString::fromLatin1(kIcons[i]), QStringLiteral("#2F649C")));
+        const QImage hover = as_argb(t.app->kit->_draw_icon(QString::fromLatin1(kIcons[i]), QStringLiteral("#F44336")));
         QVERIFY(normal != hover);
-        QCOMPARE(t.app->_grid_icons[i].normal.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), normal);
-        QCOMPARE(t.app->_grid_icons[i].hover.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), hover);
+        QCOMPARE(t.app->kit->_grid_icons[i].normal.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), normal);
+        QCOMPARE(t.app->kit->_grid_icons[i].hover.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), hover);
 
         QLabel* caption = cell->caption_label();
         caption->ensurePolished();
@@ -182,7 +184,7 @@ void IconGridTest::hover_swaps_only_the_image()
         QCOMPARE(caption->styleSheet(), caption_sheet);
         // The neighbour is untouched.
         QCOMPARE(shown_image(cells[i == 0 ? 1 : 3]),
-                 as_argb(t.app->_draw_icon(QString::fromLatin1(kIcons[i == 0 ? 1 : 3]), QStringLiteral("#2F649C"))));
+                 as_argb(t.app->kit->_draw_icon(QString::fromLatin1(kIcons[i == 0 ? 1 : 3]), QStringLiteral("#2F649C"))));
         send_leave(cell->image_label());
         QCOMPARE(shown_image(cell), normal);
     }
@@ -191,7 +193,7 @@ void IconGridTest::hover_swaps_only_the_image()
 
 void IconGridTest::press_on_the_image_runs_the_command_once()
 {
-    t.app->_build_icon_grid(frame.get(), make_items(5, &presses));
+    t.app->kit->_build_icon_grid(frame.get(), make_items(5, &presses));
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
     const QList<IconGridCell*> cells = cells_in_layout();
@@ -222,7 +224,7 @@ void IconGridTest::keys_press_the_cell()
 {
     QFETCH(int, key);
     QFETCH(bool, presses_expected);
-    t.app->_build_icon_grid(frame.get(), make_items(3, &presses));
+    t.app->kit->_build_icon_grid(frame.get(), make_items(3, &presses));
     const QList<IconGridCell*> cells = cells_in_layout();
     QTest::keyClick(cells[1], Qt::Key(key));
     QCOMPARE(presses, presses_expected ? QList<int>{1} : QList<int>{});
@@ -235,7 +237,7 @@ void IconGridTest::keys_press_the_cell()
 
 void IconGridTest::tab_reaches_the_cells_and_shows_a_focus_mark()
 {
-    t.app->_build_icon_grid(frame.get(), make_items(5, &presses));
+    t.app->kit->_build_icon_grid(frame.get(), make_items(5, &presses));
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
     frame->activateWindow();
@@ -281,18 +283,18 @@ void IconGridTest::rebuild_leaves_no_stale_cells()
         lay->addWidget(other);
     }
     frame->show();
-    t.app->_build_icon_grid(frame.get(), make_items(5, &presses));
+    t.app->kit->_build_icon_grid(frame.get(), make_items(5, &presses));
     QCOMPARE(cells_in_layout().size(), 5);
 
-    t.app->_clear_icon_grid(frame.get());
+    t.app->kit->_clear_icon_grid(frame.get());
     QList<int> second;
-    t.app->_build_icon_grid(frame.get(), make_items(2, &second), 3);
+    t.app->kit->_build_icon_grid(frame.get(), make_items(2, &second), 3);
     // At once: the layout holds the new cells only, and only their images are kept.
     const QList<IconGridCell*> now = cells_in_layout();
     QCOMPARE(now.size(), 2);
-    QCOMPARE(t.app->_grid_icons.size(), 2);
-    QCOMPARE(t.app->_grid_icons[0].cell.data(), now[0]);
-    QCOMPARE(t.app->_grid_icons[1].cell.data(), now[1]);
+    QCOMPARE(t.app->kit->_grid_icons.size(), 2);
+    QCOMPARE(t.app->kit->_grid_icons[0].cell.data(), now[0]);
+    QCOMPARE(t.app->kit->_grid_icons[1].cell.data(), now[1]);
     auto* grid = frame->findChild<QGridLayout*>();
     int row = -1, col = -1, rs = 0, cs = 0;
     grid->getItemPosition(grid->indexOf(now[1]), &row, &col, &rs, &cs);
@@ -316,16 +318,16 @@ void IconGridTest::a_cell_may_rebuild_its_own_grid()
     int rebuilds = 0;
     items[0].command = [&] {
         ++rebuilds;
-        t.app->_clear_icon_grid(frame.get());
-        t.app->_build_icon_grid(frame.get(), make_items(4, &presses));
+        t.app->kit->_clear_icon_grid(frame.get());
+        t.app->kit->_build_icon_grid(frame.get(), make_items(4, &presses));
     };
-    t.app->_build_icon_grid(frame.get(), items);
+    t.app->kit->_build_icon_grid(frame.get(), items);
     frame->show();
     QTest::mouseClick(cells_in_layout()[0]->image_label(), Qt::LeftButton);
     QCOMPARE(rebuilds, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(frame->findChildren<IconGridCell*>().size(), 4);
-    QCOMPARE(t.app->_grid_icons.size(), 4);
+    QCOMPARE(t.app->kit->_grid_icons.size(), 4);
 }
 
 QTEST_MAIN(IconGridTest)

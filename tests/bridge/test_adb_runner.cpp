@@ -1,6 +1,7 @@
 // Finding and running the bridge: where it is looked for, what is logged, how failures surface.
 #include "support/fake_tool.h"
 #include "support/test_app.h"
+#include "bridge/bridge.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,12 @@ private slots:
         write_script(tools(t), "adb", "echo tools");
         write_script(path_dir.path(), "adb", "echo path");
         set_path(path_dir.path());
-        QCOMPARE(t.app->get_adb_path(), QDir(tools(t)).filePath("adb"));
-        QCOMPARE(t.app->run_adb({"version"}).stdout_text, QString("tools\n"));
+        QCOMPARE(t.app->bridge->get_adb_path(), QDir(tools(t)).filePath("adb"));
+        QCOMPARE(t.app->bridge->run_adb({"version"}).stdout_text, QString("tools\n"));
 
         // Nothing is cached: once the tools folder is gone, PATH is used.
         QVERIFY(QFile::remove(QDir(tools(t)).filePath("adb")));
-        QCOMPARE(t.app->run_adb({"version"}).stdout_text, QString("path\n"));
+        QCOMPARE(t.app->bridge->run_adb({"version"}).stdout_text, QString("path\n"));
     }
 
     void missing_bridge_raises_without_log_line()
@@ -39,10 +40,10 @@ private slots:
         QTemporaryDir empty;
         set_path(empty.path(), true);
         t.app->adb_ready = true;
-        t.app->check_adb();
+        t.app->bridge->check_adb();
         QVERIFY(!t.app->adb_ready);
         try {
-            t.app->run_adb({"devices"});
+            t.app->bridge->run_adb({"devices"});
             QFAIL("no error raised");
         } catch (const ToolNotFound& e) {
             QCOMPARE(QString(e.what()), QString("ADB not found"));
@@ -80,7 +81,7 @@ private slots:
         TestApp t;
         t.start();
         write_script(tools(t), "adb", body);
-        const ProcessResult r = t.app->run_adb(args);
+        const ProcessResult r = t.app->bridge->run_adb(args);
         QTEST(r.exit_code, "exit_code");
         QTEST(r.stdout_text, "out");
         QTEST(r.stderr_text, "err");
@@ -100,7 +101,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         try {
-            t.app->run_adb({"shell", "sleep", "30"}, 5); // 5 x 100 ms
+            t.app->bridge->run_adb({"shell", "sleep", "30"}, 5); // 5 x 100 ms
             QFAIL("no time-out raised");
         } catch (const CommandTimeout&) {
         }
@@ -122,7 +123,7 @@ private slots:
         const QString adb = write_script(tools(t), "adb", "echo never");
         QFile::setPermissions(adb, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         try {
-            t.app->run_adb({"devices"});
+            t.app->bridge->run_adb({"devices"});
             QFAIL("no error raised");
         } catch (const CommandFailed&) {
         }
@@ -138,7 +139,7 @@ private slots:
         t.start();
         const QString calls = QDir(t.dir.path()).filePath("calls");
         write_script(tools(t), "adb", QString("echo \"$*\" >> '%1'; echo '* daemon started successfully' >&2; exit 1").arg(calls));
-        t.app->check_adb();
+        t.app->bridge->check_adb();
         QVERIFY(t.app->adb_ready);
         QFile f(calls);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 // failure never leaves a file behind that a later step could take for a complete one.
 #include "support/test_app.h"
 #include "support/test_http_server.h"
+#include "bridge/bridge.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +123,7 @@ private slots:
         old.close();
 
         QList<double> calls;
-        QVERIFY(t.app->download_file(url, dest, "APK", [&](double p) { calls << p; }));
+        QVERIFY(t.app->bridge->download_file(url, dest, "APK", [&](double p) { calls << p; }));
         QVERIFY(read_file(dest) == body);
         QCOMPARE(entries(folder), QStringList{"file.bin"});
         QCOMPARE(failure_lines(t), QStringList());
@@ -148,7 +149,7 @@ private slots:
         TestApp t;
         t.start();
         const QString dest = QDir(fresh_folder("agent")).filePath("f.bin");
-        QVERIFY(t.app->download_file(http.base_url() + "/with-length.bin?agent", dest, "ADB"));
+        QVERIFY(t.app->bridge->download_file(http.base_url() + "/with-length.bin?agent", dest, "ADB"));
         const auto reqs = http.requests();
         QCOMPARE(reqs.last().path, QByteArray("/with-length.bin"));
         QCOMPARE(reqs.last().headers.value("user-agent"), QByteArray("Mozilla/5.0"));
@@ -193,7 +194,7 @@ private slots:
         old.close();
 
         QList<double> calls;
-        QVERIFY(!t.app->download_file(url, dest, "Firmware", [&](double p) { calls << p; }));
+        QVERIFY(!t.app->bridge->download_file(url, dest, "Firmware", [&](double p) { calls << p; }));
         QCOMPARE(entries(folder), QStringList());
         const QStringList failures = failure_lines(t);
         QCOMPARE(failures.size(), 1);
@@ -222,7 +223,7 @@ private slots:
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         }
         const int before = http.hits("/with-length.bin");
-        QVERIFY(!t.app->download_file(http.base_url() + "/with-length.bin", QDir(folder).filePath("f.bin"), "ESPTool"));
+        QVERIFY(!t.app->bridge->download_file(http.base_url() + "/with-length.bin", QDir(folder).filePath("f.bin"), "ESPTool"));
         QCOMPARE(http.hits("/with-length.bin"), before);
         const QStringList failures = failure_lines(t);
         QCOMPARE(failures.size(), 1);
@@ -239,7 +240,7 @@ private slots:
         t.start();
         const QString dest = QDir(fresh_folder("worker")).filePath("f.bin");
         std::atomic<int> result{-1};
-        t.app->run_task([&] { result = t.app->download_file(http.base_url() + "/with-length.bin", dest, "APK") ? 1 : 0; });
+        t.app->run_task([&] { result = t.app->bridge->download_file(http.base_url() + "/with-length.bin", dest, "APK") ? 1 : 0; });
         QVERIFY(t.drain());
         QCOMPARE(result.load(), 1);
         QVERIFY(read_file(dest) == body);

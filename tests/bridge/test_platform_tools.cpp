@@ -5,6 +5,8 @@
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 #include "support/test_http_server.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +102,7 @@ private slots:
         QCOMPARE(mode_of(QDir(t.app->tools_dir).filePath("fastboot")), 0644u); // others as unpacked
         QVERIFY(!QFileInfo::exists(QDir(t.app->base_dir).filePath("platform-tools.zip")));
         QVERIFY(t.app->adb_ready);
-        QCOMPARE(t.app->get_adb_path(), adb);
+        QCOMPARE(t.app->bridge->get_adb_path(), adb);
         // The version lists were asked for as well.
         QCOMPARE(site.hits("/programs/launcher/deviceowner/version4/"), 1);
         QCOMPARE(site.hits("/programs/launcher/"), 1);
@@ -108,7 +110,7 @@ private slots:
         QVERIFY(t.wait_for([&] { return !t.app->progress_frame->isVisible(); }));
 
         // The next poll finds the phone with the unpacked bridge.
-        t.app->auto_detect_device();
+        t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: " + SERIAL));
         // Both went through the unpacked bridge.
         QCOMPARE(phone->calls().mid(0, 2), (QStringList{"start-server", "devices"}));
@@ -145,7 +147,7 @@ private slots:
 
         TestApp t;
         start(t, system);
-        t.app->run_task([&] { t.app->_auto_download_adb(); });
+        t.app->run_task([&] { t.app->bridge->_auto_download_adb(); });
         QVERIFY(t.wait_for_log("Failed to download ADB tools"));
         QVERIFY(t.drain());
         QVERIFY(!t.app->adb_ready);
@@ -173,7 +175,7 @@ private slots:
         QDir().mkpath(base);
         TestApp t;
         start(t, "Linux", base);
-        t.app->run_task([&] { t.app->_auto_download_adb(); });
+        t.app->run_task([&] { t.app->bridge->_auto_download_adb(); });
         QVERIFY(t.wait_for_log("ADB tools installed!"));
         QCOMPARE(QDir(around.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"base"});
@@ -191,8 +193,8 @@ private slots:
         const int hits_before = site.hits(LINUX_ZIP);
         TestApp t;
         start(t);
-        t.app->run_task([&] { t.app->_auto_download_adb(); });
-        t.app->run_task([&] { t.app->_download_adb_sync(); }); // a wizard's attempt
+        t.app->run_task([&] { t.app->bridge->_auto_download_adb(); });
+        t.app->run_task([&] { t.app->bridge->_download_adb_sync(); }); // a wizard's attempt
         QVERIFY(t.drain());
         QCOMPARE(site.hits(LINUX_ZIP) - hits_before, 1);
         QVERIFY(t.app->adb_ready);

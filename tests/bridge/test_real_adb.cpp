@@ -1,5 +1,7 @@
 // Against the real bridge client (Debian's adb) with no phone attached.
 #include "support/test_app.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -29,18 +31,18 @@ private slots:
     {
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.start_server_timeout_ms = 20000; tm.devices_timeout_ms = 20000; });
-        t.app->check_adb();
+        t.app->bridge->check_adb();
         QVERIFY(t.app->adb_ready);
-        QVERIFY(!t.app->get_adb_path().isEmpty());
+        QVERIFY(!t.app->bridge->get_adb_path().isEmpty());
 
-        t.app->auto_detect_device();
+        t.app->device->auto_detect_device();
         QVERIFY(TestApp::wait_for([&] { return t.app->running_tasks() == 0; }, 30000));
         QVERIFY(!t.app->device_connected);
         QVERIFY(t.app->current_device.get().isEmpty());
         for (const QString& m : t.log_messages())
             QVERIFY2(!m.startsWith("Device connected"), qPrintable(m));
 
-        const ProcessResult r = t.app->run_adb({"shell", "getprop", "ro.product.model"}, 30);
+        const ProcessResult r = t.app->bridge->run_adb({"shell", "getprop", "ro.product.model"}, 30);
         QCOMPARE(r.exit_code, 1);
         QVERIFY2(r.stderr_text.contains("no devices/emulators found"), qPrintable(r.stderr_text));
         QCOMPARE(t.log_messages().first(), QString("$ adb shell getprop ro.product.model"));

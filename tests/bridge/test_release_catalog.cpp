@@ -4,6 +4,8 @@
 #include "bridge/release_catalog.h"
 #include "support/test_app.h"
 #include "support/test_http_server.h"
+#include "bridge/bridge.h"
+#include "setup/setup_page.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -178,9 +180,9 @@ private slots:
         });
         QElapsedTimer clock;
         clock.start();
-        QTEST(t.app->get_latest_apk_version(), "latest_sa");
-        QTEST(t.app->get_latest_firmware_version(), "latest_firmware");
-        QTEST(t.app->get_all_apk_versions(), "all_sa");
+        QTEST(t.app->bridge->get_latest_apk_version(), "latest_sa");
+        QTEST(t.app->bridge->get_latest_firmware_version(), "latest_firmware");
+        QTEST(t.app->bridge->get_all_apk_versions(), "all_sa");
         // Three requests with a 0.3 s limit each: a stalled site must not hold them much longer.
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(server.requests().last().headers.value("user-agent"),
@@ -200,8 +202,8 @@ private slots:
                 if (trusted)
                     s.extra_ca_files = {https.ca_file()};
             });
-            QCOMPARE(t.app->get_latest_normal_apk_version(), trusted ? OptText("1.10.0") : OptText());
-            QCOMPARE(t.app->get_all_normal_apk_versions(),
+            QCOMPARE(t.app->bridge->get_latest_normal_apk_version(), trusted ? OptText("1.10.0") : OptText());
+            QCOMPARE(t.app->bridge->get_all_normal_apk_versions(),
                      trusted ? QStringList({"1.10.0", "1.2.3"}) : QStringList());
         }
     }
@@ -268,15 +270,15 @@ private slots:
         QLabel sa_loading("Loading versions..."), normal_loading("Loading versions...");
         sa_menu.addItem("v4.9.3");
         normal_menu.addItem("Latest");
-        t.app->sa_version_menu = &sa_menu;
-        t.app->normal_version_menu = &normal_menu;
-        t.app->sa_version_loading = &sa_loading;
-        t.app->normal_version_loading = &normal_loading;
-        t.app->selected_sa_version = "v4.9.3"; // chosen by the operator meanwhile
-        t.app->selected_normal_version = "Latest";
+        t.app->setup->sa_version_menu = &sa_menu;
+        t.app->setup->normal_version_menu = &normal_menu;
+        t.app->setup->sa_version_loading = &sa_loading;
+        t.app->setup->normal_version_loading = &normal_loading;
+        t.app->setup->selected_sa_version = "v4.9.3"; // chosen by the operator meanwhile
+        t.app->setup->selected_normal_version = "Latest";
         QSignalSpy populated(t.app, &BrenvoManager::version_menus_populated);
 
-        t.app->run_task([&] { t.app->_fetch_all_versions(); });
+        t.app->run_task([&] { t.app->bridge->_fetch_all_versions(); });
         QVERIFY(populated.wait(10000));
 
         QCOMPARE(t.app->sa_versions.get(), (QStringList{"4.10.0", "4.9.3", "4.2.0"}));
@@ -286,11 +288,11 @@ private slots:
             entries << sa_menu.itemText(i);
         QCOMPARE(entries, (QStringList{"v4.10.0", "v4.9.3", "v4.2.0"}));
         QCOMPARE(sa_menu.currentText(), QString("v4.10.0"));
-        QCOMPARE(t.app->selected_sa_version, QString("v4.10.0"));
+        QCOMPARE(t.app->setup->selected_sa_version, QString("v4.10.0"));
         // An empty list keeps the start-up entry; both loading labels are cleared.
         QCOMPARE(normal_menu.count(), 1);
         QCOMPARE(normal_menu.currentText(), QString("Latest"));
-        QCOMPARE(t.app->selected_normal_version, QString("Latest"));
+        QCOMPARE(t.app->setup->selected_normal_version, QString("Latest"));
         QCOMPARE(sa_loading.text(), QString());
         QCOMPARE(normal_loading.text(), QString());
     }
@@ -299,9 +301,9 @@ private slots:
     {
         TestApp t;
         t.start();
-        t.app->_populate_version_menus({"1.0.0"}, {"2.1.0", "2.0.0"});
-        QCOMPARE(t.app->selected_sa_version, QString("v1.0.0"));
-        QCOMPARE(t.app->selected_normal_version, QString("v2.1.0"));
+        t.app->setup->_populate_version_menus({"1.0.0"}, {"2.1.0", "2.0.0"});
+        QCOMPARE(t.app->setup->selected_sa_version, QString("v1.0.0"));
+        QCOMPARE(t.app->setup->selected_normal_version, QString("v2.1.0"));
     }
 };
 

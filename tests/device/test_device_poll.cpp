@@ -2,6 +2,8 @@
 #include "app/palette.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -31,8 +33,8 @@ private slots:
         phone.activate();
         TestApp t;
         t.start();
-        t.app->check_adb();
-        t.app->auto_detect_device();
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
         QVERIFY(t.app->device_connected);
         QCOMPARE(t.app->current_device.get(), QString("SIM0001"));
@@ -81,8 +83,8 @@ private slots:
         phone.activate();
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.connect_attempts = 1; });
-        t.app->check_adb();
-        t.app->auto_detect_device();
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: AAA111"));
         phone.setDevices({{"CCC333", "device"}});
         QVERIFY(TestApp::wait_for([&] { return t.app->current_device.get() == "CCC333"; }));
@@ -99,13 +101,13 @@ private slots:
         phone.activate();
         TestApp t;
         t.start();
-        t.app->check_adb();
-        t.app->auto_detect_device();
-        QVERIFY(TestApp::wait_for([&] { return t.app->waiting_text == "\u26A0 Accept USB debugging prompt on phone"; }));
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
+        QVERIFY(TestApp::wait_for([&] { return t.app->device->waiting_text == "\u26A0 Accept USB debugging prompt on phone"; }));
         QVERIFY(!t.app->device_connected);
         // Still there after further polls, and gone once the prompt was accepted.
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 3; }));
-        QCOMPARE(t.app->waiting_text, QString("\u26A0 Accept USB debugging prompt on phone"));
+        QCOMPARE(t.app->device->waiting_text, QString("\u26A0 Accept USB debugging prompt on phone"));
         QVERIFY(t.log_messages().filter("Device connected").isEmpty());
         phone.setDevices({{"SIM0001", "device"}});
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
@@ -130,7 +132,7 @@ private slots:
         t.start();
         t.app->is_busy = busy;
         t.app->adb_ready = ready;
-        t.app->auto_detect_device();
+        t.app->device->auto_detect_device();
         QTest::qWait(800); // several poll periods
         QCOMPARE(count_calls(phone, "devices"), 0);
         QVERIFY(!t.app->device_connected);
@@ -149,8 +151,8 @@ private slots:
         phone.activate();
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.devices_timeout_ms = 300; });
-        t.app->check_adb();
-        t.app->auto_detect_device();
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: SIM0001", 15000));
         for (const QString& m : t.log_messages())
             QVERIFY2(!m.contains("timed out"), qPrintable(m)); // the poll logs nothing of its own
@@ -165,8 +167,8 @@ private slots:
         phone.activate();
         TestApp t;
         t.start();
-        t.app->check_adb();
-        t.app->auto_detect_device();
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
         QVERIFY(TestApp::wait_for([&] { return t.app->device_info.get().value("brenvo_version") == "4.2.0-deviceowner"; }));
         QCOMPARE(t.app->brenvo_flavor.get(), QString("deviceowner"));
         QTest::qWait(400);
@@ -181,8 +183,8 @@ private slots:
         phone.activate();
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.connect_retry_ms = 300; });
-        t.app->check_adb();
-        t.app->auto_detect_device();
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, kVersionQuery) >= 1; }));
         phone.clearDevices();
         QVERIFY(t.wait_for_log("Device disconnected"));

@@ -3,6 +3,9 @@
 #include "bridge/launcher_app.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
+#include "setup/setup_page.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,16 +75,16 @@ private slots:
         phone.activate();
         TestApp t;
         t.start();
-        t.app->check_adb();
+        t.app->bridge->check_adb();
         t.app->device_connected = true;
-        t.app->get_device_info();
+        t.app->device->get_device_info();
         // The read ends with a statistics fetch of its own; let it pass first.
         QVERIFY(TestApp::wait_for([&] { return phone.calls().contains("shell dumpsys battery"); }));
         QVERIFY(t.drain());
         phone.clearCalls();
 
-        t.app->update_setup_install_state();
-        QVERIFY(TestApp::wait_for([&] { return !t.app->no_device_section->isVisibleTo(t.window.get()); }));
+        t.app->device->update_setup_install_state();
+        QVERIFY(TestApp::wait_for([&] { return !t.app->setup->no_device_section->isVisibleTo(t.window.get()); }));
         QCOMPARE(t.app->brenvo_installed.load(), installed);
         QCOMPARE(t.app->is_device_owner.load(), owner);
         QCOMPARE(t.app->device_mode.get(), mode);
@@ -102,9 +105,9 @@ private slots:
         phone.activate();
         TestApp t;
         t.start();
-        t.app->check_adb();
+        t.app->bridge->check_adb();
         t.app->device_connected = true;
-        QCOMPARE(t.app->detect_device_mode(), QString("superadmin"));
+        QCOMPARE(t.app->device->detect_device_mode(), QString("superadmin"));
         QVERIFY(t.app->is_device_owner);
         QVERIFY(!phone.calls().contains(kAccounts));
     }
@@ -119,13 +122,13 @@ private slots:
         phone.activate();
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.adb_timeout_unit_ms = 10; });
-        t.app->check_adb();
+        t.app->bridge->check_adb();
         t.app->is_device_owner = true;
         t.app->brenvo_installed = true;
         phone.clearCalls();
-        QVERIFY(!t.app->check_brenvo_installed());
-        QVERIFY(!t.app->check_device_owner());
-        QCOMPARE(t.app->check_device_owner_eligible(), QString("unknown"));
+        QVERIFY(!t.app->device->check_brenvo_installed());
+        QVERIFY(!t.app->device->check_device_owner());
+        QCOMPARE(t.app->device->check_device_owner_eligible(), QString("unknown"));
         QVERIFY(phone.calls().isEmpty());
         QVERIFY(t.app->is_device_owner);
         QVERIFY(t.app->brenvo_installed);
@@ -134,8 +137,8 @@ private slots:
         t.app->is_device_owner = false;
         phone.addFault(kAccounts, 0, QString(), 2.0, 0, "  Accounts: 0\n");
         phone.addFault(kList, 0, QString(), 2.0, 0, "package:" + kPkg + "\n");
-        QCOMPARE(t.app->check_device_owner_eligible(), QString("unknown"));
-        QVERIFY(!t.app->check_brenvo_installed());
+        QCOMPARE(t.app->device->check_device_owner_eligible(), QString("unknown"));
+        QVERIFY(!t.app->device->check_brenvo_installed());
         QVERIFY(t.log_messages().contains("Command timed out"));
     }
 };

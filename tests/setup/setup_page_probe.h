@@ -1,6 +1,7 @@
 #pragma once
 // Reading the Setup page the way the operator sees it.
 #include "app/brenvo_manager.h"
+#include "setup/setup_page.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -55,5 +56,5 @@ inline void apply_state(BrenvoManager* app, bool connected, bool installed, cons
     app->brenvo_installed = installed;
     app->device_mode.set(mode);
     app->is_device_owner = owner;
-    app->_apply_setup_install_state();
+    app->setup->_apply_setup_install_state();
 }

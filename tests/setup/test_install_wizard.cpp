@@ -1,5 +1,7 @@
 // The two install wizards end to end against the simulated phone and a local web site.
 #include "setup/wizard_fixture.h"
+#include "bridge/bridge.h"
+#include "setup/setup_page.h"
 #include "setup/wizard_window.h"
 
 #include <QDir>
@@ -20,7 +22,7 @@ QStringList words(WizardWindow* w)
 }
 bool wait_row(ProvisioningRig& rig, int n, const QString& word, int ms = 20000)
 {
-    return TestApp::wait_for([&] { return rig.t.app->_wizard && rig.t.app->_wizard->rows[n - 1].word->text() == word; }, ms);
+    return TestApp::wait_for([&] { return rig.t.app->setup->_wizard && rig.t.app->setup->_wizard->rows[n - 1].word->text() == word; }, ms);
 }
 const QString kComponent = "com.halvencor.brenvolauncher/com.halvencor.brenvolauncher.DeviceAdminReceiver";
 } // namespace
@@ -32,9 +34,9 @@ private slots:
     {
         ProvisioningRig rig("demo");
         rig.publish_super_admin();
-        rig.t.app->start_install();
-        QVERIFY(rig.t.app->_wizard_open);
-        WizardWindow* w = rig.t.app->_wizard;
+        rig.t.app->setup->start_install();
+        QVERIFY(rig.t.app->setup->_wizard_open);
+        WizardWindow* w = rig.t.app->setup->_wizard;
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QString("Brenvo Super Admin Setup"));
         QCOMPARE(w->size(), QSize(500, 480));
@@ -77,16 +79,16 @@ private slots:
         }
         QCOMPARE(rig.phone.rebootCount(), 0);
         QVERIFY(!rig.t.log_messages().contains("Reboot command sent"));
-        QVERIFY(rig.t.app->_wizard_open);
+        QVERIFY(rig.t.app->setup->_wizard_open);
         QCoreApplication::processEvents();
-        QVERIFY(rig.t.app->_wizard);
+        QVERIFY(rig.t.app->setup->_wizard);
 
         // Reboot from the wizard closes it.
         QTest::mouseClick(w->reboot_button, Qt::LeftButton);
         QCOMPARE(rig.phone.rebootCount(), 1);
         QVERIFY(rig.t.log_messages().contains("Reboot command sent"));
-        QVERIFY(!rig.t.app->_wizard_open);
-        QVERIFY(TestApp::wait_for([&] { return rig.t.app->_wizard.isNull(); }));
+        QVERIFY(!rig.t.app->setup->_wizard_open);
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->setup->_wizard.isNull(); }));
     }
 
     void normal_run_end_to_end_with_cached_apk()
@@ -96,8 +98,8 @@ private slots:
         QVERIFY(cached.open(QIODevice::WriteOnly));
         cached.write("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-normal\n");
         cached.close();
-        rig.t.app->start_install_normal();
-        WizardWindow* w = rig.t.app->_wizard;
+        rig.t.app->setup->start_install_normal();
+        WizardWindow* w = rig.t.app->setup->_wizard;
         QCOMPARE(w->windowTitle(), QString("Brenvo Normal Mode Setup"));
         QVERIFY(wait_row(rig, 6, "Ready"));
         QCOMPARE(words(w), (QStringList{"Done", "Done", "Done", "Done", "Done", "Ready"}));
@@ -115,7 +117,7 @@ private slots:
         ProvisioningRig rig("demo");
         rig.publish_super_admin();
         rig.phone.setInstallRequiresBypass(true);
-        rig.t.app->start_install();
+        rig.t.app->setup->start_install();
         QVERIFY(wait_row(rig, 6, "Ready"));
         const QStringList installs = rig.calls().filter(QRegularExpression("^install "));
         QCOMPARE(installs.size(), 2);
@@ -144,13 +146,13 @@ private slots:
         if (failure == "no-tools") {
             QTemporaryDir empty;
             qputenv("PATH", QFile::encodeName(empty.path()));
-            rig.t.app->check_adb();
+            rig.t.app->bridge->check_adb();
         }
         if (failure == "install")
             rig.phone.addFault("install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_OLDER_SDK: "
                                + QString(150, 'x') + "]\n");
-        rig.t.app->start_install();
-        WizardWindow* w = rig.t.app->_wizard;
+        rig.t.app->setup->start_install();
+        WizardWindow* w = rig.t.app->setup->_wizard;
         QVERIFY(wait_row(rig, row, "Failed"));
         QVERIFY(rig.t.drain());
         QCoreApplication::processEvents();
@@ -175,9 +177,9 @@ private slots:
     {
         ProvisioningRig rig("demo");
         rig.publish_super_admin("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-deviceowner\nno_launcher=1\n");
-        rig.t.app->start_install();
+        rig.t.app->setup->start_install();
         QVERIFY(wait_row(rig, 6, "Ready"));
-        WizardWindow* w = rig.t.app->_wizard;
+        WizardWindow* w = rig.t.app->setup->_wizard;
         QCOMPARE(w->rows[4].word->text(), QString("Warning"));
         QCOMPARE(w->rows[4].mark->text(), QString("\u26A0"));
         QVERIFY(w->reboot_button->isEnabled());
@@ -190,29 +192,29 @@ private slots:
         ProvisioningRig rig("demo");
         rig.publish_super_admin();
         rig.phone.addFault(PhoneSim::Fault{"install *", 0, "", 1.0, 1, "", true});
-        rig.t.app->start_install();
-        QPointer<WizardWindow> first = rig.t.app->_wizard;
-        rig.t.app->start_install_normal();
-        rig.t.app->start_install();
-        QCOMPARE(rig.t.app->_wizard.data(), first.data());
+        rig.t.app->setup->start_install();
+        QPointer<WizardWindow> first = rig.t.app->setup->_wizard;
+        rig.t.app->setup->start_install_normal();
+        rig.t.app->setup->start_install();
+        QCOMPARE(rig.t.app->setup->_wizard.data(), first.data());
         QVERIFY(wait_row(rig, 3, "Working..."));
         first->close();
-        QVERIFY(!rig.t.app->_wizard_open);
+        QVERIFY(!rig.t.app->setup->_wizard_open);
         QVERIFY(TestApp::wait_for([&] { return first.isNull(); }));
         // The run goes on and still refreshes the Setup page.
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->brenvo_installed.load(); }, 20000));
         QVERIFY(rig.t.drain());
         QVERIFY(rig.t.dialogs->shown().isEmpty()); // no "Setup Complete" for a closed window
-        rig.t.app->start_install_normal();
-        QVERIFY(rig.t.app->_wizard_open);
+        rig.t.app->setup->start_install_normal();
+        QVERIFY(rig.t.app->setup->_wizard_open);
     }
 
     void no_phone_no_window()
     {
         ProvisioningRig rig("demo");
         rig.t.app->device_connected = false;
-        rig.t.app->start_install();
-        QVERIFY(!rig.t.app->_wizard_open);
+        rig.t.app->setup->start_install();
+        QVERIFY(!rig.t.app->setup->_wizard_open);
         QCOMPARE(rig.t.dialogs->texts("error"), QStringList{"No device connected.\nPlease connect your phone first."});
     }
 };

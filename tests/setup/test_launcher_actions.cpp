@@ -1,5 +1,7 @@
 // The launcher app actions against the simulated phone.
 #include "app/icon_grid_cell.h"
+#include "security/security_page.h"
+#include "setup/setup_page.h"
 #include "setup/setup_page_probe.h"
 #include "setup/wizard_fixture.h"
 
@@ -22,7 +24,7 @@ private slots:
         rig.phone.addFault("shell pm install-existing *", 1, "", 0, 0, "Package x doesn't exist\n");
         rig.phone.addFault("shell pm enable *", 1, "Error: unknown package\n");
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->restore_default_launcher();
+        rig.t.app->setup->restore_default_launcher();
         QVERIFY(rig.t.wait_for_log("No default launcher found to restore"));
         QVERIFY(rig.t.drain());
         QVERIFY(rig.calls().filter("HOME_SETTINGS").isEmpty());
@@ -35,7 +37,7 @@ private slots:
         rig.phone.addFault("shell pm install-existing *", 1, "", 0, 0, "Package x doesn't exist\n");
         rig.phone.addFault("shell pm enable *", 1, "Error\n");
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->restore_default_launcher();
+        rig.t.app->setup->restore_default_launcher();
         QVERIFY(rig.t.wait_for_log("Select your preferred launcher on device"));
         QVERIFY(rig.t.log_messages().contains("Reinstalled: com.miui.home"));
         QVERIFY(rig.t.log_messages().contains("Restored 1 launcher(s)"));
@@ -67,7 +69,7 @@ private slots:
         if (!answer.isEmpty())
             rig.phone.addFault("shell dpm set-device-owner *", 255, answer);
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->set_device_owner();
+        rig.t.app->setup->set_device_owner();
         QVERIFY(rig.t.wait_for_log(logged));
         QVERIFY(rig.t.drain());
         QCoreApplication::processEvents();
@@ -81,7 +83,7 @@ private slots:
         rig.phone.setDeviceOwner(kComponent);
         rig.phone.setPackageFlag(kPkg, "ignores_clear_owner");
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->uninstall_brenvo();
+        rig.t.app->setup->uninstall_brenvo();
         QVERIFY(rig.t.wait_for_log("Cannot remove Super Admin remotely. Remove it from the app first."));
         QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("error").isEmpty(); }));
         QVERIFY(rig.t.dialogs->texts("error").first().startsWith("Cannot uninstall while Super Admin is active."));
@@ -96,7 +98,7 @@ private slots:
         rig.phone.setDeviceOwner(kComponent);
         rig.t.app->brenvo_installed = true;
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->uninstall_brenvo();
+        rig.t.app->setup->uninstall_brenvo();
         QVERIFY(rig.t.wait_for_log("Brenvo uninstalled!"));
         QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("info").isEmpty(); }));
         QCOMPARE(rig.t.dialogs->texts("info").first(), QString("Brenvo has been uninstalled."));
@@ -131,7 +133,7 @@ private slots:
         if (!app_obeys)
             rig.phone.setPackageFlag(kPkg, "ignores_clear_owner");
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->remove_device_owner();
+        rig.t.app->setup->remove_device_owner();
         QVERIFY(rig.t.wait_for_log(logged));
         QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts(kind).isEmpty(); }));
         const auto last = rig.t.dialogs->shown().last();
@@ -153,15 +155,15 @@ private slots:
         // Factory reset needs two Yes answers; a No to either sends nothing.
         rig.t.dialogs->answer_yes_no(true);
         rig.t.dialogs->answer_yes_no(false);
-        rig.t.app->factory_reset_device();
+        rig.t.app->setup->factory_reset_device();
         rig.t.dialogs->answer_yes_no(false);
-        rig.t.app->factory_reset_device();
+        rig.t.app->setup->factory_reset_device();
         QVERIFY(rig.t.drain());
         QVERIFY(rig.calls().filter("MASTER_CLEAR").isEmpty());
         QCOMPARE(rig.t.dialogs->shown().size(), 3);
         rig.t.dialogs->answer_yes_no(true);
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->factory_reset_device();
+        rig.t.app->setup->factory_reset_device();
         QVERIFY(rig.t.wait_for_log("Factory reset initiated. Device will restart."));
         QVERIFY(rig.calls().contains("shell am broadcast -a android.intent.action.MASTER_CLEAR"));
     }
@@ -170,12 +172,12 @@ private slots:
     {
         ProvisioningRig rig;
         rig.t.app->device_connected = false;
-        rig.t.app->reboot_device(); // nothing at all
+        rig.t.app->setup->reboot_device(); // nothing at all
         QVERIFY(rig.t.dialogs->shown().isEmpty());
         QCOMPARE(rig.phone.rebootCount(), 0);
-        rig.t.app->factory_reset_device();
-        rig.t.app->close_brenvo_app();
-        rig.t.app->set_as_home_launcher();
+        rig.t.app->setup->factory_reset_device();
+        rig.t.app->setup->close_brenvo_app();
+        rig.t.app->setup->set_as_home_launcher();
         QCOMPARE(rig.t.dialogs->texts("error"), (QStringList{"No device connected", "No device connected", "No device connected"}));
         QVERIFY(rig.calls().isEmpty());
     }
@@ -183,20 +185,20 @@ private slots:
     void set_as_home_needs_the_launcher()
     {
         ProvisioningRig rig;
-        rig.t.app->set_as_home_launcher();
+        rig.t.app->setup->set_as_home_launcher();
         QCOMPARE(rig.t.dialogs->texts("error"), QStringList{"Brenvo app is not installed.\nInstall the APK first from the Setup tab."});
         rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-normal");
-        rig.t.app->set_as_home_launcher();
+        rig.t.app->setup->set_as_home_launcher();
         QVERIFY(rig.t.wait_for_log("Home app settings opened on device \u2014 select Brenvo as default"));
     }
 
     void close_reboot_and_stock_launcher_switch()
     {
         ProvisioningRig rig;
-        rig.t.app->close_brenvo_app();
+        rig.t.app->setup->close_brenvo_app();
         QVERIFY(rig.t.wait_for_log("Brenvo app closed"));
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->reboot_device();
+        rig.t.app->setup->reboot_device();
         QCOMPARE(rig.phone.rebootCount(), 1);
         QVERIFY(rig.t.log_messages().contains("Reboot command sent"));
         // A bridge that has gone away ends the action quietly (and does not bring the program down).
@@ -204,17 +206,17 @@ private slots:
         QTemporaryDir empty;
         qputenv("PATH", QFile::encodeName(empty.path()));
         rig.t.dialogs->answer_yes_no(true);
-        rig.t.app->reboot_device();
+        rig.t.app->setup->reboot_device();
         QCOMPARE(int(rig.t.log_messages().size()), lines);
         qputenv("PATH", rig.saved_path);
         rig.phone.activate();
 
-        const QStringList present = rig.t.app->get_installed_launchers();
+        const QStringList present = rig.t.app->security->get_installed_launchers();
         QVERIFY(!present.isEmpty());
-        rig.t.app->toggle_default_launcher(false);
+        rig.t.app->security->toggle_default_launcher(false);
         QVERIFY(rig.t.wait_for_log("Disabled: " + present.first()));
         QVERIFY(!rig.phone.isPackageEnabled(present.first()));
-        rig.t.app->toggle_default_launcher(true);
+        rig.t.app->security->toggle_default_launcher(true);
         QVERIFY(rig.t.wait_for_log("Enabled: " + present.first()));
         QVERIFY(rig.phone.isPackageEnabled(present.first()));
     }
@@ -232,16 +234,16 @@ private slots:
                 }
             return false;
         };
-        QVERIFY(press(rig.t.app->configure_grid, "Close App"));
+        QVERIFY(press(rig.t.app->setup->configure_grid, "Close App"));
         QVERIFY(rig.t.wait_for_log("Brenvo app closed"));
-        QVERIFY(press(rig.t.app->adv_grid, "Set Default Launcher"));
+        QVERIFY(press(rig.t.app->setup->adv_grid, "Set Default Launcher"));
         QVERIFY(rig.t.wait_for_log("Home app settings opened on device \u2014 select Brenvo as default"));
-        QVERIFY(press(rig.t.app->adv_grid, "Disable Launcher"));
+        QVERIFY(press(rig.t.app->setup->adv_grid, "Disable Launcher"));
         QVERIFY(TestApp::wait_for([&] { return !rig.t.log_messages().filter(QRegularExpression("^Disabled: ")).isEmpty(); }));
-        QVERIFY(press(rig.t.app->adv_grid, "Factory Reset")); // asks first; unanswered means No
-        QVERIFY(press(rig.t.app->configure_grid, "Restore Launcher"));
-        QVERIFY(press(rig.t.app->configure_grid, "Uninstall Brenvo"));
-        QVERIFY(press(rig.t.app->adv_grid, "Reboot Device"));
+        QVERIFY(press(rig.t.app->setup->adv_grid, "Factory Reset")); // asks first; unanswered means No
+        QVERIFY(press(rig.t.app->setup->configure_grid, "Restore Launcher"));
+        QVERIFY(press(rig.t.app->setup->configure_grid, "Uninstall Brenvo"));
+        QVERIFY(press(rig.t.app->setup->adv_grid, "Reboot Device"));
         QVERIFY(rig.t.drain());
         QStringList titles;
         for (const auto& s : rig.t.dialogs->shown())
@@ -254,8 +256,8 @@ private slots:
     void verification_switch_order()
     {
         ProvisioningRig rig;
-        rig.t.app->disable_app_verification();
-        rig.t.app->enable_app_verification();
+        rig.t.app->setup->disable_app_verification();
+        rig.t.app->setup->enable_app_verification();
         QCOMPARE(rig.calls(), (QStringList{"shell settings put global verifier_verify_adb_installs 0",
                                            "shell settings put global package_verifier_enable 0",
                                            "shell settings put global verifier_verify_adb_installs 1",

@@ -7,6 +7,9 @@
 #include "setup/setup_page_probe.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
+#include "setup/setup_page.h"
 
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -57,58 +60,58 @@ private slots:
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.connect_attempts = 3; });
         BrenvoManager* app = t.app;
-        app->check_adb();
-        app->auto_detect_device();
+        app->bridge->check_adb();
+        app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: 28141FDH2000AB"));
 
         // Phone panel and navigation bar.
-        PhoneCanvas* c = app->phone_canvas;
-        QVERIFY(TestApp::wait_for([&] { return c->text(app->_phone_device_name_id) == "google Pixel 7"; }));
-        QVERIFY(c->is_shown(app->_phone_connected_icon_id));
-        QVERIFY(!c->is_shown(app->waiting_label_id));
-        QCOMPARE(c->text(app->_phone_device_details_id), QString("Android 14 (SDK 34)"));
-        QCOMPARE(c->text(app->_phone_serial_id), QString("Serial: 28141FDH2000AB"));
-        QCOMPARE(c->is_shown(app->_phone_app_version_id), !launcher.isEmpty());
+        PhoneCanvas* c = app->setup->phone_canvas;
+        QVERIFY(TestApp::wait_for([&] { return c->text(app->setup->_phone_device_name_id) == "google Pixel 7"; }));
+        QVERIFY(c->is_shown(app->setup->_phone_connected_icon_id));
+        QVERIFY(!c->is_shown(app->setup->waiting_label_id));
+        QCOMPARE(c->text(app->setup->_phone_device_details_id), QString("Android 14 (SDK 34)"));
+        QCOMPARE(c->text(app->setup->_phone_serial_id), QString("Serial: 28141FDH2000AB"));
+        QCOMPARE(c->is_shown(app->setup->_phone_app_version_id), !launcher.isEmpty());
         if (!launcher.isEmpty())
-            QCOMPARE(c->text(app->_phone_app_version_id), "Brenvo v" + launcher);
+            QCOMPARE(c->text(app->setup->_phone_app_version_id), "Brenvo v" + launcher);
         QCOMPARE(app->device_name_label->text(), QString("google Pixel 7"));
 
         // Device cards, from the simulated phone's df, meminfo and battery.
-        QVERIFY(TestApp::wait_for([&] { return app->battery_label->text() == "Level:  77%  (Charging)"; }));
-        QCOMPARE(app->storage_int_avail->text(), QString("Available:  60.4G"));
-        QCOMPARE(app->storage_int_total->text(), QString("Total space:  108.6G"));
-        QCOMPARE(app->storage_ram_avail->text(), QString("Available:  2.8G"));
-        QCOMPARE(app->storage_ram_total->text(), QString("Total:  7.3G"));
-        QVERIFY(bar_fraction(app->storage_int_bar) > 0.4 && bar_fraction(app->storage_int_bar) < 0.5);
-        QCOMPARE(bar_fraction(app->battery_bar), 0.77);
+        QVERIFY(TestApp::wait_for([&] { return app->setup->battery_label->text() == "Level:  77%  (Charging)"; }));
+        QCOMPARE(app->setup->storage_int_avail->text(), QString("Available:  60.4G"));
+        QCOMPARE(app->setup->storage_int_total->text(), QString("Total space:  108.6G"));
+        QCOMPARE(app->setup->storage_ram_avail->text(), QString("Available:  2.8G"));
+        QCOMPARE(app->setup->storage_ram_total->text(), QString("Total:  7.3G"));
+        QVERIFY(bar_fraction(app->setup->storage_int_bar) > 0.4 && bar_fraction(app->setup->storage_int_bar) < 0.5);
+        QCOMPARE(bar_fraction(app->setup->battery_bar), 0.77);
 
         // Right column.
-        QVERIFY(TestApp::wait_for([&] { return !shown(app, app->no_device_section); }));
-        QCOMPARE(shown(app, app->install_section), section == "install");
-        QCOMPARE(shown(app, app->configure_section), section == "configure");
+        QVERIFY(TestApp::wait_for([&] { return !shown(app, app->setup->no_device_section); }));
+        QCOMPARE(shown(app, app->setup->install_section), section == "install");
+        QCOMPARE(shown(app, app->setup->configure_section), section == "configure");
         if (section == "install") {
-            QCOMPARE(shown(app, app->install_superadmin_card), cards.contains('S'));
-            QCOMPARE(shown(app, app->install_normal_card), cards.contains('N'));
-            QCOMPARE(app->mode_status_label->text(), status);
+            QCOMPARE(shown(app, app->setup->install_superadmin_card), cards.contains('S'));
+            QCOMPARE(shown(app, app->setup->install_normal_card), cards.contains('N'));
+            QCOMPARE(app->setup->mode_status_label->text(), status);
         }
         if (section == "configure")
-            QCOMPARE(grid_captions(app->configure_grid).join('|'), QString("Close App|Uninstall Brenvo|Restore Launcher"));
-        QVERIFY(shown(app, app->adv_options_container));
-        QCOMPARE(app->adv_options_label->text(), heading);
-        QCOMPARE(grid_cells(app->adv_grid).size(), commands);
+            QCOMPARE(grid_captions(app->setup->configure_grid).join('|'), QString("Close App|Uninstall Brenvo|Restore Launcher"));
+        QVERIFY(shown(app, app->setup->adv_options_container));
+        QCOMPARE(app->setup->adv_options_label->text(), heading);
+        QCOMPARE(grid_cells(app->setup->adv_grid).size(), commands);
 
         // Unplugged: start face, empty cards, no commands.
         QVERIFY(t.drain());
         phone.clearDevices();
         QVERIFY(t.wait_for_log("Device disconnected"));
-        QVERIFY(TestApp::wait_for([&] { return shown(app, app->no_device_section); }));
-        QVERIFY(!shown(app, app->install_section));
-        QVERIFY(!shown(app, app->configure_section));
-        QVERIFY(!shown(app, app->adv_options_container));
-        QVERIFY(TestApp::wait_for([&] { return c->is_shown(app->waiting_label_id); }));
-        QCOMPARE(c->text(app->waiting_label_id), QString("\u23F3 Waiting for device..."));
-        QCOMPARE(app->battery_label->text(), QString("Level:  --"));
-        QCOMPARE(app->storage_int_total->text(), QString("Total space:  --"));
+        QVERIFY(TestApp::wait_for([&] { return shown(app, app->setup->no_device_section); }));
+        QVERIFY(!shown(app, app->setup->install_section));
+        QVERIFY(!shown(app, app->setup->configure_section));
+        QVERIFY(!shown(app, app->setup->adv_options_container));
+        QVERIFY(TestApp::wait_for([&] { return c->is_shown(app->setup->waiting_label_id); }));
+        QCOMPARE(c->text(app->setup->waiting_label_id), QString("\u23F3 Waiting for device..."));
+        QCOMPARE(app->setup->battery_label->text(), QString("Level:  --"));
+        QCOMPARE(app->setup->storage_int_total->text(), QString("Total space:  --"));
     }
 };
 

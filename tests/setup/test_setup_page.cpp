@@ -6,6 +6,9 @@
 #include "setup/phone_canvas.h"
 #include "setup/setup_page_probe.h"
 #include "support/test_app.h"
+#include "device/device_tracker.h"
+#include "app/widget_kit.h"
+#include "setup/setup_page.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -48,49 +51,49 @@ private slots:
 
     void start_up_face()
     {
-        QVERIFY(shown(app, app->no_device_section));
-        QVERIFY(!shown(app, app->install_section));
-        QVERIFY(!shown(app, app->configure_section));
-        QVERIFY(!shown(app, app->adv_options_container));
-        const QStringList texts = label_texts(app->no_device_section);
+        QVERIFY(shown(app, app->setup->no_device_section));
+        QVERIFY(!shown(app, app->setup->install_section));
+        QVERIFY(!shown(app, app->setup->configure_section));
+        QVERIFY(!shown(app, app->setup->adv_options_container));
+        const QStringList texts = label_texts(app->setup->no_device_section);
         QVERIFY(texts.contains("Getting Started"));
         for (const char* title : {"\U0001F4F1  Connect Your Device", "\u26A0  Super Admin Mode", "\u2139  Normal Mode"})
             QVERIFY2(texts.contains(QString::fromUtf8(title)), title);
         QVERIFY(texts.contains("Normal mode works on any device, even with Google accounts signed in. No factory reset "
                                "needed. Uses accessibility service for device control."));
 
-        PhoneCanvas* c = app->phone_canvas;
+        PhoneCanvas* c = app->setup->phone_canvas;
         QCOMPARE(c->size(), QSize(260, 520));
         QVERIFY(!c->picture().isNull());
-        QCOMPARE(c->text(app->_phone_title_id), "Connect Your\nPhone");
-        QCOMPARE(c->text(app->waiting_label_id), "\u23F3 Waiting for device...");
-        QCOMPARE(c->position(app->waiting_label_id), QPoint(130, 360));
-        QCOMPARE(c->position(app->_phone_serial_id), c->position(app->waiting_label_id));
-        for (int id : {app->_phone_title_id, app->_phone_steps_id, app->waiting_label_id})
+        QCOMPARE(c->text(app->setup->_phone_title_id), "Connect Your\nPhone");
+        QCOMPARE(c->text(app->setup->waiting_label_id), "\u23F3 Waiting for device...");
+        QCOMPARE(c->position(app->setup->waiting_label_id), QPoint(130, 360));
+        QCOMPARE(c->position(app->setup->_phone_serial_id), c->position(app->setup->waiting_label_id));
+        for (int id : {app->setup->_phone_title_id, app->setup->_phone_steps_id, app->setup->waiting_label_id})
             QVERIFY(c->is_shown(id));
-        for (int id : {app->_phone_connected_icon_id, app->_phone_device_name_id, app->_phone_device_details_id,
-                       app->_phone_serial_id, app->_phone_app_version_id})
+        for (int id : {app->setup->_phone_connected_icon_id, app->setup->_phone_device_name_id, app->setup->_phone_device_details_id,
+                       app->setup->_phone_serial_id, app->setup->_phone_app_version_id})
             QVERIFY(!c->is_shown(id));
     }
 
     // The menus start with their single entry and the variables follow whatever the menu shows.
     void version_menus()
     {
-        QCOMPARE(app->sa_version_menu->count(), 1);
-        QCOMPARE(app->sa_version_menu->currentText(), "Latest");
-        QCOMPARE(app->selected_sa_version, "Latest");
-        QCOMPARE(app->normal_version_menu->currentText(), "Latest");
-        QCOMPARE(app->selected_normal_version, "Latest");
-        QCOMPARE(app->sa_version_loading->text(), "Loading versions...");
-        QCOMPARE(app->normal_version_loading->text(), "Loading versions...");
-        QCOMPARE(app->sa_version_menu->size(), QSize(120, 28));
+        QCOMPARE(app->setup->sa_version_menu->count(), 1);
+        QCOMPARE(app->setup->sa_version_menu->currentText(), "Latest");
+        QCOMPARE(app->setup->selected_sa_version, "Latest");
+        QCOMPARE(app->setup->normal_version_menu->currentText(), "Latest");
+        QCOMPARE(app->setup->selected_normal_version, "Latest");
+        QCOMPARE(app->setup->sa_version_loading->text(), "Loading versions...");
+        QCOMPARE(app->setup->normal_version_loading->text(), "Loading versions...");
+        QCOMPARE(app->setup->sa_version_menu->size(), QSize(120, 28));
 
-        app->normal_version_menu->clear();
-        app->normal_version_menu->addItems({"v3.2.0", "v3.1.0"});
-        QCOMPARE(app->selected_normal_version, "v3.2.0");
-        app->normal_version_menu->setCurrentIndex(1);
-        QCOMPARE(app->selected_normal_version, "v3.1.0");
-        QCOMPARE(app->selected_sa_version, "Latest");
+        app->setup->normal_version_menu->clear();
+        app->setup->normal_version_menu->addItems({"v3.2.0", "v3.1.0"});
+        QCOMPARE(app->setup->selected_normal_version, "v3.2.0");
+        app->setup->normal_version_menu->setCurrentIndex(1);
+        QCOMPARE(app->setup->selected_normal_version, "v3.1.0");
+        QCOMPARE(app->setup->selected_sa_version, "Latest");
     }
 
     void right_column_data()
@@ -140,25 +143,25 @@ private slots:
         QFETCH(QString, configure);
 
         apply_state(app, connected, installed, mode, owner);
-        QCOMPARE(shown(app, app->no_device_section), section == "getting");
-        QCOMPARE(shown(app, app->install_section), section == "install");
-        QCOMPARE(shown(app, app->configure_section), section == "configure");
-        QCOMPARE(shown(app, app->adv_options_container), section != "getting");
+        QCOMPARE(shown(app, app->setup->no_device_section), section == "getting");
+        QCOMPARE(shown(app, app->setup->install_section), section == "install");
+        QCOMPARE(shown(app, app->setup->configure_section), section == "configure");
+        QCOMPARE(shown(app, app->setup->adv_options_container), section != "getting");
         if (section == "install") {
-            QCOMPARE(shown(app, app->install_superadmin_card), cards.contains('S'));
-            QCOMPARE(shown(app, app->install_normal_card), cards.contains('N'));
-            QCOMPARE(app->mode_status_label->text(), status);
+            QCOMPARE(shown(app, app->setup->install_superadmin_card), cards.contains('S'));
+            QCOMPARE(shown(app, app->setup->install_normal_card), cards.contains('N'));
+            QCOMPARE(app->setup->mode_status_label->text(), status);
         }
         if (section == "none") {
-            app->setup_swap_container->layout()->activate();
-            QVERIFY(app->setup_swap_container->sizeHint().height() <= 1);
+            app->setup->setup_swap_container->layout()->activate();
+            QVERIFY(app->setup->setup_swap_container->sizeHint().height() <= 1);
         }
         if (section != "getting") {
-            QCOMPARE(app->adv_options_label->text(), heading);
-            QCOMPARE(grid_captions(app->adv_grid).join('|'), commands);
+            QCOMPARE(app->setup->adv_options_label->text(), heading);
+            QCOMPARE(grid_captions(app->setup->adv_grid).join('|'), commands);
         }
         if (section == "configure")
-            QCOMPARE(grid_captions(app->configure_grid).join('|'), configure);
+            QCOMPARE(grid_captions(app->setup->configure_grid).join('|'), configure);
     }
 
     // Leaving the phone's state behind keeps what the grids and the status line showed.
@@ -166,18 +169,18 @@ private slots:
     {
         apply_state(app, true, false, "normal", false);
         apply_state(app, false, false, "unknown", false);
-        QCOMPARE(app->mode_status_label->text(), kAccounts);
-        QCOMPARE(grid_captions(app->adv_grid).join('|'), kAdvancedOptions);
+        QCOMPARE(app->setup->mode_status_label->text(), kAccounts);
+        QCOMPARE(grid_captions(app->setup->adv_grid).join('|'), kAdvancedOptions);
     }
 
     // Five cells down to four: no stale cell, four equal columns and nothing beyond.
     void grid_shrinks_without_stale_cells()
     {
         apply_state(app, true, false, "unknown", false);
-        QCOMPARE(grid_cells(app->adv_grid).size(), 5);
+        QCOMPARE(grid_cells(app->setup->adv_grid).size(), 5);
         apply_state(app, true, false, "normal", false);
-        QCOMPARE(grid_cells(app->adv_grid).size(), 4);
-        auto* lay = qobject_cast<QGridLayout*>(app->adv_grid->layout());
+        QCOMPARE(grid_cells(app->setup->adv_grid).size(), 4);
+        auto* lay = qobject_cast<QGridLayout*>(app->setup->adv_grid->layout());
         QCOMPARE(lay->count(), 4);
         for (int c = 0; c < 4; ++c) {
             QCOMPARE(lay->columnStretch(c), 1);
@@ -185,20 +188,20 @@ private slots:
         }
         QCOMPARE(lay->columnStretch(4), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(app->adv_grid->findChildren<QLabel*>(QStringLiteral("grid_caption")).size(), 4);
+        QCOMPARE(app->setup->adv_grid->findChildren<QLabel*>(QStringLiteral("grid_caption")).size(), 4);
         // Each cell keeps its two images, and only while it exists.
-        QCOMPARE(app->_grid_icons.size(), 4 + 3);
-        QCOMPARE(grid_cells(app->configure_grid).size(), 3);
+        QCOMPARE(app->kit->_grid_icons.size(), 4 + 3);
+        QCOMPARE(grid_cells(app->setup->configure_grid).size(), 3);
     }
 
     void mode_normal_to_unknown_brings_both_cards_super_admin_on_top()
     {
         apply_state(app, true, false, "normal", false);
         apply_state(app, true, false, "unknown", false);
-        QVERIFY(shown(app, app->install_superadmin_card));
-        QVERIFY(shown(app, app->install_normal_card));
+        QVERIFY(shown(app, app->setup->install_superadmin_card));
+        QVERIFY(shown(app, app->setup->install_normal_card));
         QCoreApplication::processEvents();
-        QVERIFY(y_in_window(app, app->install_superadmin_card) < y_in_window(app, app->install_normal_card));
+        QVERIFY(y_in_window(app, app->setup->install_superadmin_card) < y_in_window(app, app->setup->install_normal_card));
     }
 
     // The commands container goes with the phone and comes back last, below the battery block.
@@ -206,12 +209,12 @@ private slots:
     {
         apply_state(app, true, true, "normal", false);
         apply_state(app, false, false, "unknown", false);
-        QVERIFY(!shown(app, app->adv_options_container));
+        QVERIFY(!shown(app, app->setup->adv_options_container));
         apply_state(app, true, false, "unknown", false);
-        QVERIFY(shown(app, app->adv_options_container));
+        QVERIFY(shown(app, app->setup->adv_options_container));
         QCoreApplication::processEvents();
-        QVERIFY(y_in_window(app, app->adv_options_container) > y_in_window(app, app->battery_label));
-        QVERIFY(y_in_window(app, app->battery_bar) > y_in_window(app, app->install_normal_card));
+        QVERIFY(y_in_window(app, app->setup->adv_options_container) > y_in_window(app, app->setup->battery_label));
+        QVERIFY(y_in_window(app, app->setup->battery_bar) > y_in_window(app, app->setup->install_normal_card));
     }
 
     void connected_face_data()
@@ -246,24 +249,24 @@ private slots:
         app->device_info.set(map);
         app->current_device.set("SER123");
         app->device_connected = true;
-        app->update_device_display();
+        app->device->update_device_display();
 
-        PhoneCanvas* c = app->phone_canvas;
+        PhoneCanvas* c = app->setup->phone_canvas;
         QCOMPARE(app->device_indicator->text(), "\u25CF Connected");
         QVERIFY(app->device_indicator->styleSheet().contains(INDICATOR_CONNECTED));
         QCOMPARE(app->device_name_label->text(), name);
-        for (int id : {app->_phone_title_id, app->_phone_steps_id, app->waiting_label_id})
+        for (int id : {app->setup->_phone_title_id, app->setup->_phone_steps_id, app->setup->waiting_label_id})
             QVERIFY(!c->is_shown(id));
-        QVERIFY(c->is_shown(app->_phone_connected_icon_id));
-        QCOMPARE(c->text(app->_phone_device_name_id), name);
-        QVERIFY(c->is_shown(app->_phone_device_name_id));
-        QCOMPARE(c->text(app->_phone_device_details_id), details);
-        QCOMPARE(c->text(app->_phone_serial_id), "Serial: SER123");
-        QVERIFY(c->is_shown(app->_phone_serial_id));
-        QCOMPARE(c->is_shown(app->_phone_app_version_id), !version.isEmpty());
+        QVERIFY(c->is_shown(app->setup->_phone_connected_icon_id));
+        QCOMPARE(c->text(app->setup->_phone_device_name_id), name);
+        QVERIFY(c->is_shown(app->setup->_phone_device_name_id));
+        QCOMPARE(c->text(app->setup->_phone_device_details_id), details);
+        QCOMPARE(c->text(app->setup->_phone_serial_id), "Serial: SER123");
+        QVERIFY(c->is_shown(app->setup->_phone_serial_id));
+        QCOMPARE(c->is_shown(app->setup->_phone_app_version_id), !version.isEmpty());
         if (!version.isEmpty())
-            QCOMPARE(c->text(app->_phone_app_version_id), version);
-        QVERIFY(c->item_rect(app->_phone_device_name_id).width() <= 200 + 1);
+            QCOMPARE(c->text(app->setup->_phone_app_version_id), version);
+        QVERIFY(c->item_rect(app->setup->_phone_device_name_id).width() <= 200 + 1);
     }
 
     void cards_and_battery_colour_data()
@@ -287,18 +290,18 @@ private slots:
         s.storage = {113845248.0 / 1048576, 63354308.0 / 1048576, 1.0 - 63354308.0 / 113845248.0};
         s.memory = {7672580.0 / 1048576, 2953876.0 / 1048576, 1.0 - 2953876.0 / 7672580.0};
         s.battery = {level, status};
-        app->_show_device_stats(s);
-        QCOMPARE(app->storage_int_avail->text(), "Available:  60.4G");
-        QCOMPARE(app->storage_int_total->text(), "Total space:  108.6G");
-        QCOMPARE(app->storage_ram_avail->text(), "Available:  2.8G");
-        QCOMPARE(app->storage_ram_total->text(), "Total:  7.3G");
-        QCOMPARE(bar_fraction(app->storage_int_bar), 0.444);
-        QCOMPARE(bar_fraction(app->storage_ram_bar), 0.615);
-        QCOMPARE(bar_fraction(app->battery_bar), level / 100.0);
-        QCOMPARE(app->battery_label->text(), label);
-        QCOMPARE(app->battery_bar->property("bar_color").toString(), color);
-        QCOMPARE(app->storage_int_bar->property("bar_color").toString(), ACCENT_COLOR);
-        QCOMPARE(app->storage_ram_bar->property("bar_color").toString(), "#FF9800");
+        app->device->_show_device_stats(s);
+        QCOMPARE(app->setup->storage_int_avail->text(), "Available:  60.4G");
+        QCOMPARE(app->setup->storage_int_total->text(), "Total space:  108.6G");
+        QCOMPARE(app->setup->storage_ram_avail->text(), "Available:  2.8G");
+        QCOMPARE(app->setup->storage_ram_total->text(), "Total:  7.3G");
+        QCOMPARE(bar_fraction(app->setup->storage_int_bar), 0.444);
+        QCOMPARE(bar_fraction(app->setup->storage_ram_bar), 0.615);
+        QCOMPARE(bar_fraction(app->setup->battery_bar), level / 100.0);
+        QCOMPARE(app->setup->battery_label->text(), label);
+        QCOMPARE(app->setup->battery_bar->property("bar_color").toString(), color);
+        QCOMPARE(app->setup->storage_int_bar->property("bar_color").toString(), ACCENT_COLOR);
+        QCOMPARE(app->setup->storage_ram_bar->property("bar_color").toString(), "#FF9800");
     }
 
     void disconnected_face_restores_texts_and_empty_cards()
@@ -309,34 +312,34 @@ private slots:
         s.battery = {15, "Charging"};
         app->device_connected = true;
         app->current_device.set("SER123");
-        app->update_device_display();
-        app->_show_device_stats(s);
+        app->device->update_device_display();
+        app->device->_show_device_stats(s);
         app->device_connected = false;
         app->current_device.set(QString());
-        app->update_device_display();
+        app->device->update_device_display();
 
-        PhoneCanvas* c = app->phone_canvas;
+        PhoneCanvas* c = app->setup->phone_canvas;
         QCOMPARE(app->device_indicator->text(), "\u25CF No Device");
         QVERIFY(app->device_indicator->styleSheet().contains(INDICATOR_NO_DEVICE));
         QCOMPARE(app->device_name_label->text(), QString());
-        for (int id : {app->_phone_title_id, app->_phone_steps_id, app->waiting_label_id})
+        for (int id : {app->setup->_phone_title_id, app->setup->_phone_steps_id, app->setup->waiting_label_id})
             QVERIFY(c->is_shown(id));
-        for (int id : {app->_phone_connected_icon_id, app->_phone_device_name_id, app->_phone_device_details_id,
-                       app->_phone_serial_id, app->_phone_app_version_id})
+        for (int id : {app->setup->_phone_connected_icon_id, app->setup->_phone_device_name_id, app->setup->_phone_device_details_id,
+                       app->setup->_phone_serial_id, app->setup->_phone_app_version_id})
             QVERIFY(!c->is_shown(id));
-        QCOMPARE(c->text(app->waiting_label_id), "\u23F3 Waiting for device...");
-        QCOMPARE(app->storage_int_avail->text(), "Available:  --");
-        QCOMPARE(app->storage_int_total->text(), "Total space:  --");
-        QCOMPARE(app->storage_ram_avail->text(), "Available:  --");
-        QCOMPARE(app->storage_ram_total->text(), "Total:  --");
-        QCOMPARE(app->battery_label->text(), "Level:  --");
-        for (QProgressBar* bar : {app->storage_int_bar, app->storage_ram_bar, app->battery_bar})
+        QCOMPARE(c->text(app->setup->waiting_label_id), "\u23F3 Waiting for device...");
+        QCOMPARE(app->setup->storage_int_avail->text(), "Available:  --");
+        QCOMPARE(app->setup->storage_int_total->text(), "Total space:  --");
+        QCOMPARE(app->setup->storage_ram_avail->text(), "Available:  --");
+        QCOMPARE(app->setup->storage_ram_total->text(), "Total:  --");
+        QCOMPARE(app->setup->battery_label->text(), "Level:  --");
+        for (QProgressBar* bar : {app->setup->storage_int_bar, app->setup->storage_ram_bar, app->setup->battery_bar})
             QCOMPARE(bar_fraction(bar), 0.0);
         // The battery bar keeps the colour of its last reading.
-        QCOMPARE(app->battery_bar->property("bar_color").toString(), ERROR_COLOR);
+        QCOMPARE(app->setup->battery_bar->property("bar_color").toString(), ERROR_COLOR);
 
-        app->set_waiting_text("\u26A0 Accept USB debugging prompt on phone");
-        QCOMPARE(c->text(app->waiting_label_id), "\u26A0 Accept USB debugging prompt on phone");
+        app->device->set_waiting_text("\u26A0 Accept USB debugging prompt on phone");
+        QCOMPARE(c->text(app->setup->waiting_label_id), "\u26A0 Accept USB debugging prompt on phone");
     }
 };
 

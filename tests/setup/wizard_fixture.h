@@ -3,6 +3,7 @@
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 #include "support/test_http_server.h"
+#include "bridge/bridge.h"
 
 #include <QTemporaryDir>
 
@@ -23,7 +24,7 @@ struct ProvisioningRig {
             s.product_site_url = site.base_url();
             s.platform_tools_site_url = TestHttpServer::closed_port_url();
         });
-        t.app->check_adb();
+        t.app->bridge->check_adb();
         t.app->device_connected = true;
         t.app->current_device.set(QStringLiteral("28141FDH2000AB"));
     }

@@ -1,4 +1,4 @@
-#include "security/package_answers.h"
+#include "bridge/package_answers.h"
 
 bool enable_accepted(int exit_code, const QString& output)
 {

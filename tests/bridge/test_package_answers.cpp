@@ -1,5 +1,5 @@
 // Judging the package manager's answers on real outputs.
-#include "security/package_answers.h"
+#include "bridge/package_answers.h"
 #include "support/fixture_text.h"
 
 #include <QTest>

@@ -1,0 +1,14 @@
+#pragma once
+class BrenvoManager;
+
+// The About page: the program, its author, the product web site and the donation picture.
+class AboutPage {
+public:
+    explicit AboutPage(BrenvoManager& m) : m(m) {}
+    void create_about_tab();
+    void open_website();
+    void open_donation();
+
+private:
+    BrenvoManager& m;
+};

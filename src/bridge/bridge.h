@@ -1,0 +1,50 @@
+#pragma once
+#include "bridge/process_runner.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+class BrenvoManager;
+
+// The Android Debug Bridge runner, downloads, the release catalog and the platform tools.
+class Bridge {
+public:
+    explicit Bridge(BrenvoManager& m) : m(m) {}
+
+    // ---- the bridge runner ----------------------------------------------------------------
+    QString get_adb_path() const;
+    void check_adb();
+    // Throws ToolNotFound("ADB not found"), CommandTimeout or CommandFailed.
+    ProcessResult run_adb(const QStringList& args, int timeout_s = 60);
+
+    // ---- downloads and the release catalog -------------------------------------------------
+    // Saves `url` as `dest_path`; false (and "Download failed: {error}" logged) on any failure,
+    // in which case no file is left at `dest_path`. Blocks: worker tasks only. `desc` names the
+    // download for the reader of the code ("ADB", "APK", ...). `progress_callback` gets the
+    // percentage once per block, only when the server announced the length.
+    bool download_file(const QString& url, const QString& dest_path, const QString& desc,
+                       const std::function<void(double)>& progress_callback = {});
+    // The release catalog's newest versions (blocking; fallbacks on any failure).
+    QString get_latest_firmware_version() const;
+    std::optional<QString> get_latest_apk_version() const;
+    std::optional<QString> get_latest_normal_apk_version() const;
+    // Every version on the listing, newest first; empty on any failure.
+    QStringList get_all_apk_versions() const;
+    QStringList get_all_normal_apk_versions() const;
+    // Worker task: fetches both lists into sa_versions / normal_versions, then posts the menus.
+    void _fetch_all_versions();
+
+    // ---- platform tools ----------------------------------------------------------------------
+    // One platform-tools attempt on the calling worker thread; adb_ready tells the outcome.
+    // Attempts from several threads run one after the other.
+    void _download_adb_sync();
+    // Worker task started by initial_setup: one attempt with the progress row and a closing line.
+    void _auto_download_adb();
+
+private:
+    BrenvoManager& m;
+    std::mutex adb_download_mutex_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+
+class BrenvoManager;
+struct DeviceStats;
+
+// Device tracking: the poll that notices the phone coming and going, the connect follow-up,
+// the phone's details and statistics, and its install state and device mode.
+class DeviceTracker {
+public:
+    explicit DeviceTracker(BrenvoManager& m) : m(m) {}
+
+    // ---- the poll (Part of the start-up timers) ---------------------------------------------
+    void auto_detect_device();
+    void _on_device_connected();
+
+    // ---- information and statistics -----------------------------------------------------------
+    void get_device_info();
+    void _fetch_device_stats();
+    // UI thread: the navigation bar's indicator and the phone panel.
+    void update_device_display();
+    // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
+    void set_waiting_text(const QString& text);
+    QString waiting_text;
+    // Card update for one statistics read, and the cards' texts for no phone.
+    void _show_device_stats(const DeviceStats& stats);
+    void _clear_device_cards();
+
+    // ---- install state and device mode (blocking reads) ------------------------------------
+    bool check_brenvo_installed();
+    bool check_device_owner();
+    QString check_device_owner_eligible();
+    QString detect_device_mode();
+    void update_setup_install_state();
+
+private:
+    void detect_devices_worker();
+    void schedule_next_poll();
+
+    BrenvoManager& m;
+};

@@ -1,0 +1,125 @@
+#pragma once
+#include "app/grid_item.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class BrenvoManager;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QWidget;
+class PhoneCanvas;
+class WizardWindow;
+
+// The Setup page (phone panel, the three swapped sections, the device cards and the command
+// grids), the two install wizards and the single actions on the launcher app and the phone.
+class SetupPage {
+public:
+    explicit SetupPage(BrenvoManager& m) : m(m) {}
+
+    // ---- building and showing the page (UI thread) ------------------------------------------
+    void create_setup_tab();
+    void _apply_setup_install_state();
+    void _apply_device_mode_ui();
+    void _rebuild_configure_grid(const QString& mode);
+    void _rebuild_adv_grid(const QString& mode);
+    // Puts the version lists into the menus and selects the newest.
+    void _populate_version_menus(const QStringList& sa, const QStringList& normal);
+
+    // Phone panel.
+    PhoneCanvas* phone_canvas = nullptr;
+    QPixmap _phone_mockup_image;
+    int _screen_cx = 130;
+    int _screen_cy = 260;
+    int _phone_title_id = 0;
+    int _phone_steps_id = 0;
+    int waiting_label_id = 0;
+    int _phone_connected_icon_id = 0;
+    int _phone_device_name_id = 0;
+    int _phone_device_details_id = 0;
+    int _phone_serial_id = 0;
+    int _phone_app_version_id = 0;
+
+    // Right column.
+    QWidget* setup_swap_container = nullptr;
+    QWidget* no_device_section = nullptr;
+    QWidget* install_section = nullptr;
+    QLabel* mode_status_label = nullptr;
+    QFrame* install_superadmin_card = nullptr;
+    QFrame* install_normal_card = nullptr;
+    QWidget* configure_section = nullptr;
+    QWidget* configure_grid = nullptr;
+    QWidget* adv_options_container = nullptr;
+    QLabel* adv_options_label = nullptr;
+    QWidget* adv_grid = nullptr;
+    QProgressBar* storage_int_bar = nullptr;
+    QLabel* storage_int_avail = nullptr;
+    QLabel* storage_int_total = nullptr;
+    QProgressBar* storage_ram_bar = nullptr;
+    QLabel* storage_ram_avail = nullptr;
+    QLabel* storage_ram_total = nullptr;
+    QProgressBar* battery_bar = nullptr;
+    QLabel* battery_label = nullptr;
+
+    // Version menus; the selected entries ("v4.2.0").
+    QComboBox* sa_version_menu = nullptr;
+    QComboBox* normal_version_menu = nullptr;
+    QLabel* sa_version_loading = nullptr;
+    QLabel* normal_version_loading = nullptr;
+    QString selected_sa_version;
+    QString selected_normal_version;
+
+    // The grids' item lists, built once with the page.
+    QList<GridItem> _configure_normal_items;
+    QList<GridItem> _configure_superadmin_items;
+    QList<GridItem> _adv_normal_items;
+    QList<GridItem> _adv_superadmin_items;
+    QList<GridItem> _adv_common_items;
+
+    // ---- install wizards -----------------------------------------------------------------------
+    void start_install();
+    void start_install_normal();
+    // True while an install wizard of either kind is open (UI thread only).
+    bool _wizard_open = false;
+    // The open wizard's window; null once it was closed.
+    QPointer<WizardWindow> _wizard;
+    void _wizard_reboot(WizardWindow* wizard);
+
+    // ---- launcher app actions --------------------------------------------------------------
+    void close_brenvo_app();
+    void uninstall_brenvo();
+    void restore_default_launcher();
+    void set_device_owner();
+    void set_as_home_launcher();
+    void reboot_device();
+    void factory_reset_device();
+    void remove_device_owner();
+    // Wrapped around every install; run on the caller's worker task.
+    void disable_app_verification();
+    void enable_app_verification();
+
+private:
+    // Builders of the page, one per section, in screen order.
+    QWidget* _build_phone_panel(QWidget* columns);
+    void _build_getting_started(QWidget* parent);
+    void _build_installation(QWidget* parent);
+    void _build_configure(QWidget* parent);
+    void _build_device_info(QWidget* right);
+    void _build_commands(QWidget* right);
+    void _build_grid_items();
+
+    void open_install_wizard(bool super_admin);
+    void run_install_wizard(QPointer<WizardWindow> window, bool super_admin, const QString& version,
+                            const QString& url, const QString& local_path);
+    // Asks the launcher to give up device owner, waits, and checks again; true while it still is.
+    bool clear_device_owner_and_recheck();
+    // Sends "reboot" and logs "Reboot command sent"; false (nothing more logged) when it could not run.
+    bool send_reboot();
+
+    BrenvoManager& m;
+};
