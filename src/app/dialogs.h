@@ -1,8 +1,18 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class QWidget;
+
+// A question answered by picking one of a few options (radio buttons) and "Continue", or "Cancel".
+struct ChoiceQuestion {
+    QString title;
+    QString warning; // bold line in ERROR_COLOR above the prompt; none when empty
+    QString prompt;
+    QList<std::pair<QString, QString>> options; // value, label; the first one starts selected
+};
 
 // Every modal question, message box, file chooser and browser hand-off goes through here,
 // so the tests can answer them by script.
@@ -20,6 +30,8 @@ public:
     virtual QString choose_folder(QWidget* parent, const QString& title) = 0;
     // Hands the address to the default web browser; false when that failed.
     virtual bool open_url(const QString& url) = 0;
+    // The value of the option chosen; empty when cancelled or closed.
+    virtual QString choose_one(QWidget* parent, const ChoiceQuestion& question) = 0;
 };
 
 // The real thing: Qt's message boxes, file dialogs and desktop services.
@@ -33,4 +45,5 @@ public:
     QString open_file(QWidget* parent, const QString& title, const QString& filter) override;
     QString choose_folder(QWidget* parent, const QString& title) override;
     bool open_url(const QString& url) override;
+    QString choose_one(QWidget* parent, const ChoiceQuestion& question) override;
 };

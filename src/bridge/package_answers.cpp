@@ -1,4 +1,5 @@
 #include "bridge/package_answers.h"
+#include <QStringList>
 
 bool enable_accepted(int exit_code, const QString& output)
 {
@@ -14,4 +15,31 @@ bool disable_accepted(int exit_code, const QString& output)
 bool reinstall_counted(const QString& output)
 {
     return output.toLower().contains(QLatin1String("installed"));
+}
+
+bool uninstall_accepted(int exit_code, const QString& output)
+{
+    return exit_code == 0 && output.contains(QLatin1String("Success"));
+}
+
+QString answer_first_line(const QString& output)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("Exception occurred while executing")))
+            continue;
+        if (line.startsWith(QLatin1String("usage:"))) {
+            for (int j = i + 1; j < lines.size(); ++j)
+                if (lines[j].startsWith(QLatin1String("Error")))
+                    return lines[j].trimmed();
+        }
+        return line;
+    }
+    return {};
+}
+
+bool reinstall_accepted(int exit_code, const QString& output)
+{
+    return exit_code == 0 || reinstall_counted(output);
 }

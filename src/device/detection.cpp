@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
+#include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "device/device_listing.h"
 
@@ -78,8 +79,7 @@ void DeviceTracker::_on_device_connected()
             if (attempt < attempts)
                 std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.connect_retry_ms));
         }
-        // The Security page's Super Admin status refresh is posted here, at once, before the
-        // install-state refresh (it arrives with the Security page).
+        m.post([this] { m.security->update_security_tab_status(); });
         m.post([this] { update_setup_install_state(); }, 100);
     });
 }

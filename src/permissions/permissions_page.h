@@ -1,6 +1,11 @@
 #pragma once
+#include <QString>
+#include <QStringList>
 
 class BrenvoManager;
+class QWidget;
+struct GrantStep;
+struct ProcessResult;
 
 // The Permissions page: the launcher app's overlay, alarm and battery rights, accessibility and
 // the makers' auto-start screens.
@@ -10,6 +15,22 @@ public:
 
     void create_permissions_tab();
 
+    // ---- operations (UI thread: each checks the launcher is there, then one worker task) -----
+    void grant_special_permission(const QString& permission);
+    void disable_battery_optimization();
+    void open_accessibility_settings();
+    void open_autostart_settings();
+    void grant_all_permissions();
+
 private:
+    void build_left_column(QWidget* column);
+    void build_right_column(QWidget* column);
+    // Worker task parts.
+    void _open_autostart_worker();
+    void _grant_all_worker();
+    // One grant-all step: true when the phone accepted it.
+    bool _run_grant_step(const GrantStep& step);
+    void _report_grant_all(const QStringList& failed);
+
     BrenvoManager& m;
 };

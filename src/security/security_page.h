@@ -3,6 +3,11 @@
 #include <QStringList>
 
 class BrenvoManager;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QWidget;
 
 // The Security page: launcher lock-down, system apps and the Super Admin controls.
 class SecurityPage {
@@ -11,12 +16,47 @@ public:
 
     void create_security_tab();
 
+    // ---- system apps and stock launchers (UI thread, then one worker task) -----------------------
+    void toggle_system_app(const QString& package, bool enable);
+    void reinstall_app(const QString& package);
     // Stock home apps present on the phone, in list order (blocking).
     QStringList get_installed_launchers();
     void toggle_default_launcher(bool enable);
+    void reinstall_default_launcher();
+
+    // ---- the phone's home app -------------------------------------------------------------------
+    void detect_current_launcher();
+    void disable_detected_launcher();
     // The home app found by the last detection; empty when none.
     QString detected_launcher;
 
+    // ---- any app by package name ----------------------------------------------------------------
+    void toggle_custom_app(bool enable);
+    void uninstall_custom_app();
+
+    // ---- Super Admin controls ---------------------------------------------------------------------
+    // UI thread, blocking on one command: shows the card while the launcher is device owner.
+    void update_security_tab_status();
+    void sa_run_adb_command(const QString& description, const QStringList& args);
+    void sa_factory_reset();
+
+    // ---- widgets ----------------------------------------------------------------------------------
+    QLabel* current_launcher_label = nullptr;
+    QLineEdit* custom_package = nullptr;
+    QFrame* sa_section = nullptr;
+    QLabel* sa_status_label = nullptr;
+
 private:
+    void build_left_column(QWidget* column);
+    void build_right_column(QWidget* column);
+    void _build_sa_section(QWidget* column);
+    void _build_sa_commands(QGridLayout* grid, int first_row);
+    void _detect_launcher_worker();
+    void _show_detected(const QString& text, const char* color, const QString& package);
+    // The trimmed package entry; an "Error" box (and empty text) when it is empty or not a package id.
+    QString _custom_package_or_complain();
+    void _factory_reset_worker(const QString& method);
+    void _reset_by_settings();
+
     BrenvoManager& m;
 };

@@ -49,3 +49,26 @@ void SecurityPage::toggle_default_launcher(bool enable)
         }
     });
 }
+
+void SecurityPage::reinstall_default_launcher()
+{
+    if (!m.require_device())
+        return;
+    m.run_task([this] {
+        int count = 0;
+        for (const QString& launcher : DEFAULT_LAUNCHERS) {
+            try {
+                if (reinstall_counted(m.bridge->run_adb({"shell", "pm", "install-existing", launcher}).combined())) {
+                    m.log(QStringLiteral("Reinstalled: %1").arg(launcher), LogLevel::Success);
+                    ++count;
+                }
+            } catch (const std::exception&) {
+                // one id failing does not stop the others; the runner has logged it
+            }
+        }
+        if (count == 0)
+            m.log(QStringLiteral("No launcher reinstalled"), LogLevel::Warning);
+        else
+            m.log(QStringLiteral("Reinstalled %1 launcher(s)").arg(count), LogLevel::Success);
+    });
+}

@@ -3,6 +3,7 @@
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
+#include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
@@ -255,7 +256,7 @@ void SetupPage::remove_device_owner()
             if (!clear_device_owner_and_recheck()) {
                 m.log(QStringLiteral("Super Admin removed!"), LogLevel::Success);
                 m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Super Admin removed!")); });
-                // The Security page's status refresh joins here once that page exists.
+                m.post([this] { m.security->update_security_tab_status(); }, 100);
             } else {
                 m.log(QStringLiteral("Could not remove remotely."), LogLevel::Warning);
                 m.post([this] {

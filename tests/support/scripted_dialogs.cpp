@@ -64,3 +64,17 @@ QString ScriptedDialogs::choose_folder(QWidget*, const QString& title)
     folders_.pop_front();
     return f;
 }
+
+QString ScriptedDialogs::choose_one(QWidget*, const ChoiceQuestion& q)
+{
+    QStringList lines{q.warning, q.prompt};
+    for (const auto& option : q.options)
+        lines << option.second;
+    record(QStringLiteral("choice"), q.title, lines.join(QLatin1Char('\n')));
+    std::lock_guard l(m_);
+    if (choices_.empty())
+        return {};
+    QString value = choices_.front();
+    choices_.pop_front();
+    return value;
+}

@@ -10,7 +10,8 @@
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "info", "warning", "error", "question", "open_files", "open_file", "folder", "url"
+        QString kind; // "info", "warning", "error", "question", "open_files", "open_file", "folder", "url",
+                      // "choice" (text: warning, prompt and option labels, one a line)
         QString title;
         QString text;
     };
@@ -19,6 +20,8 @@ public:
     void answer_yes_no(bool yes) { std::lock_guard l(m_); yes_no_.push_back(yes); }
     void answer_files(const QStringList& files) { std::lock_guard l(m_); files_.push_back(files); }
     void answer_folder(const QString& folder) { std::lock_guard l(m_); folders_.push_back(folder); }
+    // Value of the option picked in the next choice question; empty = "Cancel".
+    void answer_choice(const QString& value) { std::lock_guard l(m_); choices_.push_back(value); }
 
     QList<Shown> shown() const { std::lock_guard l(m_); return shown_; }
     QStringList opened_urls() const;
@@ -34,6 +37,7 @@ public:
     QString open_file(QWidget*, const QString& title, const QString& filter) override;
     QString choose_folder(QWidget*, const QString& title) override;
     bool open_url(const QString& url) override { record("url", QString(), url); return true; }
+    QString choose_one(QWidget* parent, const ChoiceQuestion& question) override;
 
 private:
     void record(const QString& kind, const QString& title, const QString& text);
@@ -42,4 +46,5 @@ private:
     std::deque<bool> yes_no_;
     std::deque<QStringList> files_;
     std::deque<QString> folders_;
+    std::deque<QString> choices_;
 };

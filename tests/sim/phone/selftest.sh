@@ -216,6 +216,7 @@ am start -n, missing activity|demo||shell am start -n com.example.app/.Missing|a
 am start -n, unknown package|demo||shell am start -n com.example.missing/.MainActivity|am-start.unknown-package|0
 am start, running app to front|demo|flag com.example.app running|shell am start -a android.intent.action.MAIN -c android.intent.category.LAUNCHER -n com.example.app/.MainActivity|am-start.launcher-task-to-front|0
 am start -a|demo||shell am start -a android.settings.SETTINGS|am-start.action|0
+am start -n, activity on top|demo|printf '.MainActivity\n' > "$S/packages/com.example.app/on_top"|shell am start -n com.example.app/.MainActivity|am-start.delivered-to-top|0
 am start https|demo||shell am start -a android.intent.action.VIEW -d https://www.example.com/docs/page|am-start.action-data-https|0
 am start tel|demo||shell am start -a android.intent.action.DIAL -d tel:+15551234567|am-start.action-data-tel|0
 am start, unresolved|demo||shell am start -a android.intent.action.VIEW -d exampleapp://open/item|am-start.action-data-unresolved|0

@@ -1,0 +1,45 @@
+#pragma once
+#include "bridge/process_runner.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the Permissions page sends and how it judges the phone's answers.
+
+// One entry of the makers' auto-start screens: an explicit component, or an intent action with
+// its data when `target` names an "android.settings" action.
+struct AutostartEntry {
+    QString target;
+    QString detail;
+};
+// Tried strictly in this order on every phone: the maker is never asked.
+const QList<AutostartEntry>& autostart_entries();
+// "shell am start -a {action} -d {data}" or "shell am start -n {package}/{activity}".
+QStringList autostart_command(const AutostartEntry& entry);
+// The launcher's app details screen, the last resort of the search.
+QStringList app_details_command();
+QStringList accessibility_settings_command();
+
+// `am start` opened its screen: exit 0 and no "Error" on standard error. A missing component
+// prints "Error type 3" there and still exits 0 (tests/fixtures/android/am-start.component-missing.*);
+// "delivered to top" is only a warning.
+bool screen_opened(const ProcessResult& r);
+// `appops set ... allow` took: exit 0 with nothing said. Every refusal is "Error: ..." on
+// standard error with exit 255 (tests/fixtures/android/appops-set.*).
+bool appop_granted(const ProcessResult& r);
+// `dumpsys deviceidle whitelist +pkg` took: it answers "Added: pkg". Its refusals
+// ("Unknown package: ...") also exit 0 (tests/fixtures/android/dumpsys-deviceidle-whitelist.*).
+bool idle_whitelist_added(const ProcessResult& r);
+// `cmd package set-home-activity` took: "Success" (tests/fixtures/android/cmd-package-set-home-activity.*).
+bool home_activity_set(const ProcessResult& r);
+
+// The grant-all sequence, in order: what is sent, how the answer is judged, what is logged.
+struct GrantStep {
+    QString name; // names the step in the closing warning and box
+    QStringList args;
+    bool (*accepted)(const ProcessResult&);
+    QString done_line;
+    bool done_is_warning; // the accessibility step asks the operator to act: a warning line
+};
+const QList<GrantStep>& grant_all_steps();

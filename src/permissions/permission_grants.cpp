@@ -1,0 +1,147 @@
+// The Permissions page's grants: each checks on the UI thread that the launcher is on the phone,
+// then sends its commands on a worker task and judges what the phone answered.
+#include "app/brenvo_manager.h"
+#include "apps/apps_page.h"
+#include "bridge/bridge.h"
+#include "permissions/permissions_page.h"
+#include "bridge/launcher_app.h"
+#include "bridge/package_answers.h"
+#include "permissions/grant_rules.h"
+
+#include <QMainWindow>
+
+namespace {
+const QString kPkg = QString::fromLatin1(PACKAGE_NAME);
+
+// Sends `args`; logs `done` when `accepted` says the phone took it, else "Result: {first line}"
+// as a warning; a command that cannot run logs "Failed: {error}".
+void run_judged(BrenvoManager& m, const QStringList& args, bool (*accepted)(const ProcessResult&), const QString& done)
+{
+    try {
+        const ProcessResult r = m.bridge->run_adb(args);
+        if (accepted(r))
+            m.log(done, LogLevel::Success);
+        else
+            m.log(QStringLiteral("Result: %1").arg(answer_first_line(r.combined())), LogLevel::Warning);
+    } catch (const std::exception& e) {
+        m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+    }
+}
+} // namespace
+
+void PermissionsPage::grant_special_permission(const QString& permission)
+{
+    if (!m.apps->check_app_installed())
+        return;
+    m.run_task([this, permission] {
+        m.log(QStringLiteral("Granting %1...").arg(permission));
+        run_judged(m, {"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
+                   QStringLiteral("Granted: %1").arg(permission));
+    });
+}
+
+void PermissionsPage::disable_battery_optimization()
+{
+    if (!m.apps->check_app_installed())
+        return;
+    m.run_task([this] {
+        m.log(QStringLiteral("Disabling battery optimization..."));
+        run_judged(m, launcher_cmd::battery_whitelist(), idle_whitelist_added, QStringLiteral("Battery optimization disabled"));
+    });
+}
+
+void PermissionsPage::open_accessibility_settings()
+{
+    if (!m.apps->check_app_installed())
+        return;
+    m.run_task([this] {
+        m.log(QStringLiteral("Opening accessibility settings..."));
+        run_judged(m, accessibility_settings_command(), screen_opened, QStringLiteral("Enable Brenvo service on device"));
+    });
+}
+
+void PermissionsPage::open_autostart_settings()
+{
+    if (!m.apps->check_app_installed())
+        return;
+    m.run_task([this] { _open_autostart_worker(); });
+}
+
+void PermissionsPage::_open_autostart_worker()
+{
+    m.log(QStringLiteral("Opening autostart settings..."));
+    for (const AutostartEntry& entry : autostart_entries()) {
+        try {
+            if (screen_opened(m.bridge->run_adb(autostart_command(entry)))) {
+                m.log(QStringLiteral("Opened autostart settings"), LogLevel::Success);
+                return;
+            }
+        } catch (const std::exception&) {
+            // the runner has logged it; the next maker's screen may still open
+        }
+    }
+    try {
+        m.bridge->run_adb(app_details_command());
+        m.log(QStringLiteral("Opened app settings"), LogLevel::Success);
+    } catch (const std::exception& e) {
+        m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+    }
+}
+
+void PermissionsPage::grant_all_permissions()
+{
+    if (!m.apps->check_app_installed())
+        return;
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
+                               QStringLiteral("Grant all permissions for Brenvo?\n\nThis will set home launcher, grant "
+                                              "overlay,\ndisable battery optimization, grant alarm,\nand open "
+                                              "accessibility settings.")))
+        return;
+    m.run_task([this] { _grant_all_worker(); });
+}
+
+void PermissionsPage::_grant_all_worker()
+{
+    m.log(QStringLiteral("Granting all permissions..."));
+    QStringList failed;
+    for (const GrantStep& step : grant_all_steps())
+        if (!_run_grant_step(step))
+            failed << step.name;
+    _report_grant_all(failed);
+}
+
+bool PermissionsPage::_run_grant_step(const GrantStep& step)
+{
+    try {
+        const ProcessResult r = m.bridge->run_adb(step.args);
+        if (step.accepted(r)) {
+            m.log(step.done_line, step.done_is_warning ? LogLevel::Warning : LogLevel::Success);
+            return true;
+        }
+        m.log(QStringLiteral("%1: %2").arg(step.name, answer_first_line(r.combined())), LogLevel::Warning);
+    } catch (const std::exception&) {
+        // no line of the step's own: the runner has said why
+    }
+    return false;
+}
+
+void PermissionsPage::_report_grant_all(const QStringList& failed)
+{
+    const QString manual = QStringLiteral("\u2022 Accessibility Service\n\u2022 Auto Start (if available)");
+    if (failed.isEmpty()) {
+        m.log(QStringLiteral("All permissions granted!"), LogLevel::Success);
+        m.post([this, manual] {
+            m.dialogs->info(m.root, QStringLiteral("Done"), QStringLiteral("Permissions granted!\n\nManually enable:\n") + manual);
+        });
+        return;
+    }
+    m.log(QStringLiteral("Not granted: %1").arg(failed.join(QStringLiteral(", "))), LogLevel::Warning);
+    QString by_hand;
+    for (const QString& name : failed)
+        by_hand += QStringLiteral("\u2022 ") + name + QLatin1Char('\n');
+    m.post([this, by_hand, manual] {
+        m.dialogs->warning(m.root, QStringLiteral("Done"),
+                           QStringLiteral("Some permissions were not granted.\n\nDo these by hand on the device:\n") + by_hand
+                               + QStringLiteral("\nManually enable:\n") + manual);
+    });
+}

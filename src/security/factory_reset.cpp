@@ -1,0 +1,59 @@
+// The guided factory reset: the operator picks the phone's reset screen or recovery and finishes
+// the reset on the phone; this program never wipes it by itself.
+#include "app/brenvo_manager.h"
+#include "bridge/bridge.h"
+#include "security/security_page.h"
+#include "bridge/launcher_app.h"
+#include "security/lockdown_rules.h"
+
+#include <QMainWindow>
+
+void SecurityPage::sa_factory_reset()
+{
+    if (!m.require_device())
+        return;
+    const ChoiceQuestion question{
+        QStringLiteral("Factory Reset"),
+        QStringLiteral("WARNING: This will erase ALL data."),
+        QStringLiteral("Choose a reset method:"),
+        {{QStringLiteral("settings"), QStringLiteral("Via Settings  (opens reset screen on device)")},
+         {QStringLiteral("recovery"), QStringLiteral("Via Recovery  (reboots to recovery menu)")}}};
+    const QString method = m.dialogs->choose_one(m.root, question);
+    if (method.isEmpty())
+        return;
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Final Confirmation"),
+                               QStringLiteral("All data will be permanently deleted. Continue?")))
+        return;
+    m.run_task([this, method] { _factory_reset_worker(method); });
+}
+
+void SecurityPage::_factory_reset_worker(const QString& method)
+{
+    try {
+        if (method == QLatin1String("settings")) {
+            _reset_by_settings();
+            return;
+        }
+        m.log(QStringLiteral("Rebooting to recovery..."));
+        m.bridge->run_adb({"reboot", "recovery"});
+        m.log(QStringLiteral("Rebooted to recovery"), LogLevel::Success);
+    } catch (const std::exception& e) {
+        m.log(QStringLiteral("Factory reset failed: %1").arg(error_text(e)), LogLevel::Error);
+    }
+}
+
+void SecurityPage::_reset_by_settings()
+{
+    m.log(QStringLiteral("Enabling Settings app..."));
+    m.bridge->run_adb({"shell", "pm", "enable", "com.android.settings"});
+    m.bridge->run_adb({"shell", "pm", "install-existing", "com.android.settings"});
+    m.bridge->run_adb(launcher_cmd::force_stop());
+    for (const QString& screen : factory_reset_screens()) {
+        if (reset_screen_opened(m.bridge->run_adb({"shell", "am", "start", "-n", screen}))) {
+            m.log(QStringLiteral("Factory reset screen opened"), LogLevel::Success);
+            return;
+        }
+    }
+    m.bridge->run_adb({"shell", "am", "start", "-a", "android.settings.SETTINGS"});
+    m.log(QStringLiteral("Settings opened - navigate to Reset"), LogLevel::Warning);
+}
