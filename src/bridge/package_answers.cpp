@@ -25,16 +25,13 @@ bool uninstall_accepted(int exit_code, const QString& output)
 QString answer_first_line(const QString& output)
 {
     const QStringList lines = output.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1String("Exception occurred while executing")))
-            continue;
-        if (line.startsWith(QLatin1String("usage:"))) {
-            for (int j = i + 1; j < lines.size(); ++j)
-                if (lines[j].startsWith(QLatin1String("Error")))
-                    return lines[j].trimmed();
-        }
-        return line;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("Error:")))
+            return line.trimmed();
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("Exception occurred while executing")))
+            return line;
     }
     return {};
 }
@@ -42,4 +39,10 @@ QString answer_first_line(const QString& output)
 bool reinstall_accepted(int exit_code, const QString& output)
 {
     return exit_code == 0 || reinstall_counted(output);
+}
+
+QString refusal_line(const ProcessResult& r)
+{
+    const QString from_stderr = answer_first_line(r.stderr_text);
+    return from_stderr.isEmpty() ? answer_first_line(r.stdout_text) : from_stderr;
 }

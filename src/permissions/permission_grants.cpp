@@ -22,7 +22,7 @@ void run_judged(BrenvoManager& m, const QStringList& args, bool (*accepted)(cons
         if (accepted(r))
             m.log(done, LogLevel::Success);
         else
-            m.log(QStringLiteral("Result: %1").arg(answer_first_line(r.combined())), LogLevel::Warning);
+            m.log(QStringLiteral("Result: %1").arg(refusal_line(r)), LogLevel::Warning);
     } catch (const std::exception& e) {
         m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
     }
@@ -118,7 +118,7 @@ bool PermissionsPage::_run_grant_step(const GrantStep& step)
             m.log(step.done_line, step.done_is_warning ? LogLevel::Warning : LogLevel::Success);
             return true;
         }
-        m.log(QStringLiteral("%1: %2").arg(step.name, answer_first_line(r.combined())), LogLevel::Warning);
+        m.log(QStringLiteral("%1: %2").arg(step.name, refusal_line(r)), LogLevel::Warning);
     } catch (const std::exception&) {
         // no line of the step's own: the runner has said why
     }

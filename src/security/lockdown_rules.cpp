@@ -69,7 +69,7 @@ LogLine judge_sa_command(const QString& description, const ProcessResult& r)
 {
     const QString out = r.combined().trimmed();
     if (out.toLower().contains(QLatin1String("unknown command")))
-        return {QStringLiteral("%1: %2").arg(description, answer_first_line(out)), LogLevel::Warning};
+        return {QStringLiteral("%1: %2").arg(description, refusal_line(r)), LogLevel::Warning};
     if (r.exit_code == 0)
         return {QStringLiteral("%1: OK").arg(description), LogLevel::Success};
     return {QStringLiteral("%1: %2").arg(description, out), LogLevel::Warning};

@@ -90,7 +90,7 @@ void SecurityPage::uninstall_custom_app()
             if (uninstall_accepted(r.exit_code, r.combined()))
                 m.log(QStringLiteral("Uninstalled: %1").arg(package), LogLevel::Success);
             else
-                m.log(QStringLiteral("Could not uninstall: %1").arg(answer_first_line(r.combined())), LogLevel::Warning);
+                m.log(QStringLiteral("Could not uninstall: %1").arg(refusal_line(r)), LogLevel::Warning);
         } catch (const std::exception& e) {
             m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }

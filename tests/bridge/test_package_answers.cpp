@@ -1,6 +1,7 @@
 // Judging the package manager's answers on real outputs.
 #include "bridge/package_answers.h"
 #include "support/fixture_text.h"
+#include "support/phone_answer.h"
 
 #include <QTest>
 
@@ -36,6 +37,37 @@ private slots:
         QVERIFY(enable_accepted(1, "Package x New State: enabled"));
         QVERIFY(disable_accepted(1, "already DISABLED"));
         QVERIFY(!disable_accepted(1, "Error"));
+    }
+
+    // The line a refusal is reported with, on the phone's real refusals.
+    void refusal_lines_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("am start, missing activity")
+            << "am-start.component-missing" << 0 << "Error: Activity class {com.example.app/com.example.app.Missing} does not exist.";
+        QTest::newRow("dpm usage, Android 11") << "dpm-add-user-restriction.android11" << 0
+                                               << "Error: unknown command 'add-user-restriction'";
+        QTest::newRow("dpm help, Android 14") << "dpm-add-user-restriction.android14" << 255
+                                              << "Unknown command: add-user-restriction";
+        QTest::newRow("uninstall for user 0") << "pm-uninstall-k-user0.not-installed-for-user" << 1
+                                              << "Failure [not installed for 0]";
+        QTest::newRow("exception banner") << "pm-disable-user.unknown-package.android12-14" << 255
+                                          << "java.lang.IllegalArgumentException: Unknown package: com.example.missing";
+    }
+    void refusal_lines()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, exit_code);
+        QTEST(refusal_line(phone_answer("android/" + fixture, exit_code)), "line");
+    }
+
+    void uninstall_answers()
+    {
+        QVERIFY(uninstall_accepted(0, fixture_text("android/pm-uninstall-k-user0.ok.txt")));
+        QVERIFY(!uninstall_accepted(1, fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt")));
+        QVERIFY(!uninstall_accepted(1, ""));
     }
 };
 
