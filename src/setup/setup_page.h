@@ -15,6 +15,7 @@ class QProgressBar;
 class QWidget;
 class PhoneCanvas;
 class WizardWindow;
+struct InstallWizardPlan;
 
 // The Setup page (phone panel, the three swapped sections, the device cards and the command
 // grids), the two install wizards and the single actions on the launcher app and the phone.
@@ -114,8 +115,7 @@ private:
     void _build_grid_items();
 
     void open_install_wizard(bool super_admin);
-    void run_install_wizard(QPointer<WizardWindow> window, bool super_admin, const QString& version,
-                            const QString& url, const QString& local_path);
+    WizardWindow* open_wizard_window(const InstallWizardPlan& plan);
     // Asks the launcher to give up device owner, waits, and checks again; true while it still is.
     bool clear_device_owner_and_recheck();
     // Sends "reboot" and logs "Reboot command sent"; false (nothing more logged) when it could not run.
