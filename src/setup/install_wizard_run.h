@@ -47,6 +47,8 @@ public:
     void finish();
 
 private:
+    bool confirm_existing_owner(const QString& answer);
+    bool device_owner_refused(const QString& answer);
     void ui(std::function<void(WizardWindow*)> f) const;
     void row(int n, const QString& word) const;
     void status(const QString& text) const;

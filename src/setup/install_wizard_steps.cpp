@@ -131,12 +131,38 @@ bool InstallWizardRun::make_device_owner()
     } catch (const std::exception& e) {
         answer = error_text(e);
     }
-    if (!device_owner_step_succeeded(answer)) {
-        m.log(QStringLiteral("Device owner failed: %1").arg(answer), LogLevel::Error);
-        return fail(4, QStringLiteral("Super Admin failed: %1").arg(first_chars(answer)));
-    }
+    if (!device_owner_step_succeeded(answer))
+        return device_owner_refused(answer);
+    if (judge_set_device_owner(answer) == DeviceOwnerOutcome::AlreadySet)
+        return confirm_existing_owner(answer);
     row(4, QStringLiteral("Done"));
     return true;
+}
+
+bool InstallWizardRun::device_owner_refused(const QString& answer)
+{
+    m.log(QStringLiteral("Device owner failed: %1").arg(answer), LogLevel::Error);
+    return fail(4, QStringLiteral("Super Admin failed: %1").arg(first_chars(answer)));
+}
+
+// "already" is the answer for any device owner, so the device-policy dump tells whether it is
+// the launcher (tests/fixtures/android/dpm-set-device-owner.already-set.*).
+bool InstallWizardRun::confirm_existing_owner(const QString& answer)
+{
+    const std::optional<QString> owner = m.device->read_device_owner_package();
+    switch (owner_after_already(owner)) {
+    case ExistingOwner::Launcher:
+        row(4, QStringLiteral("Done"));
+        return true;
+    case ExistingOwner::OtherApp: {
+        const QString text = QStringLiteral("Another app is device owner: %1").arg(*owner);
+        m.log(text, LogLevel::Error);
+        return fail(4, text);
+    }
+    case ExistingOwner::Unconfirmed:
+        break;
+    }
+    return device_owner_refused(answer);
 }
 
 // The phone's answer is not judged: a refused home activity still counts as done, since the

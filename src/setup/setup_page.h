@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class BrenvoManager;
 class QComboBox;
@@ -116,8 +117,11 @@ private:
 
     void open_install_wizard(bool super_admin);
     WizardWindow* open_wizard_window(const InstallWizardPlan& plan);
-    // Asks the launcher to give up device owner, waits, and checks again; true while it still is.
-    bool clear_device_owner_and_recheck();
+    // Asks the launcher to give up device owner, waits, and checks again; true while it still is,
+    // absent when the check could not read the phone's device-policy dump.
+    std::optional<bool> clear_device_owner_and_recheck();
+    // Enable Superadmin after an "already" answer: names the app that owns the phone.
+    void report_existing_owner(const QString& answer);
     // Sends "reboot" and logs "Reboot command sent"; false (nothing more logged) when it could not run.
     bool send_reboot();
 
