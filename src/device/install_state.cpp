@@ -60,9 +60,8 @@ QString mode_from_accounts(const QString& combined_output)
     qsizetype users = 0;
     for (auto it = user.globalMatch(combined_output); it.hasNext(); it.next())
         ++users;
-    if (any_account || users > 1)
-        return QStringLiteral("normal");
-    return users == 1 ? QStringLiteral("superadmin") : QStringLiteral("unknown");
+    // A dump without user titles shows no second user either.
+    return any_account || users > 1 ? QStringLiteral("normal") : QStringLiteral("superadmin");
 }
 
 QString mode_for_installed_launcher(const QString& flavor, bool is_device_owner)

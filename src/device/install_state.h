@@ -14,7 +14,7 @@ bool launcher_is_device_owner(const QString& combined_output);
 // else its "admin=ComponentInfo{pkg/class}" line); empty when the dump has no such block.
 QString device_owner_package(const QString& dump);
 // `dumpsys account` prints one block per user ("User UserInfo{...}:"), each with its own
-// "Accounts: N" line. "superadmin" only for exactly one user block whose count is 0; "normal"
+// "Accounts: N" line. "superadmin" only for one user block (or none titled) whose count is 0; "normal"
 // when any block counts accounts or several users exist (a device owner is refused either way);
 // "unknown" when no "Accounts:" line is found.
 QString mode_from_accounts(const QString& combined_output);
