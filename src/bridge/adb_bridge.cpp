@@ -38,9 +38,13 @@ ProcessResult Bridge::run_adb(const QStringList& args, int timeout_s)
     const QString path = get_adb_path();
     if (path.isEmpty())
         throw ToolNotFound("ADB not found");
-    m.log(QStringLiteral("$ adb ") + args.join(QLatin1Char(' ')), LogLevel::Command);
+    QStringList full = args;
+    const QString serial = m.current_device.get();
+    if (several_devices_listed_ && !serial.isEmpty())
+        full = QStringList{QStringLiteral("-s"), serial} + args;
+    m.log(QStringLiteral("$ adb ") + full.join(QLatin1Char(' ')), LogLevel::Command);
     try {
-        return run_process(path, args, timeout_s * m.timings.adb_timeout_unit_ms);
+        return run_process(path, full, timeout_s * m.timings.adb_timeout_unit_ms);
     } catch (const CommandTimeout&) {
         m.log(QStringLiteral("Command timed out"), LogLevel::Error);
         throw;

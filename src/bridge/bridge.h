@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,9 @@ public:
     void check_adb();
     // Throws ToolNotFound("ADB not found"), CommandTimeout or CommandFailed.
     ProcessResult run_adb(const QStringList& args, int timeout_s = 60);
+    // Set by the device poll. While more than one entry is listed, every command names the phone
+    // worked with ("-s {current_device}" before its verb), in the logged line as well.
+    void set_several_devices_listed(bool several) { several_devices_listed_ = several; }
 
     // ---- downloads and the release catalog -------------------------------------------------
     // Saves `url` as `dest_path`; false (and "Download failed: {error}" logged) on any failure,
@@ -47,4 +51,5 @@ public:
 private:
     BrenvoManager& m;
     std::mutex adb_download_mutex_;
+    std::atomic<bool> several_devices_listed_{false};
 };

@@ -36,34 +36,55 @@ void DeviceTracker::detect_devices_worker()
             return;
         }
         const ProcessResult r = run_process(adb, {QStringLiteral("devices")}, m.timings.devices_timeout_ms);
-        const DeviceListing listing = parse_device_listing(r.stdout_text);
-        const bool was_connected = m.device_connected.load();
-        if (!listing.serials.isEmpty()) {
-            const QString serial = listing.serials.first();
-            m.current_device.set(serial);
-            m.device_connected = true;
-            if (!was_connected) {
-                m.log(QStringLiteral("Device connected: %1").arg(serial), LogLevel::Success);
-                m.post([this] { _on_device_connected(); });
-            }
-        } else {
-            m.device_connected = false;
-            m.current_device.set(QString());
-            if (was_connected) {
-                m.log(QStringLiteral("Device disconnected"), LogLevel::Warning);
-                m.brenvo_installed = false;
-                m.brenvo_flavor.set(QString());
-                m.device_mode.set(QStringLiteral("unknown"));
-                m.post([this] { m.setup->_apply_setup_install_state(); });
-            }
-        }
-        m.post([this] { update_device_display(); });
-        if (!listing.unauthorized.isEmpty() && listing.serials.isEmpty())
-            m.post([this] { set_waiting_text(QStringLiteral("\u26A0 Accept USB debugging prompt on phone")); });
+        apply_listing(parse_device_listing(r.stdout_text));
     } catch (const std::exception&) {
         // A listing that fails or times out is tried again on the next poll.
     }
     schedule_next_poll();
+}
+
+void DeviceTracker::apply_listing(const DeviceListing& listing)
+{
+    const bool was_connected = m.device_connected.load();
+    const QString serial = pick_current_device(listing, m.current_device.get());
+    m.current_device.set(serial);
+    m.bridge->set_several_devices_listed(needs_device_selector(listing));
+    if (!serial.isEmpty()) {
+        m.device_connected = true;
+        if (!was_connected) {
+            m.log(QStringLiteral("Device connected: %1").arg(serial), LogLevel::Success);
+            m.post([this] { _on_device_connected(); });
+        }
+    } else {
+        m.device_connected = false;
+        if (was_connected)
+            forget_disconnected_phone();
+    }
+    log_other_phones(listing, serial);
+    m.post([this] { update_device_display(); });
+    if (!listing.unauthorized.isEmpty() && listing.serials.isEmpty())
+        m.post([this] { set_waiting_text(QStringLiteral("\u26A0 Accept USB debugging prompt on phone")); });
+}
+
+void DeviceTracker::forget_disconnected_phone()
+{
+    m.log(QStringLiteral("Device disconnected"), LogLevel::Warning);
+    m.brenvo_installed = false;
+    m.brenvo_flavor.set(QString());
+    m.device_mode.set(QStringLiteral("unknown"));
+    m.post([this] { m.setup->_apply_setup_install_state(); });
+}
+
+// Each other entry is reported once while it stays listed (again if its state changes).
+void DeviceTracker::log_other_phones(const DeviceListing& listing, const QString& current)
+{
+    QHash<QString, QString> still_listed;
+    for (const ListingNotice& n : other_phone_notices(listing, current)) {
+        if (noticed_.value(n.serial) != n.text)
+            m.log(n.text, LogLevel::Warning);
+        still_listed.insert(n.serial, n.text);
+    }
+    noticed_ = still_listed;
 }
 
 void DeviceTracker::_on_device_connected()

@@ -12,11 +12,40 @@ DeviceListing parse_device_listing(const QString& stdout_text)
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0)
             continue;
+        out.entries << line.left(tab);
         const QString state = line.mid(tab + 1).trimmed();
         if (state == QLatin1String("device"))
             out.serials << line.left(tab);
         else if (state == QLatin1String("unauthorized"))
             out.unauthorized << line;
+    }
+    return out;
+}
+
+QString pick_current_device(const DeviceListing& listing, const QString& current)
+{
+    if (!current.isEmpty() && listing.serials.contains(current))
+        return current;
+    return listing.serials.value(0);
+}
+
+bool needs_device_selector(const DeviceListing& listing)
+{
+    return listing.entries.size() > 1;
+}
+
+QList<ListingNotice> other_phone_notices(const DeviceListing& listing, const QString& current)
+{
+    QList<ListingNotice> out;
+    if (!needs_device_selector(listing))
+        return out;
+    for (const QString& serial : listing.serials) {
+        if (serial != current)
+            out.append({serial, QStringLiteral("Another phone is connected: %1 (working with %2)").arg(serial, current)});
+    }
+    for (const QString& line : listing.unauthorized) {
+        const QString serial = line.left(line.indexOf(QLatin1Char('\t')));
+        out.append({serial, QStringLiteral("Phone %1 is waiting for USB debugging to be allowed").arg(serial)});
     }
     return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -6,8 +7,27 @@
 struct DeviceListing {
     QStringList serials;      // devices in the state "device", in listing order
     QStringList unauthorized; // lines of devices still showing the USB-debugging prompt
+    QStringList entries;      // every listed serial, whatever its state, in listing order
 };
 
 // Parses the standard output of "adb devices": the first line is the header; every other line
 // is "SERIAL<TAB>STATE". States other than "device" and "unauthorized" count as no device.
 DeviceListing parse_device_listing(const QString& stdout_text);
+
+// The phone to work with: `current` while it is still listed as usable, else the first usable
+// one (empty when there is none).
+QString pick_current_device(const DeviceListing& listing, const QString& current);
+
+// With more than one entry listed, adb refuses every phone command that names no serial
+// ("more than one device/emulator", tests/fixtures/android/adb-reboot.two-devices.stderr.txt),
+// whatever the state of the other entries.
+bool needs_device_selector(const DeviceListing& listing);
+
+// One warning about a listed entry other than the phone worked with.
+struct ListingNotice {
+    QString serial;
+    QString text;
+};
+// "Another phone is connected: ..." for other usable phones, "Phone ... is waiting for USB
+// debugging to be allowed" for phones still showing the prompt; nothing with one entry listed.
+QList<ListingNotice> other_phone_notices(const DeviceListing& listing, const QString& current);

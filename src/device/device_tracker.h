@@ -1,8 +1,11 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <optional>
 
 class BrenvoManager;
 struct DeviceStats;
+struct DeviceListing;
 
 // Device tracking: the poll that notices the phone coming and going, the connect follow-up,
 // the phone's details and statistics, and its install state and device mode.
@@ -29,6 +32,12 @@ public:
     // ---- install state and device mode (blocking reads) ------------------------------------
     bool check_brenvo_installed();
     bool check_device_owner();
+    // The same read, telling apart "not device owner" from "the dump could not be read"
+    // (no phone, a failed or refused command): absent then, and `is_device_owner` kept.
+    std::optional<bool> read_device_owner();
+    // The package of the phone's device owner: empty when there is none, absent when the dump
+    // could not be read.
+    std::optional<QString> read_device_owner_package();
     QString check_device_owner_eligible();
     QString detect_device_mode();
     void update_setup_install_state();
@@ -36,6 +45,13 @@ public:
 private:
     void detect_devices_worker();
     void schedule_next_poll();
+    void apply_listing(const DeviceListing& listing);
+    void forget_disconnected_phone();
+    void log_other_phones(const DeviceListing& listing, const QString& current);
+    std::optional<QString> read_device_policy();
 
     BrenvoManager& m;
+    // Other listed phones already reported, with the text they were reported with. Only the
+    // poll chain touches it, one poll at a time.
+    QHash<QString, QString> noticed_;
 };

@@ -19,15 +19,49 @@ bool launcher_is_device_owner(const QString& combined_output)
            && combined_output.contains(QLatin1String(PACKAGE_NAME));
 }
 
+QString device_owner_package(const QString& dump)
+{
+    static const QRegularExpression admin(QStringLiteral("^admin=ComponentInfo\\{([^/}]+)/"));
+    const QStringList lines = dump.split(QLatin1Char('\n'));
+    const qsizetype start = lines.indexOf(QRegularExpression(QStringLiteral("^\\s*Device Owner:.*")));
+    if (start < 0)
+        return {};
+    QString from_admin;
+    // The block's lines are indented deeper than its title; a blank line or the next title ends it.
+    const qsizetype indent = lines[start].indexOf(QLatin1Char('D'));
+    for (qsizetype i = start + 1; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const QString text = line.trimmed();
+        if (text.isEmpty() || line.indexOf(text) <= indent)
+            break;
+        if (text.startsWith(QLatin1String("package=")))
+            return text.mid(8).trimmed();
+        const QRegularExpressionMatch m = admin.match(text);
+        if (m.hasMatch() && from_admin.isEmpty())
+            from_admin = m.captured(1);
+    }
+    return from_admin;
+}
+
 QString mode_from_accounts(const QString& combined_output)
 {
     static const QRegularExpression count(QStringLiteral("Accounts:\\s*(\\d+)"));
-    const QRegularExpressionMatch m = count.match(combined_output);
-    if (!m.hasMatch())
+    static const QRegularExpression user(QStringLiteral("^User UserInfo\\{"), QRegularExpression::MultilineOption);
+    bool any_line = false;
+    bool any_account = false;
+    for (auto it = count.globalMatch(combined_output); it.hasNext();) {
+        any_line = true;
+        // Compared as text so that a count of any length is read correctly.
+        const QString digits = it.next().captured(1);
+        any_account = any_account || digits.count(QLatin1Char('0')) != digits.size();
+    }
+    if (!any_line)
         return QStringLiteral("unknown");
-    // Compared as text so that a count of any length is read correctly.
-    const bool none = m.captured(1).count(QLatin1Char('0')) == m.captured(1).size();
-    return none ? QStringLiteral("superadmin") : QStringLiteral("normal");
+    qsizetype users = 0;
+    for (auto it = user.globalMatch(combined_output); it.hasNext(); it.next())
+        ++users;
+    // A dump without user titles shows no second user either.
+    return any_account || users > 1 ? QStringLiteral("normal") : QStringLiteral("superadmin");
 }
 
 QString mode_for_installed_launcher(const QString& flavor, bool is_device_owner)

@@ -10,7 +10,13 @@ bool launcher_listed(const QString& combined_output);
 bool package_listed(const QString& output, const QString& package);
 // `dumpsys device_policy`: "Device Owner:" and the launcher's id both appear, anywhere.
 bool launcher_is_device_owner(const QString& combined_output);
-// `dumpsys account`: "superadmin" for "Accounts: 0", "normal" for a higher count, else "unknown".
+// The package named in the "Device Owner:" block of `dumpsys device_policy` (its "package=" line,
+// else its "admin=ComponentInfo{pkg/class}" line); empty when the dump has no such block.
+QString device_owner_package(const QString& dump);
+// `dumpsys account` prints one block per user ("User UserInfo{...}:"), each with its own
+// "Accounts: N" line. "superadmin" only for one user block (or none titled) whose count is 0; "normal"
+// when any block counts accounts or several users exist (a device owner is refused either way);
+// "unknown" when no "Accounts:" line is found.
 QString mode_from_accounts(const QString& combined_output);
 // Device mode of a phone with the launcher installed: its flavour decides first, then whether
 // it is the device owner.

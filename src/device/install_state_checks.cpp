@@ -23,14 +23,40 @@ bool DeviceTracker::check_brenvo_installed()
 
 bool DeviceTracker::check_device_owner()
 {
+    return read_device_owner().value_or(false);
+}
+
+std::optional<bool> DeviceTracker::read_device_owner()
+{
+    const std::optional<QString> dump = read_device_policy();
+    if (!dump)
+        return std::nullopt;
+    const bool owner = launcher_is_device_owner(*dump);
+    m.is_device_owner = owner;
+    return owner;
+}
+
+std::optional<QString> DeviceTracker::read_device_owner_package()
+{
+    const std::optional<QString> dump = read_device_policy();
+    if (!dump)
+        return std::nullopt;
+    return device_owner_package(*dump);
+}
+
+// A dump only counts when the command ran and exited 0: with the phone gone, adb answers
+// "no devices/emulators found" with status 1, which would read as "no device owner".
+std::optional<QString> DeviceTracker::read_device_policy()
+{
     if (!m.device_connected)
-        return false;
+        return std::nullopt;
     try {
-        const bool owner = launcher_is_device_owner(m.bridge->run_adb(launcher_cmd::device_policy()).combined());
-        m.is_device_owner = owner;
-        return owner;
+        const ProcessResult r = m.bridge->run_adb(launcher_cmd::device_policy());
+        if (r.exit_code != 0)
+            return std::nullopt;
+        return r.combined();
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
 }
 

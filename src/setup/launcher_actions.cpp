@@ -145,8 +145,9 @@ void SetupPage::set_device_owner()
                 m.log(QStringLiteral("Failed: Remove all accounts first"), LogLevel::Error);
                 break;
             case DeviceOwnerOutcome::AlreadySet:
-                m.log(QStringLiteral("Super Admin already set!"), LogLevel::Success);
+                report_existing_owner(out);
                 break;
+            case DeviceOwnerOutcome::SeveralUsers:
             case DeviceOwnerOutcome::Failed:
                 m.log(QStringLiteral("Failed: %1").arg(out), LogLevel::Error);
                 break;
@@ -155,6 +156,24 @@ void SetupPage::set_device_owner()
             m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }
     });
+}
+
+// "already" is the answer for any device owner: the device-policy dump names which app it is
+// (tests/fixtures/android/dpm-set-device-owner.already-set.*).
+void SetupPage::report_existing_owner(const QString& answer)
+{
+    const std::optional<QString> owner = m.device->read_device_owner_package();
+    switch (owner_after_already(owner)) {
+    case ExistingOwner::Launcher:
+        m.log(QStringLiteral("Super Admin already set!"), LogLevel::Success);
+        break;
+    case ExistingOwner::OtherApp:
+        m.log(QStringLiteral("Another app is device owner: %1").arg(*owner), LogLevel::Error);
+        break;
+    case ExistingOwner::Unconfirmed:
+        m.log(QStringLiteral("Failed: %1").arg(answer), LogLevel::Error);
+        break;
+    }
 }
 
 void SetupPage::restore_default_launcher()
@@ -196,11 +215,11 @@ void SetupPage::restore_default_launcher()
     });
 }
 
-bool SetupPage::clear_device_owner_and_recheck()
+std::optional<bool> SetupPage::clear_device_owner_and_recheck()
 {
     m.bridge->run_adb(launcher_cmd::clear_device_owner());
     std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
-    return m.device->check_device_owner();
+    return m.device->read_device_owner();
 }
 
 void SetupPage::uninstall_brenvo()
@@ -214,7 +233,7 @@ void SetupPage::uninstall_brenvo()
         try {
             if (m.device->check_device_owner()) {
                 m.log(QStringLiteral("Removing Super Admin before uninstall..."));
-                if (clear_device_owner_and_recheck()) {
+                if (clear_device_owner_and_recheck().value_or(false)) {
                     m.log(QStringLiteral("Cannot remove Super Admin remotely. Remove it from the app first."), LogLevel::Error);
                     m.post([this] {
                         m.dialogs->error(m.root, QStringLiteral("Error"),
@@ -253,7 +272,12 @@ void SetupPage::remove_device_owner()
     m.run_task([this] {
         try {
             m.log(QStringLiteral("Removing Super Admin..."));
-            if (!clear_device_owner_and_recheck()) {
+            const std::optional<bool> still_owner = clear_device_owner_and_recheck();
+            if (!still_owner) {
+                // Only a dump that was read proves the removal (the phone may have been
+                // unplugged during the wait); the stored owner flag stays as it was.
+                m.log(QStringLiteral("Could not confirm that Super Admin was removed"), LogLevel::Warning);
+            } else if (!*still_owner) {
                 m.log(QStringLiteral("Super Admin removed!"), LogLevel::Success);
                 m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Super Admin removed!")); });
                 m.post([this] { m.security->update_security_tab_status(); }, 100);

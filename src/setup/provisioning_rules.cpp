@@ -1,4 +1,5 @@
 #include "setup/provisioning_rules.h"
+#include "bridge/launcher_app.h"
 
 bool install_succeeded(const QString& output)
 {
@@ -12,8 +13,9 @@ bool install_needs_bypass_retry(const QString& output)
 
 bool device_owner_step_succeeded(const QString& output)
 {
-    // The refusal for a phone with accounts reads "... there are already some accounts ...",
-    // so the account test has to come before the "already" test here as well.
+    // The refusals for a phone with accounts or users read "... there are already some
+    // accounts ..." / "... already several users ...", so those tests come before the
+    // "already" test here as well.
     const DeviceOwnerOutcome o = judge_set_device_owner(output);
     return o == DeviceOwnerOutcome::Set || o == DeviceOwnerOutcome::AlreadySet;
 }
@@ -24,9 +26,20 @@ DeviceOwnerOutcome judge_set_device_owner(const QString& output)
         return DeviceOwnerOutcome::Set;
     if (output.contains(QLatin1String("account"), Qt::CaseInsensitive))
         return DeviceOwnerOutcome::AccountsPresent;
+    // "Not allowed to set the device owner because there are already several users on the
+    // device." (a second user or a work profile) carries "already" too.
+    if (output.contains(QLatin1String("several users"), Qt::CaseInsensitive))
+        return DeviceOwnerOutcome::SeveralUsers;
     if (output.contains(QLatin1String("already"), Qt::CaseInsensitive))
         return DeviceOwnerOutcome::AlreadySet;
     return DeviceOwnerOutcome::Failed;
+}
+
+ExistingOwner owner_after_already(const std::optional<QString>& owner_package)
+{
+    if (!owner_package || owner_package->isEmpty())
+        return ExistingOwner::Unconfirmed;
+    return *owner_package == QLatin1String(PACKAGE_NAME) ? ExistingOwner::Launcher : ExistingOwner::OtherApp;
 }
 
 bool launch_succeeded(int exit_code, const QString& output)

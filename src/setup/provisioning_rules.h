@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 // How the install wizards and the launcher actions judge the phone's answers.
 // Every "output" is standard output followed by standard error.
@@ -10,12 +11,18 @@ bool install_needs_bypass_retry(const QString& output);
 bool install_succeeded(const QString& output);
 
 // The wizard's device-owner step: "Success", or "already" in any case unless the phone is
-// refusing because of its accounts.
+// refusing because of its accounts or its users. An "already" answer still has to be followed
+// by a look at which app the owner is (`owner_after_already`).
 bool device_owner_step_succeeded(const QString& output);
 
 // The Enable Superadmin action, first matching test wins.
-enum class DeviceOwnerOutcome { Set, AccountsPresent, AlreadySet, Failed };
+enum class DeviceOwnerOutcome { Set, AccountsPresent, SeveralUsers, AlreadySet, Failed };
 DeviceOwnerOutcome judge_set_device_owner(const QString& output);
+
+// After an "already" answer: whose the device owner is, from the package the device-policy
+// dump names (absent: the dump could not be read).
+enum class ExistingOwner { Launcher, OtherApp, Unconfirmed };
+ExistingOwner owner_after_already(const std::optional<QString>& owner_package);
 
 // Opening the app with monkey: "error" in any case fails it, and so does a non-zero exit status
 // (monkey that finds no launchable activity exits 252 without the word "error").

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class BrenvoManager;
 class QComboBox;
@@ -15,6 +16,7 @@ class QProgressBar;
 class QWidget;
 class PhoneCanvas;
 class WizardWindow;
+struct InstallWizardPlan;
 
 // The Setup page (phone panel, the three swapped sections, the device cards and the command
 // grids), the two install wizards and the single actions on the launcher app and the phone.
@@ -114,10 +116,12 @@ private:
     void _build_grid_items();
 
     void open_install_wizard(bool super_admin);
-    void run_install_wizard(QPointer<WizardWindow> window, bool super_admin, const QString& version,
-                            const QString& url, const QString& local_path);
-    // Asks the launcher to give up device owner, waits, and checks again; true while it still is.
-    bool clear_device_owner_and_recheck();
+    WizardWindow* open_wizard_window(const InstallWizardPlan& plan);
+    // Asks the launcher to give up device owner, waits, and checks again; true while it still is,
+    // absent when the check could not read the phone's device-policy dump.
+    std::optional<bool> clear_device_owner_and_recheck();
+    // Enable Superadmin after an "already" answer: names the app that owns the phone.
+    void report_existing_owner(const QString& answer);
     // Sends "reboot" and logs "Reboot command sent"; false (nothing more logged) when it could not run.
     bool send_reboot();
 

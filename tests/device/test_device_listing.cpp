@@ -54,6 +54,47 @@ private slots:
         QCOMPARE(parse_device_listing("List of devices attached\nA\tdevice\nB\tunauthorized\nC\tdevice\n").serials,
                  (QStringList{"A", "C"}));
     }
+
+    // The phone worked with stays while it is usable, whatever comes before it in the listing.
+    void current_device_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<bool>("selector");
+        const QString head = QStringLiteral("List of devices attached\n");
+        QTest::newRow("none yet") << head + "B\tdevice\nA\tdevice\n" << "" << "B" << true;
+        QTest::newRow("kept behind a newer one") << head + "A\tdevice\nB\tdevice\n" << "B" << "B" << true;
+        QTest::newRow("gone: the first") << head + "A\tdevice\nC\tdevice\n" << "B" << "A" << true;
+        QTest::newRow("now unauthorized: the first usable") << head + "A\tdevice\nB\tunauthorized\n" << "B" << "A" << true;
+        QTest::newRow("one phone") << head + "A\tdevice\n" << "A" << "A" << false;
+        QTest::newRow("one phone, an offline entry") << head + "A\tdevice\nB\toffline\n" << "A" << "A" << true;
+        QTest::newRow("nothing usable") << head + "B\tunauthorized\n" << "A" << "" << false;
+    }
+    void current_device()
+    {
+        QFETCH(QString, listing);
+        QFETCH(QString, current);
+        const DeviceListing l = parse_device_listing(listing);
+        QTEST(pick_current_device(l, current), "picked");
+        QTEST(needs_device_selector(l), "selector");
+    }
+
+    void notices_about_other_phones()
+    {
+        const DeviceListing two = parse_device_listing(fixture("adb-devices.two-devices.txt"));
+        const QList<ListingNotice> n = other_phone_notices(two, "R58N12ABCDE");
+        QCOMPARE(n.size(), 1);
+        QCOMPARE(n[0].serial, QString("f3a1c2d9"));
+        QCOMPARE(n[0].text, QString("Another phone is connected: f3a1c2d9 (working with R58N12ABCDE)"));
+
+        const DeviceListing waiting = parse_device_listing("List of devices attached\nA\tdevice\nB\tunauthorized\nC\toffline\n");
+        const QList<ListingNotice> w = other_phone_notices(waiting, "A");
+        QCOMPARE(w.size(), 1);
+        QCOMPARE(w[0].text, QString("Phone B is waiting for USB debugging to be allowed"));
+
+        QVERIFY(other_phone_notices(parse_device_listing(fixture("adb-devices.one-device.txt")), "28141FDH2000AB").isEmpty());
+    }
 };
 
 QTEST_MAIN(TestDeviceListing)

@@ -6,6 +6,7 @@
 #include "device/device_tracker.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,19 @@ int count_calls(const PhoneSim& phone, const QString& call)
     return int(phone.calls().count(call));
 }
 const QString kVersionQuery = QStringLiteral("shell dumpsys package com.halvencor.brenvolauncher");
+// The calls that went to a phone (not the poll's listing nor the server start).
+QStringList phone_calls(const PhoneSim& phone)
+{
+    QStringList out;
+    for (const QString& c : phone.calls())
+        if (c != QLatin1String("devices") && c != QLatin1String("start-server"))
+            out << c;
+    return out;
+}
+bool follow_up_done(const PhoneSim& phone)
+{
+    return !phone.calls().filter(QRegularExpression("shell dumpsys account$")).isEmpty();
+}
 } // namespace
 
 class TestDevicePoll : public QObject {
@@ -156,6 +170,90 @@ private slots:
         QVERIFY(t.wait_for_log("Device connected: SIM0001", 15000));
         for (const QString& m : t.log_messages())
             QVERIFY2(!m.contains("timed out"), qPrintable(m)); // the poll logs nothing of its own
+    }
+
+    // With a second entry listed adb refuses commands without a serial, so every phone command
+    // names the phone worked with, and the other entry is reported once.
+    void second_entry_data()
+    {
+        QTest::addColumn<QStringList>("listing"); // "SERIAL STATE"
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("two phones") << QStringList{"R58N12ABCDE device", "f3a1c2d9 device"} << "R58N12ABCDE"
+                                    << "Another phone is connected: f3a1c2d9 (working with R58N12ABCDE)";
+        QTest::newRow("one waiting for USB debugging")
+            << QStringList{"R58N12ABCDE device", "f3a1c2d9 unauthorized"} << "R58N12ABCDE"
+            << "Phone f3a1c2d9 is waiting for USB debugging to be allowed";
+        QTest::newRow("same phone by USB and Wi-Fi")
+            << QStringList{"28141FDH2000AB device", "192.168.1.20:5555 device"} << "28141FDH2000AB"
+            << "Another phone is connected: 192.168.1.20:5555 (working with 28141FDH2000AB)";
+    }
+    void second_entry()
+    {
+        QFETCH(QStringList, listing);
+        QFETCH(QString, current);
+        QFETCH(QString, notice);
+        QTemporaryDir state;
+        PhoneSim phone(state.path());
+        QVERIFY(phone.makePhone("demo"));
+        QList<QPair<QString, QString>> devices;
+        for (const QString& d : listing)
+            devices.append({d.section(' ', 0, 0), d.section(' ', 1)});
+        phone.setDevices(devices);
+        phone.activate();
+        TestApp t;
+        t.start([](Settings&, Timings& tm) { tm.connect_attempts = 1; });
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
+        QVERIFY(t.wait_for_log("Device connected: " + current));
+        QVERIFY(TestApp::wait_for([&] { return follow_up_done(phone); }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 5; }));
+        QVERIFY(t.drain());
+
+        QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Pixel 7"));
+        const QStringList calls = phone_calls(phone);
+        QVERIFY(calls.size() >= 7); // four properties, the version, the statistics, the install state
+        for (const QString& c : calls)
+            QVERIFY2(c.startsWith("-s " + current + " "), qPrintable(c));
+        QVERIFY(t.log_messages().contains("$ adb -s " + current + " shell getprop ro.product.model"));
+        QCOMPARE(t.log_messages().count(notice), 1);
+        for (const auto& [msg, lvl] : t.app->log_snapshot())
+            if (msg == notice)
+                QCOMPARE(lvl, LogLevel::Warning);
+    }
+
+    // A phone plugged in beside the one worked with (and listed before it) does not take its
+    // place; the commands go to the phone shown.
+    void the_poll_keeps_its_phone()
+    {
+        QTemporaryDir state;
+        PhoneSim phone(state.path());
+        QVERIFY(phone.makePhone("demo"));
+        PhoneSim second = phone.addPhone("f3a1c2d9");
+        second.setProperty("ro.product.model", "Moto G54");
+        phone.setDevices({{"f3a1c2d9", "device"}});
+        phone.activate();
+        TestApp t;
+        t.start([](Settings&, Timings& tm) { tm.connect_attempts = 1; });
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
+        QVERIFY(t.wait_for_log("Device connected: f3a1c2d9"));
+        QVERIFY(TestApp::wait_for([&] { return follow_up_done(phone); }));
+        QVERIFY(t.drain());
+        QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Moto G54"));
+        // One phone listed: the commands stay as they were.
+        QVERIFY(phone_calls(phone).filter(QRegularExpression("^-s ")).isEmpty());
+        QVERIFY(t.log_messages().contains("$ adb shell getprop ro.product.model"));
+
+        phone.setDevices({{"R58N12ABCDE", "device"}, {"f3a1c2d9", "device"}});
+        QVERIFY(t.wait_for_log("Another phone is connected: R58N12ABCDE (working with f3a1c2d9)"));
+        QCOMPARE(t.app->current_device.get(), QString("f3a1c2d9"));
+        phone.clearCalls();
+        t.app->device->get_device_info();
+        QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Moto G54"));
+        QVERIFY(phone.calls().contains("-s f3a1c2d9 shell getprop ro.product.model"));
+        QVERIFY(t.drain());
+        QCOMPARE(t.log_messages().filter("Device connected").size(), 1);
     }
 
     void follow_up_stops_once_the_launcher_answers()

@@ -4,10 +4,22 @@
 #include "device/install_state.h"
 #include "support/fixture_text.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
 const QString kPkg = QString::fromLatin1(PACKAGE_NAME);
+
+// Outputs written for this project from the real one-user form (tests/fixtures/android/
+// dumpsys-account.none.*): read from the project's own fixtures folder.
+QString written_fixture(const QString& name)
+{
+    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/android/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return QString::fromUtf8(f.readAll());
+}
 
 // A reference output with the sample package replaced by the launcher.
 QString with_launcher(const QString& file, const QString& sample_package)
@@ -90,6 +102,28 @@ private slots:
         QCOMPARE(launcher_is_device_owner(output), owner);
     }
 
+    void owner_package_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("package");
+        for (const char* file : {"android/dumpsys-device_policy.owner.android10.txt",
+                                 "android/dumpsys-device_policy.owner.android12-13.txt",
+                                 "android/dumpsys-device_policy.owner.android14.txt"})
+            QTest::newRow(file) << fixture_text(QString::fromLatin1(file)) << "com.example.kiosk";
+        QTest::newRow("launcher") << with_launcher("android/dumpsys-device_policy.owner.android14.txt", "com.example.kiosk")
+                                  << kPkg;
+        QTest::newRow("no owner") << fixture_text("android/dumpsys-device_policy.no-owner.android12-14.txt") << "";
+        // The block ends at its first blank line; a package line further down is another block's.
+        QTest::newRow("admin line only") << QStringLiteral("  Device Owner: \n    admin=ComponentInfo{org.a/org.a.R}\n\n"
+                                                           "  Profile Owner:\n    package=org.b\n")
+                                         << "org.a";
+    }
+    void owner_package()
+    {
+        QFETCH(QString, output);
+        QTEST(device_owner_package(output), "package");
+    }
+
     void accounts_data()
     {
         QTest::addColumn<QString>("output");
@@ -102,6 +136,12 @@ private slots:
         QTest::newRow("count on the next line") << QStringLiteral("  Accounts:\n  0\n") << "superadmin";
         QTest::newRow("no count") << QStringLiteral("Can't find service: account\n") << "unknown";
         QTest::newRow("huge count") << QStringLiteral("Accounts: 99999999999999999999999\n") << "normal";
+        // A second user refuses a device owner even without accounts; a work profile's account
+        // sits in the second block, after the main user's "Accounts: 0".
+        QTest::newRow("second user, no accounts") << written_fixture("dumpsys-account.two-users.android10-13.txt")
+                                                  << "normal";
+        QTest::newRow("work profile with an account") << written_fixture("dumpsys-account.work-profile.android10-13.txt")
+                                                      << "normal";
     }
     void accounts()
     {

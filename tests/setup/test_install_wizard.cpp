@@ -134,6 +134,10 @@ private slots:
         QTest::newRow("apk download fails") << "no-apk" << 2 << "Failed to download APK";
         QTest::newRow("install refused") << "install" << 3 << "Install failed: ";
         QTest::newRow("accounts present") << "accounts" << 4 << "Super Admin failed: ";
+        // "already" answers any device owner; the dump names it.
+        QTest::newRow("another app is owner") << "other-owner" << 4 << "Another app is device owner: com.example.kiosk";
+        QTest::newRow("owner dump unreadable") << "owner-unreadable" << 4 << "Super Admin failed: ";
+        QTest::newRow("work profile") << "work-profile" << 4 << "Super Admin failed: ";
     }
     void failing_steps()
     {
@@ -151,6 +155,12 @@ private slots:
         if (failure == "install")
             rig.phone.addFault("install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_OLDER_SDK: "
                                + QString(150, 'x') + "]\n");
+        if (failure == "other-owner" || failure == "owner-unreadable")
+            rig.phone.setDeviceOwner("com.example.kiosk/com.example.kiosk.AdminReceiver");
+        if (failure == "owner-unreadable")
+            rig.phone.addFault("shell dumpsys device_policy", 1, "adb: device offline\n");
+        if (failure == "work-profile")
+            rig.phone.addUser(10, "Work profile", "1030");
         rig.t.app->setup->start_install();
         WizardWindow* w = rig.t.app->setup->_wizard;
         QVERIFY(wait_row(rig, row, "Failed"));
@@ -171,6 +181,28 @@ private slots:
             QVERIFY(!rig.t.log_messages().filter(QRegularExpression("^Device owner failed: ")).isEmpty());
             QVERIFY(rig.phone.deviceOwner().isEmpty());
         }
+        if (failure == "other-owner") {
+            QCOMPARE(w->status_label->text(), QString("Another app is device owner: com.example.kiosk"));
+            QVERIFY(rig.t.log_messages().contains("Another app is device owner: com.example.kiosk"));
+            QVERIFY(rig.t.dialogs->texts("info").isEmpty());
+        }
+        if (failure == "work-profile") // the status shows the first 100 characters only
+            QVERIFY(!rig.t.log_messages().filter(QRegularExpression("^Device owner failed: .*several users", QRegularExpression::DotMatchesEverythingOption)).isEmpty());
+        if (failure == "owner-unreadable" || failure == "work-profile")
+            QVERIFY(!rig.t.log_messages().filter(QRegularExpression("^Device owner failed: ")).isEmpty());
+    }
+
+    // The launcher already owning the phone answers "already set" as well: confirmed by the dump.
+    void launcher_already_owner_completes()
+    {
+        ProvisioningRig rig("demo");
+        rig.publish_super_admin();
+        rig.phone.setDeviceOwner(kComponent);
+        rig.t.app->setup->start_install();
+        QVERIFY(wait_row(rig, 6, "Ready"));
+        QCOMPARE(words(rig.t.app->setup->_wizard), (QStringList{"Done", "Done", "Done", "Done", "Done", "Ready"}));
+        const QStringList calls = rig.calls();
+        QVERIFY(calls.indexOf("shell dumpsys device_policy") > calls.indexOf("shell dpm set-device-owner " + kComponent));
     }
 
     void app_that_cannot_be_opened_still_completes()

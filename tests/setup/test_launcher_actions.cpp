@@ -45,35 +45,70 @@ private slots:
         QVERIFY(rig.calls().contains("shell am start -a android.settings.HOME_SETTINGS"));
     }
 
+    // "already" is the phone's answer for any device owner: the device-policy dump decides.
     void enable_superadmin_outcomes_data()
     {
         QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("owner");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<int>("boxes");
-        QTest::newRow("set") << "demo" << "" << "Super Admin set! Please reboot the device." << 1;
-        QTest::newRow("accounts") << "demo-accounts" << "" << "Failed: Remove all accounts first" << 0;
-        QTest::newRow("account before already") << "demo" << "Error: account present, owner already set\n"
+        const QString kiosk = "com.example.kiosk/com.example.kiosk.AdminReceiver";
+        QTest::newRow("set") << "demo" << "" << "" << "Super Admin set! Please reboot the device." << 1;
+        QTest::newRow("accounts") << "demo-accounts" << "" << "" << "Failed: Remove all accounts first" << 0;
+        QTest::newRow("account before already") << "demo" << "" << "Error: account present, owner already set\n"
                                                 << "Failed: Remove all accounts first" << 0;
-        QTest::newRow("already") << "demo" << "java.lang.IllegalStateException: device owner is ALREADY set.\n"
+        QTest::newRow("already") << "demo" << kComponent << "java.lang.IllegalStateException: device owner is ALREADY set.\n"
                                  << "Super Admin already set!" << 0;
+        QTest::newRow("already, the launcher") << "demo" << kComponent << "" << "Super Admin already set!" << 0;
+        QTest::newRow("already, another app") << "demo" << kiosk << "" << "Another app is device owner: com.example.kiosk"
+                                              << 0;
+        QTest::newRow("already, dump unreadable")
+            << "demo" << kComponent << "device owner is already set\n" << "Failed: device owner is already set\n" << 0;
     }
     void enable_superadmin_outcomes()
     {
         QFETCH(QString, profile);
+        QFETCH(QString, owner);
         QFETCH(QString, answer);
         QFETCH(QString, logged);
         ProvisioningRig rig(profile);
         rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
         rig.phone.setPackageValue(kPkg, "admin_receiver", "com.halvencor.brenvolauncher.DeviceAdminReceiver");
+        rig.phone.setDeviceOwner(owner);
         if (!answer.isEmpty())
             rig.phone.addFault("shell dpm set-device-owner *", 255, answer);
+        if (QString(QTest::currentDataTag()).contains("unreadable"))
+            rig.phone.addFault("shell dumpsys device_policy", 1, "adb: device offline\n");
         rig.t.dialogs->answer_yes_no(true);
         rig.t.app->setup->set_device_owner();
         QVERIFY(rig.t.wait_for_log(logged));
         QVERIFY(rig.t.drain());
         QCoreApplication::processEvents();
         QTEST(int(rig.t.dialogs->texts("info").size()), "boxes");
+        QCOMPARE(rig.phone.deviceOwner(), owner.isEmpty() && QTest::currentDataTag() == QString("set") ? kComponent : owner);
+        if (QString(QTest::currentDataTag()).contains("another app")) {
+            QVERIFY(rig.calls().contains("shell dumpsys device_policy"));
+            for (const auto& [msg, level] : rig.t.app->log_snapshot())
+                if (msg == logged)
+                    QCOMPARE(level, LogLevel::Error);
+        }
+    }
+
+    // A second user or a work profile: Android refuses with "... already several users ...".
+    void enable_superadmin_with_a_work_profile()
+    {
+        ProvisioningRig rig;
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        rig.phone.setPackageValue(kPkg, "admin_receiver", "com.halvencor.brenvolauncher.DeviceAdminReceiver");
+        rig.phone.addUser(10, "Work profile", "1030");
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->setup->set_device_owner();
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.log_messages().filter("several users on the device").isEmpty(); }));
+        QVERIFY(rig.t.drain());
+        QVERIFY(rig.t.log_messages().filter("already set").isEmpty());
+        QVERIFY(rig.t.log_messages().filter(QRegularExpression("^Failed: ")).size() == 1);
+        QVERIFY(rig.phone.deviceOwner().isEmpty());
     }
 
     void uninstall_of_a_device_owner_that_ignores_the_broadcast()
@@ -147,6 +182,47 @@ private slots:
         const QStringList calls = rig.calls();
         QVERIFY(calls.contains("shell am broadcast -a com.halvencor.brenvolauncher.CLEAR_DEVICE_OWNER -n " + kComponent));
         QVERIFY(calls.filter("pm uninstall").isEmpty());
+    }
+
+    // Only a re-check that read the dump proves the removal: a failing check or a phone
+    // unplugged during the wait leaves the owner flag set and shows no box.
+    void remove_super_admin_unconfirmed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("re-check fails") << "fault";
+        QTest::newRow("phone unplugged during the wait") << "unplugged";
+    }
+    void remove_super_admin_unconfirmed()
+    {
+        QFETCH(QString, how);
+        ProvisioningRig rig;
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        rig.phone.setDeviceOwner(kComponent);
+        rig.phone.setPackageFlag(kPkg, "ignores_clear_owner");
+        rig.t.app->is_device_owner = true;
+        if (how == "fault")
+            rig.phone.addFault("shell dumpsys device_policy", 1, "adb: device offline\n");
+        if (how == "unplugged") {
+            PhoneSim::Fault slow_broadcast;
+            slow_broadcast.glob = "shell am broadcast *";
+            slow_broadcast.passThrough = true;
+            slow_broadcast.delaySeconds = 1;
+            rig.phone.addFault(slow_broadcast);
+        }
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->setup->remove_device_owner();
+        if (how == "unplugged") {
+            // The phone goes while the broadcast is on its way, before the re-check.
+            QVERIFY(TestApp::wait_for([&] { return rig.calls().filter("CLEAR_DEVICE_OWNER").size() == 1; }));
+            rig.phone.clearDevices();
+        }
+        QVERIFY(rig.t.wait_for_log("Could not confirm that Super Admin was removed"));
+        QVERIFY(rig.t.drain());
+        QCoreApplication::processEvents();
+        QVERIFY(rig.t.app->is_device_owner);
+        QVERIFY(rig.t.dialogs->texts("info").isEmpty());
+        QVERIFY(rig.t.dialogs->texts("warning").isEmpty());
+        QVERIFY(!rig.t.log_messages().contains("Super Admin removed!"));
     }
 
     void confirmations_guard_the_destructive_actions()

@@ -1,5 +1,6 @@
 // Judging the phone's answers during provisioning, on real outputs.
 #include "bridge/release_names.h"
+#include "bridge/launcher_app.h"
 #include "setup/provisioning_rules.h"
 
 #include <QFile>
@@ -60,6 +61,11 @@ private slots:
                                        << int(DeviceOwnerOutcome::AlreadySet) << true;
         QTest::newRow("account before already") << "Not allowed: ACCOUNT exists; device owner ALREADY set"
                                                 << int(DeviceOwnerOutcome::AccountsPresent) << false;
+        // A second user or a work profile (Android's DevicePolicyManagerService text; the
+        // simulator prints it in full): "already" in it is no success.
+        QTest::newRow("several users") << "java.lang.IllegalStateException: Not allowed to set the device owner because "
+                                          "there are already several users on the device."
+                                       << int(DeviceOwnerOutcome::SeveralUsers) << false;
         QTest::newRow("unknown admin") << fixture("dpm-set-device-owner.unknown-admin.android12-14")
                                        << int(DeviceOwnerOutcome::Failed) << false;
     }
@@ -68,6 +74,14 @@ private slots:
         QFETCH(QString, output);
         QTEST(int(judge_set_device_owner(output)), "outcome");
         QTEST(device_owner_step_succeeded(output), "wizard_ok");
+    }
+
+    void owner_after_already_answer()
+    {
+        QCOMPARE(owner_after_already(QString::fromLatin1(PACKAGE_NAME)), ExistingOwner::Launcher);
+        QCOMPARE(owner_after_already(QString("com.example.kiosk")), ExistingOwner::OtherApp);
+        QCOMPARE(owner_after_already(QString()), ExistingOwner::Unconfirmed);
+        QCOMPARE(owner_after_already(std::nullopt), ExistingOwner::Unconfirmed);
     }
 
     void launch_data()

@@ -208,6 +208,13 @@ void PhoneSim::touch(const QString &relative) const
 
 // ------------------------------------------------------------------ devices
 
+PhoneSim PhoneSim::addPhone(const QString &serial, const QString &profile) const
+{
+    PhoneSim other(path(QStringLiteral("phones/") + serial));
+    other.makePhone(profile);
+    return other;
+}
+
 void PhoneSim::setDevices(const QList<QPair<QString, QString>> &serialAndState)
 {
     QString text;
@@ -491,6 +498,22 @@ void PhoneSim::setAccountCount(int count)
                                     : QStringLiteral("alex.tester%1@gmail.com").arg(i + 1);
         lines.append(name + QStringLiteral("\tcom.google"));
     }
+    writeText(QStringLiteral("accounts"), lines.join(QLatin1Char('\n')));
+}
+
+void PhoneSim::addUser(int id, const QString &name, const QString &flags)
+{
+    StateLock lock(m_dir);
+    QStringList lines = readLines(QStringLiteral("users"));
+    lines.append(QStringLiteral("%1\t%2\t%3").arg(id).arg(name, flags));
+    writeText(QStringLiteral("users"), lines.join(QLatin1Char('\n')));
+}
+
+void PhoneSim::addAccount(const QString &name, int userId)
+{
+    StateLock lock(m_dir);
+    QStringList lines = readLines(QStringLiteral("accounts"));
+    lines.append(QStringLiteral("%1\tcom.google\t%2").arg(name).arg(userId));
     writeText(QStringLiteral("accounts"), lines.join(QLatin1Char('\n')));
 }
 

@@ -53,6 +53,11 @@ public:
     bool makePhone(const QString &profile = QStringLiteral("demo")) const;
 
     // ---- device list and adb server
+    // Several phones behind one bridge: the phone of `serial` gets a state folder of its own
+    // (phones/<serial>, written from `profile`); this object stays the first phone and keeps
+    // the bridge's files (device list, calls.log, faults). The serial still has to be listed
+    // with setDevices.
+    PhoneSim addPhone(const QString &serial, const QString &profile = QStringLiteral("empty")) const;
     void setDevices(const QList<QPair<QString, QString>> &serialAndState);
     void setDevice(const QString &serial, const QString &state = QStringLiteral("device"));
     void clearDevices();
@@ -94,6 +99,10 @@ public:
     int accountCount() const;
     void setHomeActivity(const QString &component); // empty clears
     QString homeActivity() const;
+    // A user besides the owner (a second user "410", a work profile "1030", a guest "414"),
+    // listed by `dumpsys account` and refusing `dpm set-device-owner`; and an account of it.
+    void addUser(int id, const QString &name, const QString &flags);
+    void addAccount(const QString &name, int userId = 0);
 
     // ---- statistics
     void setBattery(int level, int status);

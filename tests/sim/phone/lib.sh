@@ -37,6 +37,18 @@ sim_init() {
     FS=$S/fs
 }
 
+# sim_use_phone SERIAL: several phones behind one bridge. A serial with a state folder of its
+# own under phones/ is a phone of its own; every other serial is the phone of the state folder
+# itself (the first phone). The device list, the server flag, calls.log and faults stay with
+# the bridge in the top folder.
+sim_use_phone() {
+    [ -d "$S/phones/$1" ] || return 0
+    S=$S/phones/$1
+    FS=$S/fs
+    BRENVO_SIM_STATE=$S
+    export BRENVO_SIM_STATE
+}
+
 # ---------------------------------------------------------------- locking
 
 # One exclusive lock on $S/lock guards every read-modify-write of the state.

@@ -599,5 +599,28 @@ check 'demo profiles differ only in the account' demo-accounts '
     adb shell dumpsys account | grep -qx "  Accounts: 1"
     [ ! -d "$S/packages/com.halvencor.brenvolauncher" ]'
 
+check 'a phone with a folder of its own answers for its serial' demo '
+    sh "$HERE/make_phone.sh" "$S/phones/f3a1c2d9" empty > /dev/null
+    devs "R58N12ABCDE device" "f3a1c2d9 device"
+    ! adb shell getprop ro.product.model 2> "$T/err"
+    cmp "$FX/adb-shell.two-devices.adb-modern.stderr.txt" "$T/err"
+    [ "$(adb -s R58N12ABCDE shell getprop ro.product.model)" = "Pixel 7" ]
+    [ "$(adb -s f3a1c2d9 shell getprop ro.product.model)" = "Simulated Phone" ]
+    adb -s f3a1c2d9 reboot
+    [ "$(cat "$S/phones/f3a1c2d9/reboots")" = normal ] && [ ! -e "$S/reboots" ]
+    adb devices -l | grep -q "^f3a1c2d9 .* model:Simulated_Phone "
+    grep -qx "\-s f3a1c2d9 reboot" "$S/calls.log"'
+
+check 'a work profile is a user block of its own and refuses the device owner' demo '
+    printf "10\tWork profile\t1030\n" > "$S/users"
+    printf "w@example.com\tcom.google\t10\n" > "$S/accounts"
+    sdk 33
+    adb shell dumpsys account > "$T/o"
+    [ "$(grep -c "^User UserInfo{" "$T/o")" = 2 ] && grep -qx "User UserInfo{10:Work profile:1030}:" "$T/o"
+    sed -n "/^User UserInfo{0:/,/^User /p" "$T/o" | grep -qx "  Accounts: 0"
+    ! adb shell dpm set-device-owner com.example.kiosk/.AdminReceiver 2> "$T/err"
+    grep -q "because there are already several users on the device" "$T/err"
+    [ ! -e "$S/device_owner" ]'
+
 printf '%s passed, %s failed\n' "$PASS" "$FAIL"
 [ "$FAIL" -eq 0 ]

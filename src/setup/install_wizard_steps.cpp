@@ -1,0 +1,221 @@
+// The steps of an install wizard's run, in the order the rows show them.
+#include "app/brenvo_manager.h"
+#include "bridge/bridge.h"
+#include "bridge/launcher_app.h"
+#include "device/device_tracker.h"
+#include "setup/install_wizard_run.h"
+#include "setup/provisioning_rules.h"
+#include "setup/setup_page.h"
+#include "setup/wizard_window.h"
+
+#include <QFileInfo>
+#include <chrono>
+#include <thread>
+
+InstallWizardRun::InstallWizardRun(BrenvoManager& m, QPointer<WizardWindow> window, const InstallWizardPlan& plan,
+                                   const QString& version, const QString& url, const QString& local_path)
+    : m(m), window(std::move(window)), plan(plan), version(version), url(url), local_path(local_path)
+{
+}
+
+void InstallWizardRun::run()
+{
+    ui([](WizardWindow* w) { w->start_progress(); });
+    using Step = bool (InstallWizardRun::*)();
+    for (Step step : {&InstallWizardRun::prepare_tools, &InstallWizardRun::fetch_apk, &InstallWizardRun::install_apk,
+                      plan.activate, &InstallWizardRun::open_app}) {
+        if (!(this->*step)())
+            return;
+    }
+    finish();
+}
+
+void InstallWizardRun::ui(std::function<void(WizardWindow*)> f) const
+{
+    m.post([window = window, f = std::move(f)] {
+        if (window)
+            f(window);
+    });
+}
+
+void InstallWizardRun::row(int n, const QString& word) const
+{
+    ui([n, word](WizardWindow* w) { w->set_row(n - 1, word); });
+}
+
+void InstallWizardRun::status(const QString& text) const
+{
+    ui([text](WizardWindow* w) { w->set_status(text); });
+}
+
+void InstallWizardRun::stop() const
+{
+    ui([](WizardWindow* w) { w->stop_progress(); });
+}
+
+bool InstallWizardRun::fail(int n, const QString& text) const
+{
+    row(n, QStringLiteral("Failed"));
+    status(text);
+    stop();
+    return false;
+}
+
+bool InstallWizardRun::prepare_tools()
+{
+    row(1, QStringLiteral("Working..."));
+    status(QStringLiteral("Checking ADB tools..."));
+    try {
+        if (!m.adb_ready) {
+            status(QStringLiteral("Downloading ADB tools..."));
+            m.bridge->_download_adb_sync();
+        }
+    } catch (const std::exception&) {
+        m.adb_ready = false;
+    }
+    if (!m.adb_ready)
+        return fail(1, QStringLiteral("Failed to prepare ADB tools"));
+    row(1, QStringLiteral("Done"));
+    return true;
+}
+
+// The APK is downloaded once and kept beside the program as the cached copy.
+bool InstallWizardRun::fetch_apk()
+{
+    row(2, QStringLiteral("Working..."));
+    if (!QFileInfo::exists(local_path)) {
+        status(QStringLiteral("Downloading %1 v%2...").arg(plan.apk_name, version));
+        m.bridge->download_file(url, local_path, plan.download_desc);
+    } else {
+        status(QStringLiteral("Using cached %1 v%2").arg(plan.apk_name, version));
+    }
+    if (!QFileInfo::exists(local_path))
+        return fail(2, QStringLiteral("Failed to download APK"));
+    row(2, QStringLiteral("Done"));
+    return true;
+}
+
+// Installs with verification off, with one retry past the low-target-SDK block, then lets the
+// phone settle before step 4.
+bool InstallWizardRun::install_apk()
+{
+    row(3, QStringLiteral("Working..."));
+    status(QStringLiteral("Installing app on device..."));
+    m.setup->disable_app_verification();
+    QString output;
+    QString install_error;
+    try {
+        output = m.bridge->run_adb(launcher_cmd::install(local_path, false), 120).combined();
+        if (install_needs_bypass_retry(output))
+            output = m.bridge->run_adb(launcher_cmd::install(local_path, true), 120).combined();
+    } catch (const std::exception& e) {
+        install_error = error_text(e);
+    }
+    m.setup->enable_app_verification();
+    if (!install_error.isEmpty())
+        return fail(3, QStringLiteral("Install failed: %1").arg(install_error));
+    if (!install_succeeded(output))
+        return fail(3, QStringLiteral("Install failed: %1").arg(first_chars(output)));
+    row(3, QStringLiteral("Done"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
+    return true;
+}
+
+bool InstallWizardRun::make_device_owner()
+{
+    row(4, QStringLiteral("Working..."));
+    status(QStringLiteral("Setting Super Admin..."));
+    QString answer;
+    try {
+        answer = m.bridge->run_adb(launcher_cmd::set_device_owner()).combined();
+    } catch (const std::exception& e) {
+        answer = error_text(e);
+    }
+    if (!device_owner_step_succeeded(answer))
+        return device_owner_refused(answer);
+    if (judge_set_device_owner(answer) == DeviceOwnerOutcome::AlreadySet)
+        return confirm_existing_owner(answer);
+    row(4, QStringLiteral("Done"));
+    return true;
+}
+
+bool InstallWizardRun::device_owner_refused(const QString& answer)
+{
+    m.log(QStringLiteral("Device owner failed: %1").arg(answer), LogLevel::Error);
+    return fail(4, QStringLiteral("Super Admin failed: %1").arg(first_chars(answer)));
+}
+
+// "already" is the answer for any device owner, so the device-policy dump tells whether it is
+// the launcher (tests/fixtures/android/dpm-set-device-owner.already-set.*).
+bool InstallWizardRun::confirm_existing_owner(const QString& answer)
+{
+    const std::optional<QString> owner = m.device->read_device_owner_package();
+    switch (owner_after_already(owner)) {
+    case ExistingOwner::Launcher:
+        row(4, QStringLiteral("Done"));
+        return true;
+    case ExistingOwner::OtherApp: {
+        const QString text = QStringLiteral("Another app is device owner: %1").arg(*owner);
+        m.log(text, LogLevel::Error);
+        return fail(4, text);
+    }
+    case ExistingOwner::Unconfirmed:
+        break;
+    }
+    return device_owner_refused(answer);
+}
+
+// The phone's answer is not judged: a refused home activity still counts as done, since the
+// operator can set the home app afterwards.
+bool InstallWizardRun::make_home_app()
+{
+    row(4, QStringLiteral("Working..."));
+    status(QStringLiteral("Setting as default launcher..."));
+    try {
+        m.bridge->run_adb(launcher_cmd::make_home());
+        row(4, QStringLiteral("Done"));
+    } catch (const std::exception&) {
+        row(4, QStringLiteral("Warning"));
+        status(QStringLiteral("Could not set launcher automatically. Set it manually on the device."));
+    }
+    return true;
+}
+
+bool InstallWizardRun::open_app()
+{
+    row(5, QStringLiteral("Working..."));
+    status(QStringLiteral("Opening Brenvo app for configuration..."));
+    bool opened = false;
+    try {
+        const ProcessResult r = m.bridge->run_adb(launcher_cmd::open_app());
+        opened = launch_succeeded(r.exit_code, r.combined());
+    } catch (const std::exception&) {
+        opened = false;
+    }
+    if (opened) {
+        row(5, QStringLiteral("Done"));
+        status(QStringLiteral("App opened! Configure the app on the device, then reboot."));
+    } else {
+        row(5, QStringLiteral("Warning"));
+        status(QStringLiteral("Could not open app automatically. Open it manually on the device."));
+    }
+    return true; // an app that did not open is a warning, not the end of the run
+}
+
+// Ready to reboot; the Setup page learns the new install state even when the window is gone.
+void InstallWizardRun::finish()
+{
+    row(6, QStringLiteral("Ready"));
+    ui([](WizardWindow* w) {
+        w->stop_progress();
+        w->enable_reboot();
+    });
+    BrenvoManager* app = &m;
+    m.post([app] { app->device->update_setup_install_state(); });
+    const QString done = plan.done_text;
+    ui([app, done](WizardWindow* w) {
+        app->dialogs->info(w, QStringLiteral("Setup Complete"),
+                           done + QStringLiteral("\n\nThe app has been opened on the device.\nPlease complete the app "
+                                                 "configuration first,\nthen click 'Reboot Now' to restart the device."));
+    });
+}
