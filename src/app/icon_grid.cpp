@@ -44,7 +44,12 @@ QGridLayout* icon_grid_layout(QWidget* frame, bool create)
 
 QImage WidgetKit::_draw_icon(const QString& name, const QString& color, int size) const
 {
-    return draw_icon_image(name, QColor(color), size);
+    const QString key = name + QLatin1Char('|') + color + QLatin1Char('|') + QString::number(size);
+    std::lock_guard lock(drawn_icons_mutex_);
+    auto it = drawn_icons_.constFind(key);
+    if (it == drawn_icons_.constEnd())
+        it = drawn_icons_.insert(key, draw_icon_image(name, QColor(color), size));
+    return *it;
 }
 
 void WidgetKit::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>& items, int cols)

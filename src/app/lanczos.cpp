@@ -69,22 +69,30 @@ QImage lanczos_resize(const QImage& src, int width, int height, int lobes)
     const int in_w = in.width();
     const int in_h = in.height();
 
-    // Horizontal pass: in_h rows of width x 4 channels (a, r, g, b), premultiplied.
+    // Horizontal pass: in_h rows of width x 4 channels (a, r, g, b), premultiplied. Each source
+    // row is unpacked to floats once; every tap then reads plain floats.
     const std::vector<Taps> htaps = filter_taps(in_w, width, lobes);
     std::vector<float> mid(size_t(in_h) * width * 4);
+    std::vector<float> row(size_t(in_w) * 4);
     for (int y = 0; y < in_h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        for (int x = 0; x < in_w; ++x) {
+            row[size_t(x) * 4 + 0] = float(qAlpha(line[x]));
+            row[size_t(x) * 4 + 1] = float(qRed(line[x]));
+            row[size_t(x) * 4 + 2] = float(qGreen(line[x]));
+            row[size_t(x) * 4 + 3] = float(qBlue(line[x]));
+        }
         float* out = &mid[size_t(y) * width * 4];
         for (int x = 0; x < width; ++x) {
             const Taps& t = htaps[x];
+            const float* p = &row[size_t(t.first) * 4];
             float a = 0, r = 0, g = 0, b = 0;
-            for (size_t k = 0; k < t.weights.size(); ++k) {
-                const QRgb p = line[t.first + int(k)];
+            for (size_t k = 0; k < t.weights.size(); ++k, p += 4) {
                 const float w = t.weights[k];
-                a += w * qAlpha(p);
-                r += w * qRed(p);
-                g += w * qGreen(p);
-                b += w * qBlue(p);
+                a += w * p[0];
+                r += w * p[1];
+                g += w * p[2];
+                b += w * p[3];
             }
             out[x * 4 + 0] = a;
             out[x * 4 + 1] = r;
@@ -93,22 +101,24 @@ QImage lanczos_resize(const QImage& src, int width, int height, int lobes)
         }
     }
 
-    // Vertical pass straight into the result.
+    // Vertical pass: whole rows at a time (same order of sums per pixel), then into the result.
     const std::vector<Taps> vtaps = filter_taps(in_h, height, lobes);
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
+    const size_t row_floats = size_t(width) * 4;
+    std::vector<float> acc(row_floats);
     for (int y = 0; y < height; ++y) {
         const Taps& t = vtaps[y];
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (size_t k = 0; k < t.weights.size(); ++k) {
+            const float w = t.weights[k];
+            const float* src_row = &mid[size_t(t.first + int(k)) * row_floats];
+            for (size_t i = 0; i < row_floats; ++i)
+                acc[i] += w * src_row[i];
+        }
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            float a = 0, r = 0, g = 0, b = 0;
-            for (size_t k = 0; k < t.weights.size(); ++k) {
-                const float* p = &mid[(size_t(t.first + int(k)) * width + x) * 4];
-                const float w = t.weights[k];
-                a += w * p[0];
-                r += w * p[1];
-                g += w * p[2];
-                b += w * p[3];
-            }
+            float a = acc[size_t(x) * 4 + 0], r = acc[size_t(x) * 4 + 1], g = acc[size_t(x) * 4 + 2],
+                  b = acc[size_t(x) * 4 + 3];
             // The kernel's negative lobes overshoot next to an edge. Where the coverage rises above
             // full, bring the colour down with it so the pixel keeps its hue; then keep a valid
             // premultiplied pixel.

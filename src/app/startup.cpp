@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
+#include <future>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -56,11 +57,18 @@ void apply_light_look(QApplication& app)
 
 ReleaseNames discover_release_names(const Settings& settings, const Timings& timings)
 {
-    // One after the other, each with its own time-out; any failure keeps that name's fallback.
-    const std::optional<QString> firmware = fetch_latest_version(Release::Firmware, settings, timings);
-    const std::optional<QString> super_admin = fetch_latest_version(Release::SuperAdminApk, settings, timings);
-    const std::optional<QString> normal = fetch_latest_version(Release::NormalApk, settings, timings);
-    return ReleaseNames::compute(settings, firmware, super_admin, normal);
+    // The three listings are independent: asked at the same time, a silent site holds the window
+    // back by one time-out instead of three. Each request builds its own network manager and
+    // event loop on its thread; any failure keeps that name's fallback.
+    auto ask = [&](Release release) {
+        return std::async(std::launch::async, [&settings, &timings, release] {
+            return fetch_latest_version(release, settings, timings);
+        });
+    };
+    std::future<std::optional<QString>> firmware = ask(Release::Firmware);
+    std::future<std::optional<QString>> super_admin = ask(Release::SuperAdminApk);
+    std::future<std::optional<QString>> normal = ask(Release::NormalApk);
+    return ReleaseNames::compute(settings, firmware.get(), super_admin.get(), normal.get());
 }
 
 Settings demo_settings(const QString& base_dir)

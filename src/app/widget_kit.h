@@ -1,10 +1,12 @@
 #pragma once
 #include <QFrame>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <functional>
+#include <mutex>
 
 #include "app/grid_item.h"
 #include <QList>
@@ -45,6 +47,7 @@ public:
     QPushButton* _action_btn(QWidget* parent, const QString& text, std::function<void()> command);
     QPushButton* _big_btn(QWidget* parent, const QString& text, std::function<void()> command);
     // A disc in `color` with the white glyph of `name`, size x size pixels (plain disc for unknown names).
+    // Each name, colour and size is drawn once; later calls get the same image.
     QImage _draw_icon(const QString& name, const QString& color, int size = 50) const;
     // Places one cell per item in `grid_frame`: row i / cols, column i % cols.
     void _build_icon_grid(QWidget* grid_frame, const QList<GridItem>& items, int cols = 3);
@@ -56,4 +59,7 @@ public:
 private:
     // Context of the kit's own connections: they end with the kit.
     QObject lifetime_;
+    // Drawn icons by name, colour and size: the grids repeat a handful of them on every rebuild.
+    mutable QHash<QString, QImage> drawn_icons_;
+    mutable std::mutex drawn_icons_mutex_;
 };

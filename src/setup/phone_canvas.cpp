@@ -13,8 +13,35 @@ PhoneCanvas::PhoneCanvas(const QSize& size, const QColor& background, QWidget* p
 
 void PhoneCanvas::set_picture(const QPixmap& picture)
 {
+    pending_ = {};
     picture_ = picture;
     update();
+}
+
+void PhoneCanvas::set_picture(std::shared_future<QImage> pending, qreal device_pixel_ratio)
+{
+    pending_ = std::move(pending);
+    pending_dpr_ = device_pixel_ratio;
+    picture_ = QPixmap();
+    update();
+}
+
+void PhoneCanvas::take_pending() const
+{
+    if (!pending_.valid())
+        return;
+    const QImage image = pending_.get();
+    pending_ = {};
+    if (image.isNull())
+        return;
+    picture_ = QPixmap::fromImage(image);
+    picture_.setDevicePixelRatio(pending_dpr_);
+}
+
+QPixmap PhoneCanvas::picture() const
+{
+    take_pending();
+    return picture_;
 }
 
 int PhoneCanvas::create_text(QPoint centre, const QString& text, const QFont& font, const QColor& fill,
@@ -112,6 +139,7 @@ void PhoneCanvas::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    take_pending();
     if (!picture_.isNull()) {
         const QSize logical = picture_.deviceIndependentSize().toSize();
         const QPoint top_left((width() - logical.width()) / 2, (height() - logical.height()) / 2);

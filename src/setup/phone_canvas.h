@@ -1,10 +1,12 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <future>
 #include <vector>
 
 // A fixed-size drawing surface with a background picture and text items. Each text item is
@@ -17,7 +19,10 @@ public:
 
     // Drawn centred, behind every text item. A null picture leaves the plain background.
     void set_picture(const QPixmap& picture);
-    QPixmap picture() const { return picture_; }
+    // The same for a picture still being made on another thread: the canvas waits for it (if it
+    // is not ready by then) when it first paints or is asked for its picture.
+    void set_picture(std::shared_future<QImage> pending, qreal device_pixel_ratio);
+    QPixmap picture() const;
 
     int create_text(QPoint centre, const QString& text, const QFont& font, const QColor& fill, int wrap_width = 0,
                     bool visible = true);
@@ -49,7 +54,11 @@ private:
     QRect layout_rect(const Item& item) const;
     int flags(const Item& item) const;
 
+    void take_pending() const;
+
     QColor background_;
-    QPixmap picture_;
+    mutable QPixmap picture_;
+    mutable std::shared_future<QImage> pending_;
+    qreal pending_dpr_ = 1.0;
     std::vector<Item> items_; // id = index + 1
 };

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <future>
 
 // Resources of a static library are registered by hand (outside any namespace).
 static void register_setup_assets()
@@ -152,14 +153,16 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
     left_lay->addWidget(phone_canvas, 0, Qt::AlignHCenter | Qt::AlignTop);
     _screen_cx = kCanvasWidth / 2;
     _screen_cy = kCanvasHeight / 2;
-    const QImage picture = phone_picture(m.asset_dir);
-    if (!picture.isNull()) {
-        const qreal dpr = phone_canvas->devicePixelRatioF();
-        const QSize size = QSize(kCanvasWidth, kCanvasHeight) * dpr;
-        _phone_mockup_image = QPixmap::fromImage(lanczos_resize(picture, size.width(), size.height()));
-        _phone_mockup_image.setDevicePixelRatio(dpr);
-        phone_canvas->set_picture(_phone_mockup_image);
-    }
+    // Decoding and scaling the picture is a third of building the window: it runs on a thread of
+    // its own beside the rest of the construction, and the canvas collects it when it first paints.
+    register_setup_assets();
+    const qreal dpr = phone_canvas->devicePixelRatioF();
+    const QSize size = QSize(kCanvasWidth, kCanvasHeight) * dpr;
+    phone_canvas->set_picture(std::async(std::launch::async, [dir = m.asset_dir, size] {
+                                  const QImage picture = phone_picture(dir);
+                                  return picture.isNull() ? QImage() : lanczos_resize(picture, size.width(), size.height());
+                              }).share(),
+                              dpr);
     auto text_item = [this](int dy, const QString& text, int points, bool bold, const char* fill, int wrap,
                             bool shown) {
         return phone_canvas->create_text(QPoint(_screen_cx, _screen_cy + dy), text, ui_font(points, bold),

@@ -34,8 +34,7 @@ public:
     void _populate_version_menus(const QStringList& sa, const QStringList& normal);
 
     // Phone panel.
-    PhoneCanvas* phone_canvas = nullptr;
-    QPixmap _phone_mockup_image;
+    PhoneCanvas* phone_canvas = nullptr; // holds the phone picture
     int _screen_cx = 130;
     int _screen_cy = 260;
     int _phone_title_id = 0;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using OptText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptText)
@@ -233,11 +234,37 @@ private slots:
         QCOMPARE(n.normal_apk_filename, QString("brenvolauncherv1.5.0.apk"));
         QCOMPARE(n.normal_apk_url, site + "/programs/launcher/brenvolauncherv1.5.0.apk");
 
-        // Firmware, then Super Admin, then Normal: one request each.
+        // One request each (they run at the same time, so in any order).
         QList<QByteArray> paths;
         for (const auto& r : server.requests().mid(first_request))
             paths << r.path;
-        QCOMPARE(paths, (QList<QByteArray>{FIRMWARE_PATH, SA_PATH, NORMAL_PATH}));
+        std::sort(paths.begin(), paths.end());
+        QCOMPARE(paths, (QList<QByteArray>{FIRMWARE_PATH, NORMAL_PATH, SA_PATH}));
+    }
+
+    void start_up_names_asked_at_the_same_time()
+    {
+        // Each listing is answered only once all three requests have arrived: asked one after
+        // the other, the first would wait out its time-out and fall back.
+        TestHttpServer barrier;
+        auto held = [](const QStringList& files) {
+            TestHttpServer::Reply r;
+            r.body = listing(files);
+            r.after_requests = 3;
+            return r;
+        };
+        barrier.set(FIRMWARE_PATH, held({"brenvo_coinslot_wifi_v2.3.4.bin"}));
+        barrier.set(SA_PATH, held({"superadminmainv4.10.0.apk"}));
+        barrier.set(NORMAL_PATH, held({"brenvolauncherv1.5.0.apk"}));
+        Settings s;
+        s.product_site_url = barrier.base_url();
+        Timings tm;
+        tm.listing_timeout_ms = 10000;
+        const ReleaseNames n = discover_release_names(s, tm);
+        QCOMPARE(n.latest_firmware_version, QString("2.3.4"));
+        QCOMPARE(n.latest_apk_version, OptText("4.10.0"));
+        QCOMPARE(n.latest_normal_apk_version, OptText("1.5.0"));
+        QCOMPARE(barrier.requests().size(), 3);
     }
 
     void start_up_names_without_network()

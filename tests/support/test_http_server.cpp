@@ -119,7 +119,9 @@ protected:
             const TestHttpServer::Reply r = owner_->reply_for(parse_request(buffer->left(end)));
             if (r.stall)
                 return;
-            if (r.delay_ms > 0)
+            if (r.after_requests > 0)
+                hold_until_requests(s, r);
+            else if (r.delay_ms > 0)
                 QTimer::singleShot(r.delay_ms, s, [s, r] { send_reply(s, r); });
             else
                 send_reply(s, r);
@@ -127,6 +129,18 @@ protected:
     }
 
 private:
+    void hold_until_requests(QTcpSocket* s, const TestHttpServer::Reply& r)
+    {
+        auto* poll = new QTimer(s);
+        QObject::connect(poll, &QTimer::timeout, s, [this, s, r, poll] {
+            if (owner_->requests().size() < r.after_requests)
+                return;
+            poll->stop();
+            send_reply(s, r);
+        });
+        poll->start(5);
+    }
+
     TestHttpServer* owner_;
     bool tls_;
     QSslCertificate cert_;

@@ -34,6 +34,8 @@ public:
         // Send the body in pieces of this size with `piece_delay_ms` between them (0 = at once).
         int piece_size = 0;
         int piece_delay_ms = 0;
+        // Hold the answer until this many requests (this one included) have reached the server.
+        int after_requests = 0;
     };
 
     struct Request {

@@ -1,0 +1,34 @@
+// Memory: peak resident memory 5 s after the window shows, the demo program against a fresh
+// simulated phone versus the bare 40-button window, runs alternating.
+#include "harness.h"
+#include <QCoreApplication>
+
+namespace {
+double peak_after_show(const QString& program, const QProcessEnvironment& env)
+{
+    bench::WindowRun run(program, env);
+    if (run.wait_shown() < 0)
+        return -1;
+    bench::sleep_ms(5000);
+    return run.peak_rss_mib();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = 3;
+    std::vector<double> program, anchor;
+    for (int i = 0; i < runs; ++i) {
+        bench::FreshPhone phone;
+        if (!phone.ok())
+            return 1;
+        program.push_back(peak_after_show(bench::demo_program(), phone.environment()));
+        anchor.push_back(peak_after_show(bench::anchor_program(), phone.environment()));
+        if (program.back() < 0 || anchor.back() < 0)
+            return 1;
+    }
+    bench::report(QStringLiteral("peak memory 5 s after shown"), bench::median(program), bench::median(anchor),
+                  QStringLiteral("MiB"), QStringLiteral("median of %1, goal ratio <= 1.6").arg(runs));
+    return 0;
+}

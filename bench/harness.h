@@ -1,0 +1,57 @@
+#pragma once
+// The benchmark harness: medians, the one-line report, and launching a window program (the demo
+// or the bare anchor window) the way a user starts it, timed to the first frame it paints.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+double median(std::vector<double> values);
+
+// "name   figure X unit   anchor Y unit   ratio Z   (note)". A zero anchor prints no ratio.
+void report(const QString& name, double figure, double anchor, const QString& unit, const QString& note);
+
+// The bench-only builds of the two windows; both write "shown" once their first frame is painted.
+QString demo_program();
+QString anchor_program();
+
+// A fresh simulated phone ("demo" profile) in a folder of its own, and the environment that
+// puts it behind `adb` for a child process.
+class FreshPhone {
+public:
+    FreshPhone();
+    bool ok() const { return ok_; }
+    QString state_dir() const { return dir_.path(); }
+    QProcessEnvironment environment() const;
+    int call_count() const; // adb calls the phone has answered so far
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};
+
+// One started window program. The clock starts just before the process is started.
+class WindowRun {
+public:
+    WindowRun(const QString& program, const QProcessEnvironment& env);
+    ~WindowRun();
+    // Milliseconds from start to "shown"; negative when it did not show within `limit_ms`.
+    double wait_shown(int limit_ms = 30000);
+    qint64 pid() const { return process_.processId(); }
+    // Peak resident memory so far, in MiB (VmHWM).
+    double peak_rss_mib() const;
+    // User plus system CPU seconds of the process itself (its threads, not its children).
+    double cpu_seconds() const;
+
+private:
+    QProcess process_;
+    qint64 started_ns_ = 0;
+};
+
+// Sleeps the calling (bench) thread.
+void sleep_ms(int ms);
+
+} // namespace bench

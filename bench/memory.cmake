@@ -1,0 +1,2 @@
+brenvo_add_bench(bench_memory ${CMAKE_CURRENT_LIST_DIR}/bench_memory.cpp)
+target_link_libraries(bench_memory PRIVATE brenvo_bench_harness)

@@ -1,0 +1,2 @@
+brenvo_add_bench(bench_release_lookups ${CMAKE_CURRENT_LIST_DIR}/bench_release_lookups.cpp)
+target_link_libraries(bench_release_lookups PRIVATE brenvo_bench_harness)

@@ -1,0 +1,83 @@
+#include "stall_monitor.h"
+
+#include <QFile>
+#include <chrono>
+#include <unistd.h>
+
+namespace {
+qint64 now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QByteArray read_file(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The command line of a child started by thread `tid` of this process, or empty.
+QString child_of_thread(int tid)
+{
+    const QByteArray children = read_file(QStringLiteral("/proc/self/task/%1/children").arg(tid)).trimmed();
+    if (children.isEmpty())
+        return {};
+    const QByteArray pid = children.split(' ').first();
+    QByteArray cmd = read_file(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(pid)));
+    cmd.replace('\0', ' ');
+    return QString::fromLocal8Bit(cmd.trimmed());
+}
+} // namespace
+
+StallMonitor::StallMonitor() : ui_tid_(int(gettid()))
+{
+    last_beat_ns_ = now_ns();
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { beat(); });
+    timer_.start(1);
+    watchdog_ = std::thread([this] { watch(); });
+}
+
+StallMonitor::~StallMonitor()
+{
+    stop_ = true;
+    watchdog_.join();
+}
+
+void StallMonitor::reset()
+{
+    last_beat_ns_ = now_ns();
+    std::lock_guard lock(mutex_);
+    child_command_.clear();
+    longest_ms_ = longest_command_ms_ = 0;
+    longest_command_.clear();
+}
+
+void StallMonitor::beat()
+{
+    const qint64 now = now_ns();
+    const double gap = (now - last_beat_ns_.exchange(now)) / 1e6;
+    std::lock_guard lock(mutex_);
+    if (child_command_.isEmpty()) {
+        longest_ms_ = std::max(longest_ms_, gap);
+    } else if (gap > longest_command_ms_) {
+        longest_command_ms_ = gap;
+        longest_command_ = child_command_;
+    }
+    child_command_.clear();
+}
+
+void StallMonitor::watch()
+{
+    while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (now_ns() - last_beat_ns_ < 5'000'000)
+            continue;
+        const QString child = child_of_thread(ui_tid_);
+        if (child.isEmpty())
+            continue;
+        std::lock_guard lock(mutex_);
+        child_command_ = child;
+    }
+}
