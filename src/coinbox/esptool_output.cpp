@@ -30,9 +30,10 @@ QStringList lines_with_any(const QString& text, const QStringList& markers, Qt::
 
 QString strip_escape_sequences(QString text)
 {
-    // CSI (ESC [ ... final byte), OSC (ESC ] ... BEL or ESC \) and the two-byte forms.
+    // CSI (ESC [ ... final byte), OSC (ESC ] ... BEL or ESC \\), then the short forms
+    // (ESC, intermediate bytes, one final byte: "ESC ( B", "ESC M").
     static const QRegularExpression escapes(QStringLiteral(
-        "\\x1B(?:\\[[0-?]*[ -/]*[@-~]|\\][^\\x07\\x1B]*(?:\\x07|\\x1B\\\\)|[@-Z\\\\-_])"));
+        "\\x1B(?:\\[[0-?]*[ -/]*[@-~]|\\][^\\x07\\x1B]*(?:\\x07|\\x1B\\\\)|[ -/]*[0-~])"));
     return text.remove(escapes);
 }
 
