@@ -24,6 +24,8 @@ struct CoinboxBench {
         t.start([&](Settings& s, Timings& tm) {
             s = t.settings(site);
             s.serial_dev_dir = board.devDir();
+            s.ch340_driver_site_url = site;
+            s.cp210x_driver_site_url = site;
             tm.esptool_timeout_unit_ms = timeout_unit_ms;
         });
         if (!page().esp_port_combo)
