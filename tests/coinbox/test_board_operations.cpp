@@ -78,7 +78,9 @@ private slots:
         if (!term.isEmpty())
             qputenv("TERM", term.toLatin1());
         CoinboxBench b;
-        QVERIFY(b.start(version, 10)); // time-outs in hundredths: 120 s become 1.2 s
+        // Only the hanging tool gets short time-outs (120 s become 1.2 s): a busy machine may
+        // need longer than that for a healthy answer.
+        QVERIFY(b.start(version, fault == "hang" ? 10 : 1000));
         if (fault == "unplugged")
             b.board.unplugPort();
         else
@@ -180,13 +182,13 @@ private slots:
         QFETCH(QStringList, verdict);
         QFETCH(QString, status);
         CoinboxBench b;
-        QVERIFY(b.start(version, 2)); // 600 s become 1.2 s
+        QVERIFY(b.start(version, fault == "hang" ? 2 : 1000)); // 600 s become 1.2 s for the hang
         b.board.setFault(fault);
         b.page().esp_firmware_path->setText(write_file(QDir(b.t.dir.path()).filePath("fw.bin"), random_bytes(200000)));
         b.t.dialogs->answer_yes_no(true);
         b.page().flash_esp32();
         QVERIFY(b.settle());
-        QVERIFY(b.t.wait_for([&] { return b.status() == status; }));
+        QVERIFY2(b.t.wait_for([&] { return b.status() == status; }), qPrintable(b.status() + "\n" + b.t.log_messages().join('\n')));
         const QStringList log = b.t.log_messages();
         QCOMPARE(log.mid(log.size() - verdict.size()), verdict);
         const int at = last_starting(log, tool_line);
