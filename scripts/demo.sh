@@ -1,5 +1,5 @@
 #!/bin/sh
-# Starts the demo build against a fresh simulated phone.
+# Starts the demo build against a fresh simulated phone and a simulated coin box.
 # Usage: scripts/demo.sh BUILD_DIR PROFILE   (PROFILE: demo, demo-accounts)
 set -eu
 build="$1"; profile="${2:-demo}"
@@ -14,4 +14,15 @@ printf 'package=com.halvencor.brenvolauncher\nversion_name=4.2.0-deviceowner\nla
     > "$top/$build/demo/superadminmain.apk"
 printf 'package=com.halvencor.brenvolauncher\nversion_name=4.2.0-normal\nlabel=Brenvo\n' \
     > "$top/$build/demo/brenvolauncher.apk"
-BRENVO_SIM_STATE="$state" PATH="$top/tests/sim/phone:$PATH" exec "$top/$build/src/brenvo-demo"
+# A simulated coin box: its port is a file in the demo's own device folder, the simulated
+# flashing tool is found first on PATH (so the Coinbox page starts installed), and a stand-in
+# firmware file sits where the page keeps the downloaded one.
+esp_state="$top/$build/demo/esp-state"
+rm -rf "$esp_state" "$top/$build/demo/dev" "$top/$build/demo/esptool"
+mkdir -p "$esp_state" "$top/$build/demo/dev"
+: > "$top/$build/demo/dev/ttyUSB0"
+echo 4.11.0 > "$esp_state/version"
+echo 0.1 > "$esp_state/block_delay"
+head -c 600000 /dev/urandom > "$top/$build/demo/brenvo_coinslot_wifi_v2.0.1.bin"
+BRENVO_SIM_STATE="$state" BRENVO_ESP_STATE="$esp_state" \
+    PATH="$top/tests/sim/phone:$top/tests/sim/esptool:$PATH" exec "$top/$build/src/brenvo-demo"

@@ -15,6 +15,9 @@ struct Settings {
     QString esptool_site_url = QStringLiteral("https://github.com");
     QString store_site_url = QStringLiteral("https://play.google.com");
     QString store_image_url = QStringLiteral("https://play-lh.googleusercontent.com");
+    // The USB-to-serial driver pages of the CH340/CH341 and CP210x makers.
+    QString ch340_driver_site_url = QStringLiteral("https://www.wch-ic.com");
+    QString cp210x_driver_site_url = QStringLiteral("https://www.silabs.com");
 
     // Empty: the folder that holds the program. Tests and the demo point it elsewhere.
     QString base_dir;
@@ -24,6 +27,9 @@ struct Settings {
     QString system_name;
     // Empty: the machine architecture as the platform reports it.
     QString machine;
+    // Empty: "/dev", where serial ports are looked for on macOS and Linux. The demo and the
+    // tests keep simulated ports in a folder of their own.
+    QString serial_dev_dir;
     // Extra CA certificates (PEM files) trusted for HTTPS on top of the system ones; tests only.
     QStringList extra_ca_files;
 };
@@ -41,6 +47,8 @@ struct Timings {
     int download_timeout_ms = 300000;
     // Multiplies every bridge time-out given in seconds by a caller (1000 = seconds as given).
     int adb_timeout_unit_ms = 1000;
+    // The same for the flashing tool's time-outs.
+    int esptool_timeout_unit_ms = 1000;
     // Pauses inside operations (the wizards' 2 s wait, the 2 s device-owner re-check).
     int settle_ms = 2000;
 };

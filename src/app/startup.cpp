@@ -82,5 +82,9 @@ Settings demo_settings(const QString& base_dir)
     s.esptool_site_url = QStringLiteral("http://127.0.0.1:9");
     s.store_site_url = QStringLiteral("http://127.0.0.1:9");
     s.store_image_url = QStringLiteral("http://127.0.0.1:9");
+    s.ch340_driver_site_url = QStringLiteral("http://127.0.0.1:9");
+    s.cp210x_driver_site_url = QStringLiteral("http://127.0.0.1:9");
+    // Simulated serial ports (scripts/demo.sh puts the board's port there).
+    s.serial_dev_dir = QDir(base_dir).filePath(QStringLiteral("dev"));
     return s;
 }

@@ -144,6 +144,14 @@ std::optional<QString> safe_member_path(const QString& member_name)
     return parts.join(QLatin1Char('/'));
 }
 
+std::optional<QString> member_path_below_top(const QString& member_name)
+{
+    const QStringList parts = clean_parts(member_name);
+    if (parts.size() < 2)
+        return std::nullopt;
+    return parts.mid(1).join(QLatin1Char('/'));
+}
+
 std::optional<QString> resolve_link_inside(const QString& link_path, const QString& target)
 {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1Char('\\'))
@@ -168,8 +176,9 @@ std::optional<QString> resolve_link_inside(const QString& link_path, const QStri
     return stack.join(QLatin1Char('/'));
 }
 
-ExtractResult extract_archive(const QString& archive_path, const QString& dest_dir)
+ExtractResult extract_archive(const QString& archive_path, const QString& dest_dir, bool drop_top_folder)
 {
+    const auto place = drop_top_folder ? member_path_below_top : safe_member_path;
     ExtractResult r;
     const QString root = QDir(dest_dir).absolutePath();
     if (!QDir().mkpath(root)) {
@@ -201,9 +210,9 @@ ExtractResult extract_archive(const QString& archive_path, const QString& dest_d
             return r;
         }
         const QString name = entry_name(e);
-        const std::optional<QString> rel = safe_member_path(name);
+        const std::optional<QString> rel = place(name);
         if (!rel)
-            continue; // the archive's root itself
+            continue; // the archive's root itself (or, dropping the top folder, a member beside it)
         if (!parents_are_plain(root, *rel)) {
             r.skipped << name;
             continue;
@@ -214,7 +223,7 @@ ExtractResult extract_archive(const QString& archive_path, const QString& dest_d
 
         if (hardlink && archive_entry_size(e) == 0) {
             // A second name for a file unpacked before: copied, and only from inside the folder.
-            const std::optional<QString> src_rel = safe_member_path(link_text(archive_entry_hardlink_utf8(e), hardlink));
+            const std::optional<QString> src_rel = place(link_text(archive_entry_hardlink_utf8(e), hardlink));
             const QString src = src_rel ? root + QLatin1Char('/') + *src_rel : QString();
             if (!src_rel || !parents_are_plain(root, *src_rel) || is_link(src) || !QFileInfo(src).isFile()) {
                 r.skipped << name;
@@ -266,4 +275,16 @@ ExtractResult extract_archive(const QString& archive_path, const QString& dest_d
     }
     r.ok = true;
     return r;
+}
+
+void make_tool_executable(const QString& path)
+{
+#ifndef Q_OS_WIN
+    if (QFileInfo::exists(path))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                        | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup
+                                        | QFile::ReadOther | QFile::ExeOther);
+#else
+    Q_UNUSED(path);
+#endif
 }

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 void Bridge::_download_adb_sync()
 {
@@ -24,13 +23,7 @@ void Bridge::_download_adb_sync()
         return;
     if (!extract_archive(archive, m.base_dir).ok)
         return; // the caller reports the failure; the archive stays for inspection
-#ifndef Q_OS_WIN
-    const QString adb = QDir(m.tools_dir).filePath(QStringLiteral("adb"));
-    if (QFileInfo::exists(adb))
-        QFile::setPermissions(adb, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-                                       | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup
-                                       | QFile::ReadOther | QFile::ExeOther);
-#endif
+    make_tool_executable(QDir(m.tools_dir).filePath(QStringLiteral("adb")));
     QFile::remove(archive);
     check_adb();
 }

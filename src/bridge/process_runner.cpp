@@ -1,5 +1,6 @@
 #include "bridge/process_runner.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -35,9 +36,9 @@ void hide_console(QProcess& p)
 }
 } // namespace
 
-ProcessResult run_process(const QString& program, const QStringList& args, int timeout_ms)
+namespace {
+void start_child(QProcess& p, const QString& program, const QStringList& args)
 {
-    QProcess p;
     hide_console(p);
     p.setProgram(program);
     p.setArguments(args);
@@ -48,20 +49,63 @@ ProcessResult run_process(const QString& program, const QStringList& args, int t
         p.waitForFinished(1000);
         throw CommandFailed(why.toStdString());
     }
+}
+
+[[noreturn]] void kill_for_timeout(QProcess& p)
+{
+    p.kill();
+    p.waitForFinished(-1);
+    throw CommandTimeout("Command timed out");
+}
+
+ProcessResult finished_result(const QProcess& p, const QByteArray& out, const QByteArray& err)
+{
+    ProcessResult r;
+    r.exit_code = p.exitStatus() == QProcess::CrashExit ? -1 : p.exitCode();
+    r.stdout_text = normalize_line_ends(QString::fromLocal8Bit(out));
+    r.stderr_text = normalize_line_ends(QString::fromLocal8Bit(err));
+    return r;
+}
+} // namespace
+
+ProcessResult run_process(const QString& program, const QStringList& args, int timeout_ms)
+{
+    QProcess p;
+    start_child(p, program, args);
     if (!p.waitForFinished(timeout_ms)) {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(-1);
-            throw CommandTimeout("Command timed out");
-        }
+        if (p.state() != QProcess::NotRunning)
+            kill_for_timeout(p);
         if (p.error() != QProcess::Crashed && p.error() != QProcess::UnknownError)
             throw CommandFailed(p.errorString().toStdString());
     }
-    ProcessResult r;
-    r.exit_code = p.exitStatus() == QProcess::CrashExit ? -1 : p.exitCode();
-    r.stdout_text = normalize_line_ends(QString::fromLocal8Bit(p.readAllStandardOutput()));
-    r.stderr_text = normalize_line_ends(QString::fromLocal8Bit(p.readAllStandardError()));
-    return r;
+    return finished_result(p, p.readAllStandardOutput(), p.readAllStandardError());
+}
+
+ProcessResult run_process_streaming(const QString& program, const QStringList& args, int timeout_ms,
+                                    const std::function<void(const QByteArray&)>& on_output)
+{
+    QProcess p;
+    start_child(p, program, args);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    QByteArray err;
+    for (;;) {
+        // Short waits: each one lets the output that arrived meanwhile be handed on.
+        const bool ended = p.waitForFinished(50) || p.state() == QProcess::NotRunning;
+        const QByteArray piece = p.readAllStandardOutput();
+        if (!piece.isEmpty()) {
+            out += piece;
+            if (on_output)
+                on_output(piece);
+        }
+        err += p.readAllStandardError();
+        if (ended)
+            break;
+        if (clock.elapsed() >= timeout_ms)
+            kill_for_timeout(p);
+    }
+    return finished_result(p, out, err);
 }
 
 QString find_tool(const QString& first_dir, const QString& file_name)

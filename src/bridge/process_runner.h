@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 // A finished child process. Both texts have their line ends normalised to "\n".
@@ -39,6 +40,11 @@ QString normalize_line_ends(QString text);
 // Runs `program` with `args` (no shell), captures both streams, waits at most `timeout_ms`.
 // Throws CommandTimeout or CommandFailed. On Windows no console window flashes up.
 ProcessResult run_process(const QString& program, const QStringList& args, int timeout_ms);
+
+// As run_process, but hands every piece of standard output to `on_output` as it arrives (on the
+// calling thread), for tools that report progress while they run. The time-out still kills the child.
+ProcessResult run_process_streaming(const QString& program, const QStringList& args, int timeout_ms,
+                                    const std::function<void(const QByteArray&)>& on_output);
 
 // Looks for `file_name` in `first_dir`, then in every entry of PATH; empty when absent.
 // Nothing is cached: a tool unpacked later is found by the next call.

@@ -1,8 +1,215 @@
-// The Coinbox page.
+// The Coinbox page: built once, in the not-installed form or with its five sections.
 #include "app/brenvo_manager.h"
+#include "app/palette.h"
+#include "app/widget_kit.h"
 #include "coinbox/coinbox_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QVBoxLayout* card_layout(QFrame* card)
+{
+    auto* lay = new QVBoxLayout(card);
+    lay->setContentsMargins(15, 10, 15, 10);
+    lay->setSpacing(6);
+    return lay;
+}
+
+QLabel* body_label(QWidget* parent, const QString& text)
+{
+    QLabel* l = make_label(parent, text, 11, false, TEXT_PRIMARY);
+    l->setAccessibleName(text);
+    return l;
+}
+
+QComboBox* settings_box(QWidget* parent, const QString& name, const QStringList& items, const QString& first)
+{
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->addItems(items);
+    box->setCurrentText(first);
+    box->setAccessibleName(name);
+    return box;
+}
+
+QWidget* column_widget(QWidget* parent)
+{
+    auto* col = new QWidget(parent);
+    auto* lay = new QVBoxLayout(col);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->setAlignment(Qt::AlignTop);
+    return col;
+}
+} // namespace
 
 void CoinboxPage::create_coinbox_tab()
 {
-    m.create_scrollable_tab(QStringLiteral("Coinbox"));
+    QWidget* content = m.create_scrollable_tab(QStringLiteral("Coinbox")).second;
+    if (!check_esptool()) {
+        _build_not_installed(content);
+        return;
+    }
+    auto* columns = new QWidget(content);
+    auto* row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    QWidget* left = column_widget(columns);
+    QWidget* right = column_widget(columns);
+    row->addWidget(left, 1, Qt::AlignTop);
+    row->addWidget(right, 1, Qt::AlignTop);
+    content->layout()->addWidget(columns);
+
+    _build_connection_section(left);
+    _build_firmware_section(left);
+    _build_actions_section(left);
+    _build_flash_settings_section(right);
+    _build_tips_section(right);
+    _start_timers();
+}
+
+void CoinboxPage::_build_not_installed(QWidget* content)
+{
+    no_esptool_frame = new QFrame(content);
+    no_esptool_frame->setAccessibleName(QStringLiteral("Coinbox flash tools not installed"));
+    auto* lay = new QVBoxLayout(no_esptool_frame);
+    lay->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lay->setContentsMargins(0, 40, 0, 0);
+    lay->setSpacing(10);
+    QLabel* title = make_label(no_esptool_frame, QStringLiteral("Coinbox flash tools not installed"), 12, true, ERROR_COLOR);
+    QLabel* hint = make_label(no_esptool_frame, QStringLiteral("Click below to download esptool"), 11, false, TEXT_PRIMARY);
+    download_tools_btn = m.kit->_big_btn(no_esptool_frame, QStringLiteral("\u2B07  Download Flash Tools"),
+                                         [this] { download_esptool(); });
+    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(hint), static_cast<QWidget*>(download_tools_btn)})
+        lay->addWidget(w, 0, Qt::AlignHCenter);
+    content->layout()->addWidget(no_esptool_frame);
+}
+
+void CoinboxPage::_build_connection_section(QWidget* column)
+{
+    m.kit->_section_label(column, QStringLiteral("Connection"));
+    QFrame* card = m.kit->_section_frame(column);
+    QVBoxLayout* lay = card_layout(card);
+    lay->addWidget(body_label(card, QStringLiteral("Port:")));
+    auto* row = new QHBoxLayout();
+    esp_port_combo = new QComboBox(card);
+    esp_port_combo->setEditable(true);
+    esp_port_combo->setMinimumWidth(200);
+    esp_port_combo->setAccessibleName(QStringLiteral("Serial port"));
+    row->addWidget(esp_port_combo, 1);
+    QPushButton* refresh = m.kit->_action_btn(card, QStringLiteral("\u21BB"), [this] { refresh_esp_ports(); });
+    refresh->setAccessibleName(QStringLiteral("Refresh serial ports"));
+    row->addWidget(refresh);
+    row->addWidget(m.kit->_action_btn(card, QStringLiteral("Detect"), [this] { detect_esp32(); }));
+    lay->addLayout(row);
+    esp_status_label = body_label(card, QString());
+    esp_status_label->setAccessibleName(QStringLiteral("Coinbox status"));
+    esp_status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lay->addWidget(esp_status_label);
+}
+
+void CoinboxPage::_build_firmware_section(QWidget* column)
+{
+    m.kit->_section_label(column, QStringLiteral("Firmware"));
+    QFrame* card = m.kit->_section_frame(column);
+    QVBoxLayout* lay = card_layout(card);
+    auto* status_row = new QHBoxLayout();
+    firmware_status_label = body_label(card, QString());
+    firmware_status_label->setAccessibleName(QStringLiteral("Firmware status"));
+    firmware_version_label = make_label(card, QStringLiteral("Latest: v%1").arg(m.names.latest_firmware_version), 11,
+                                        false, TEXT_HINT);
+    status_row->addWidget(firmware_status_label);
+    status_row->addStretch(1);
+    status_row->addWidget(firmware_version_label);
+    lay->addLayout(status_row);
+
+    auto* buttons = new QHBoxLayout();
+    firmware_btn = m.kit->_action_btn(card, QStringLiteral("\u2B07  Download"), [this] { download_firmware(); });
+    redownload_firmware_btn = m.kit->_action_btn(card, QStringLiteral("\u21BB  Re-download"), [this] { redownload_firmware(); });
+    buttons->addWidget(firmware_btn);
+    buttons->addWidget(redownload_firmware_btn);
+    buttons->addWidget(m.kit->_action_btn(card, QStringLiteral("Browse..."), [this] { browse_firmware(); }));
+    buttons->addStretch(1);
+    lay->addLayout(buttons);
+
+    lay->addWidget(body_label(card, QStringLiteral("File:")));
+    esp_firmware_path = new QLineEdit(card);
+    esp_firmware_path->setAccessibleName(QStringLiteral("Firmware file"));
+    lay->addWidget(esp_firmware_path);
+}
+
+void CoinboxPage::_build_actions_section(QWidget* column)
+{
+    m.kit->_section_label(column, QStringLiteral("Actions"));
+    QFrame* card = m.kit->_section_frame(column);
+    QVBoxLayout* lay = card_layout(card);
+    lay->addWidget(m.kit->_big_btn(card, QStringLiteral("\u26A1  Flash Firmware"), [this] { flash_esp32(); }));
+    auto* grid = new QGridLayout();
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(m.kit->_action_btn(card, QStringLiteral("Factory Reset"), [this] { erase_esp32(); }), 0, 0);
+    grid->addWidget(m.kit->_action_btn(card, QStringLiteral("Reset"), [this] { reset_esp32(); }), 0, 1);
+    grid->addWidget(m.kit->_action_btn(card, QStringLiteral("Info"), [this] { read_esp32_info(); }), 1, 0);
+    grid->addWidget(m.kit->_action_btn(card, QStringLiteral("USB Drivers"), [this] { show_driver_downloads(); }), 1, 1);
+    lay->addLayout(grid);
+}
+
+void CoinboxPage::_build_flash_settings_section(QWidget* column)
+{
+    m.kit->_section_label(column, QStringLiteral("Flash Settings"));
+    QFrame* card = m.kit->_section_frame(column);
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(15, 10, 15, 10);
+    grid->setColumnStretch(1, 1);
+    esp_baud_combo = settings_box(card, QStringLiteral("Baud rate"),
+                                  {"115200 (Slow)", "230400", "460800 (Default)", "921600 (Fast)"}, "460800 (Default)");
+    esp_flash_mode = settings_box(card, QStringLiteral("Flash mode"), {"DIO", "QIO", "DOUT", "QOUT"}, "DIO");
+    esp_flash_freq = settings_box(card, QStringLiteral("Flash speed"), {"40m", "26m", "20m", "80m"}, "40m");
+    int row = 0;
+    for (auto [text, box] : {std::pair{"Baud Rate:", esp_baud_combo}, std::pair{"Flash Mode:", esp_flash_mode},
+                             std::pair{"Flash Speed:", esp_flash_freq}}) {
+        grid->addWidget(body_label(card, QString::fromUtf8(text)), row, 0);
+        grid->addWidget(box, row++, 1);
+    }
+    esp_erase_before = new QCheckBox(QStringLiteral("Erase before flash"), card);
+    esp_erase_before->setFont(ui_font(11));
+    esp_erase_before->setChecked(true);
+    grid->addWidget(esp_erase_before, row, 0, 1, 2);
+}
+
+void CoinboxPage::_build_tips_section(QWidget* column)
+{
+    m.kit->_section_label(column, QStringLiteral("Tips"));
+    QFrame* card = m.kit->_section_frame(column);
+    QVBoxLayout* lay = card_layout(card);
+    QLabel* tips = make_label(card,
+                              QStringLiteral("\u2022 Hold BOOT button if flash\n  doesn't start\n\n"
+                                             "\u2022 Use slower baud rate if\n  flashing fails\n\n"
+                                             "\u2022 Make sure USB cable supports\n  data transfer (not charge-only)"),
+                              10, false, TEXT_HINT);
+    tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lay->addWidget(tips);
+}
+
+void CoinboxPage::_start_timers()
+{
+    m.post([this] { check_firmware(); }, 100);
+    m.post([this] { check_esptool_version(); }, 500);
+    m.post([this] { refresh_esp_ports(); }, 1000);
+}
+
+void CoinboxPage::_set_esp_status(const QString& text, const char* color)
+{
+    m.post([this, text, color] {
+        esp_status_label->setText(text);
+        esp_status_label->setStyleSheet(label_style(color));
+    });
 }

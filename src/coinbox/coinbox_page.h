@@ -1,14 +1,98 @@
 #pragma once
+#include "bridge/process_runner.h"
+#include "coinbox/esptool_commands.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 class BrenvoManager;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
 
 // The Coinbox page: the flashing tool, serial ports, firmware and the flash operations.
 class CoinboxPage {
 public:
     explicit CoinboxPage(BrenvoManager& m) : m(m) {}
 
+    // ---- the page (UI thread) ------------------------------------------------------------------
     void create_coinbox_tab();
 
+    QFrame* no_esptool_frame = nullptr;
+    QPushButton* download_tools_btn = nullptr;
+    QComboBox* esp_port_combo = nullptr;
+    QLabel* esp_status_label = nullptr;
+    QLabel* firmware_status_label = nullptr;
+    QLabel* firmware_version_label = nullptr;
+    QPushButton* firmware_btn = nullptr;
+    QPushButton* redownload_firmware_btn = nullptr;
+    QLineEdit* esp_firmware_path = nullptr;
+    QComboBox* esp_baud_combo = nullptr;
+    QComboBox* esp_flash_mode = nullptr;
+    QComboBox* esp_flash_freq = nullptr;
+    QCheckBox* esp_erase_before = nullptr;
+
+    // ---- the flashing tool -----------------------------------------------------------------------
+    QString get_esptool_path() const;
+    bool check_esptool();
+    // Throws ToolNotFound("ESPTool not found"), CommandTimeout or CommandFailed. With
+    // `on_output` the standard output is handed on piece by piece while the tool runs.
+    ProcessResult run_esptool(const QStringList& args, int timeout_s = 120,
+                              const std::function<void(const QByteArray&)>& on_output = {});
+    void check_esptool_version();
+    void download_esptool();
+
+    // ---- serial ports and settings (UI thread) -----------------------------------------------
+    void refresh_esp_ports();
+    std::optional<QString> get_selected_port() const;
+    QString get_baud_rate() const;
+    QString get_flash_mode() const;
+    QString get_flash_freq() const;
+    void show_driver_downloads();
+
+    // ---- firmware --------------------------------------------------------------------------------
+    void check_firmware();
+    void download_firmware();
+    void redownload_firmware();
+    void browse_firmware();
+
+    // ---- operations on the board ---------------------------------------------------------------
+    void detect_esp32();
+    void flash_esp32();
+    void erase_esp32();
+    void reset_esp32();
+    void read_esp32_info();
+
 private:
+    void _build_not_installed(QWidget* content);
+    void _build_connection_section(QWidget* column);
+    void _build_firmware_section(QWidget* column);
+    void _build_actions_section(QWidget* column);
+    void _build_flash_settings_section(QWidget* column);
+    void _build_tips_section(QWidget* column);
+    void _start_timers();
+
+    // Worker tasks.
+    void _download_esptool_task();
+    void _unpack_esptool(const QString& archive);
+    // Fetches the firmware beside its place and puts it there only once it arrived whole.
+    bool _fetch_firmware();
+    // Worker task of both firmware downloads; is_busy is already taken and is cleared at its end.
+    void _start_firmware_download(const QString& first_line, bool report_failure);
+    void _detect_task(const QString& port);
+    void _flash_task(const FlashRequest& request);
+    void _report_flash(const ProcessResult& result);
+
+    // Checks shared by the board operations; the port when they pass.
+    std::optional<QString> _port_for_operation(bool box_when_no_tool);
+    // Posts a new text and colour for esp_status_label.
+    void _set_esp_status(const QString& text, const char* color);
+
     BrenvoManager& m;
 };

@@ -1,0 +1,89 @@
+// The firmware file next to the program: status, download, re-download, picking another file.
+#include "app/brenvo_manager.h"
+#include <QMainWindow>
+#include "app/palette.h"
+#include "app/widget_kit.h"
+#include "bridge/bridge.h"
+#include "coinbox/coinbox_page.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <system_error>
+
+void CoinboxPage::check_firmware()
+{
+    const bool present = QFileInfo::exists(m.firmware_path);
+    firmware_status_label->setText(present ? QStringLiteral("Downloaded") : QStringLiteral("Not downloaded"));
+    firmware_status_label->setStyleSheet(label_style(present ? SUCCESS_COLOR : WARNING_COLOR));
+    firmware_btn->setVisible(!present);
+    redownload_firmware_btn->setVisible(present);
+    if (present)
+        esp_firmware_path->setText(QFileInfo(m.firmware_path).absoluteFilePath());
+}
+
+bool CoinboxPage::_fetch_firmware()
+{
+    // A failed download removes whatever sits at its destination, so it goes to a name of its
+    // own and replaces the firmware only once it arrived whole: a technician whose
+    // re-download fails keeps the firmware that was there.
+    const QString incoming = m.firmware_path + QStringLiteral(".download");
+    if (!m.bridge->download_file(m.names.firmware_url, incoming, QStringLiteral("Firmware"),
+                                 [this](double p) { m.update_progress(p); }))
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(incoming.toStdU16String()),
+                            std::filesystem::path(m.firmware_path.toStdU16String()), ec);
+    if (ec) {
+        m.log(QStringLiteral("Download failed: %1").arg(QString::fromStdString(ec.message())), LogLevel::Error);
+        std::filesystem::remove(std::filesystem::path(incoming.toStdU16String()), ec);
+        return false;
+    }
+    return true;
+}
+
+void CoinboxPage::_start_firmware_download(const QString& first_line, bool report_failure)
+{
+    m.run_task([this, first_line, report_failure] {
+        m.log(first_line);
+        m.show_progress(QStringLiteral("Downloading Firmware..."));
+        const bool ok = _fetch_firmware();
+        m.hide_progress();
+        if (ok) {
+            m.log(QStringLiteral("Firmware downloaded!"), LogLevel::Success);
+            m.post([this] { check_firmware(); });
+        } else if (report_failure) {
+            m.log(QStringLiteral("Failed to download firmware"), LogLevel::Error);
+        }
+        m.is_busy = false;
+    });
+}
+
+void CoinboxPage::download_firmware()
+{
+    if (m.is_busy.exchange(true))
+        return;
+    _start_firmware_download(QStringLiteral("Downloading firmware v%1...").arg(m.names.latest_firmware_version), true);
+}
+
+void CoinboxPage::redownload_firmware()
+{
+    if (m.is_busy)
+        return;
+    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Re-download Firmware"),
+                               QStringLiteral("Download latest firmware v%1?").arg(m.names.latest_firmware_version)))
+        return;
+    if (m.is_busy.exchange(true))
+        return; // another download started while the question was open
+    _start_firmware_download(QStringLiteral("Downloading firmware..."), false);
+}
+
+void CoinboxPage::browse_firmware()
+{
+    const QString path = m.dialogs->open_file(m.root, QStringLiteral("Select Firmware File"),
+                                              QStringLiteral("Binary files (*.bin);;All files (*.*)"));
+    if (!path.isEmpty())
+        esp_firmware_path->setText(path);
+}
