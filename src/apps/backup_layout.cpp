@@ -30,6 +30,9 @@ QList<BackupPackage> find_backup_packages(const QString& folder)
     const QDir top(folder);
     QList<BackupPackage> found;
     for (const QString& name : top.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        // A package folder's own data copies hold app files, never APKs to install.
+        if (data_folder_kinds().contains(name))
+            continue;
         const QDir sub(top.filePath(name));
         const QStringList apks = apk_files(sub);
         if (!apks.isEmpty())
