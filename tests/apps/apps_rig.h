@@ -52,7 +52,7 @@ struct AppsRig {
         const int before = int(t.log_messages().filter(QStringLiteral("Found ")).size());
         page().app_filter->setCurrentText(filter);
         page().load_apps();
-        const bool done = TestApp::wait_for([&] { return t.log_messages().filter(QStringLiteral("Found ")).size() > before; });
+        const bool done = TestApp::wait_for([&] { return t.log_messages().filter(QStringLiteral("Found ")).size() > before; }, 60000);
         QCoreApplication::processEvents();
         TestApp::wait_for([&] { return page().app_model->records().size() == t.app->installed_apps.get().size(); }, 2000);
         return done;

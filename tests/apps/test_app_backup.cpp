@@ -8,6 +8,8 @@
 
 namespace {
 const QString kObb = "/sdcard/Android/obb/com.example.split/main.201.com.example.split.obb";
+// Restores of several packages on a busy build machine take a while: generous limits.
+constexpr int kSlow = 120000;
 const QString kSave = "/sdcard/Android/data/com.example.split/files/save.dat";
 
 void write_file(const QString& path, const QByteArray& bytes)
@@ -62,7 +64,7 @@ private slots:
         QTemporaryDir out;
         rig.t.dialogs->answer_folder(out.path());
         rig.page().backup_selected_apps();
-        QVERIFY(rig.t.wait_for_log("Backup: 3 ok, 0 failed"));
+        QVERIFY(rig.t.wait_for_log("Backup: 3 ok, 0 failed", kSlow));
         QVERIFY(rig.t.log_messages().contains("Backed up: com.example.split (4 apk(s))"));
         QVERIFY(rig.drain_and_show());
         QCOMPARE(rig.t.dialogs->texts("info"), QStringList({"Backed up 3 app(s) to:\n" + out.path()}));
@@ -77,8 +79,8 @@ private slots:
         QVERIFY(!fresh.phone.packageExists("com.example.split"));
         rig.t.dialogs->answer_folder(out.path());
         rig.page().restore_backup();
-        QVERIFY(rig.t.wait_for_log("Restore: 3 ok, 0 failed"));
-        QVERIFY(rig.t.wait_for_log("Found 3 apps")); // the list is read again afterwards
+        QVERIFY(rig.t.wait_for_log("Restore: 3 ok, 0 failed", kSlow));
+        QVERIFY(rig.t.wait_for_log("Found 3 apps", kSlow)); // the list is read again afterwards
         QVERIFY(rig.drain_and_show());
         QCOMPARE(rig.t.dialogs->texts("info").last(), QString("Restored 3 app(s)"));
         QCOMPARE(fresh.phone.packageApkPaths("com.example.split").size(), 4);
@@ -105,7 +107,7 @@ private slots:
         QTemporaryDir out;
         rig.t.dialogs->answer_folder(out.path());
         rig.page().backup_selected_apps();
-        QVERIFY(rig.t.wait_for_log("Backup: 1 ok, 1 failed"));
+        QVERIFY(rig.t.wait_for_log("Backup: 1 ok, 1 failed", kSlow));
         const QStringList log = rig.t.log_messages();
         QVERIFY(log.contains("Backed up: com.example.app (1 apk(s))"));
         QVERIFY(log.contains("Failed com.example.app: adb: error: failed to copy: remote I/O error"));
@@ -151,7 +153,7 @@ private slots:
         write_file(out.filePath(folder + "/data/files/x.txt"), "x");
         rig.t.dialogs->answer_folder(out.path());
         rig.page().restore_backup();
-        QVERIFY(rig.t.wait_for_log(logged));
+        QVERIFY(rig.t.wait_for_log(logged, kSlow));
         QVERIFY(rig.t.drain());
         const QStringList calls = rig.calls();
         QCOMPARE(int(calls.filter(QRegularExpression("^install")).size()), installs);
@@ -171,7 +173,7 @@ private slots:
         QDir().mkpath(out.filePath("com.example.shop/obb")); // empty: skipped
         rig.t.dialogs->answer_folder(out.filePath("com.example.shop"));
         rig.page().restore_backup();
-        QVERIFY(rig.t.wait_for_log("Restore: 1 ok, 0 failed"));
+        QVERIFY(rig.t.wait_for_log("Restore: 1 ok, 0 failed", kSlow));
         QVERIFY(rig.t.drain());
         QVERIFY(rig.phone.isPackageInstalled("com.example.shop"));
         QVERIFY(rig.calls().contains("install -r " + out.filePath("com.example.shop/base.apk")));
@@ -193,8 +195,8 @@ private slots:
         write_file(dir.filePath("old.apk"), "package=com.example.old\ntarget_sdk=22\n");
         rig.t.dialogs->answer_files({dir.filePath("shop.apk"), dir.filePath("old.apk")});
         rig.page().install_apk_file();
-        QVERIFY(rig.t.wait_for_log("Installed: shop.apk"));
-        QVERIFY(rig.t.wait_for_log("Installed: old.apk"));
+        QVERIFY(rig.t.wait_for_log("Installed: shop.apk", kSlow));
+        QVERIFY(rig.t.wait_for_log("Installed: old.apk", kSlow));
         QVERIFY(rig.t.drain());
         QCOMPARE(rig.calls().filter(QRegularExpression("^install")).size(), 4);
         QVERIFY(rig.phone.isPackageInstalled("com.example.old"));

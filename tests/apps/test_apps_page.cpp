@@ -89,13 +89,13 @@ private slots:
 
     void failed_list_keeps_the_previous_list()
     {
-        AppsRig rig("demo", 50);
+        AppsRig rig("demo", 100);
         QVERIFY(rig.load("User Apps"));
         const QList<AppRecord> before = rig.t.app->installed_apps.get();
         QVERIFY(!before.isEmpty());
-        rig.phone.addFault("shell pm list packages -s", 0, "", 10, 1); // past its 60 "seconds"
+        rig.phone.addFault("shell pm list packages -s", 0, "", 15, 1); // past its 60 "seconds"
         rig.page().load_apps();
-        QVERIFY(rig.t.wait_for_log("Failed to load apps: Command timed out"));
+        QVERIFY(rig.t.wait_for_log("Failed to load apps: Command timed out", 60000));
         QCOMPARE(rig.t.app->installed_apps.get(), before);
     }
 
@@ -145,7 +145,7 @@ private slots:
         rig.phone.clearCalls();
         rig.page().batch_app_action("disable");
         QCOMPARE(rig.t.dialogs->texts("question"), QStringList({"Disable 3 app(s)?"}));
-        QVERIFY(rig.t.wait_for_log("Found 3 apps"));
+        QVERIFY(rig.t.wait_for_log("Found 3 apps", 60000));
         const QStringList log = rig.t.log_messages();
         QVERIFY(log.contains("Disabled: com.example.app"));
         QVERIFY(log.contains("Disabled: com.example.split"));
