@@ -8,6 +8,7 @@
 #include "setup/setup_page.h"
 #include "app/event_hook.h"
 #include "app/nav_button.h"
+#include "app/page_scroll_area.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
 
@@ -31,6 +32,19 @@ const std::pair<const char*, const char*> kPages[] = {
     {"Setup", "\u2699"}, {"Apps", "\u25A6"},   {"Permissions", "\u26BF"},
     {"Security", "\u26E8"}, {"Coinbox", "\u2B22"}, {"About", "\u2139"},
 };
+// The height a resizable scroll area gives `content` at `width`: the content shrinks to the
+// visible height when it can, so what counts is its least height (or the height its wrapped
+// text needs at that width), not the height it would prefer.
+int needed_height(const QWidget* content, int width)
+{
+    const QLayout* lay = content->layout();
+    int h = lay ? lay->totalMinimumSize().height() : content->minimumSizeHint().height();
+    if (lay && lay->hasHeightForWidth())
+        h = qMax(h, lay->totalHeightForWidth(width));
+    else if (!lay && content->hasHeightForWidth())
+        h = qMax(h, content->heightForWidth(width));
+    return qMax(h, content->minimumHeight());
+}
 } // namespace
 
 void BrenvoManager::setup_styles()
@@ -180,18 +194,18 @@ std::pair<QWidget*, QWidget*> BrenvoManager::create_scrollable_tab(const QString
     content_area->addWidget(page);
     tab_frames.insert(tab_name, page);
 
-    auto* area = new QScrollArea(page);
+    auto* area = new PageScrollArea(page);
     area->setObjectName(QStringLiteral("scroll_%1").arg(tab_name));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }"
                                        "QScrollBar:vertical { background: %1; width: 12px; }"
                                        "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 30px; }"
                                        "QScrollBar::handle:vertical:hover { background: %3; }"
                                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
                             .arg(WHITE, BORDER_COLOR, TEXT_HINT));
+    area->show_vertical_bar(false);
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("content_%1").arg(tab_name));
     content->setStyleSheet(QStringLiteral("QWidget#content_%1 { background: %2; }").arg(tab_name, WHITE));
@@ -207,7 +221,7 @@ std::pair<QWidget*, QWidget*> BrenvoManager::create_scrollable_tab(const QString
     for (int ms : {1, 10, 50, 100, 200, 300, 500}) {
         QTimer::singleShot(ms, this, [guard] {
             if (guard)
-                guard->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                show_vertical_bar(guard, false);
         });
     }
     _setup_scrollbar_autohide(area);
@@ -222,10 +236,10 @@ void BrenvoManager::_check_scrollbar(QScrollArea* scrollable_frame)
     QWidget* content = scrollable_frame->widget();
     if (content->layout())
         content->layout()->activate();
-    const int content_height = content->layout() ? content->layout()->sizeHint().height() : content->sizeHint().height();
-    const int visible_height = scrollable_frame->viewport()->height();
-    scrollable_frame->setVerticalScrollBarPolicy(content_height > visible_height ? Qt::ScrollBarAlwaysOn
-                                                                                 : Qt::ScrollBarAlwaysOff);
+    // A page keeps the bar's place free while the bar hides, so the width the content is judged
+    // at is the same with and without the bar, and showing the bar cannot take it away again.
+    const QWidget* viewport = scrollable_frame->viewport();
+    show_vertical_bar(scrollable_frame, needed_height(content, viewport->width()) > viewport->height());
 }
 
 void BrenvoManager::_setup_scrollbar_autohide(QScrollArea* scrollable_frame)

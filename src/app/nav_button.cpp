@@ -1,5 +1,8 @@
 #include "app/nav_button.h"
+#include "app/focus_mark.h"
+#include "app/nav_button_accessible.h"
 #include "app/palette.h"
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,6 +16,7 @@ NavButton::NavButton(const QString& page, const QString& glyph, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(page);
     setAccessibleDescription(QStringLiteral("Show the %1 page").arg(page));
+    install_nav_button_accessible();
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 8, 0, 6);
@@ -42,7 +46,7 @@ void NavButton::paint(const char* block, const char* text)
 void NavButton::refresh_style()
 {
     // The focus mark is an inner underline so the block keeps its size and colours.
-    const QString focus = hasFocus() ? QStringLiteral("border-bottom: 3px solid %1;").arg(NAV_TEXT_ACTIVE)
+    const QString focus = focus_mark_shown() ? QStringLiteral("border-bottom: 3px solid %1;").arg(NAV_TEXT_ACTIVE)
                                      : QStringLiteral("border: none;");
     setStyleSheet(QStringLiteral("NavButton { background: %1; %2 } QLabel { color: %3; background: transparent; border: none; }")
                       .arg(block_color_, focus, text_color_));
@@ -50,11 +54,24 @@ void NavButton::refresh_style()
 
 void NavButton::set_active(bool active)
 {
+    const bool changed = active != active_;
     active_ = active;
     if (active)
         paint(NAV_TAB_ACTIVE, NAV_TEXT_ACTIVE);
     else
         paint(NAV_TAB_INACTIVE, NAV_TEXT);
+    if (changed && QAccessible::isActive()) {
+        QAccessible::State selected;
+        selected.selected = true;
+        QAccessibleStateChangeEvent event(this, selected);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void NavButton::press()
+{
+    if (on_pressed)
+        on_pressed(page_);
 }
 
 void NavButton::enterEvent(QEnterEvent* e)
@@ -75,16 +92,16 @@ void NavButton::leaveEvent(QEvent* e)
 
 void NavButton::mousePressEvent(QMouseEvent* e)
 {
-    if (on_pressed)
-        on_pressed(page_);
+    focus_mark_ = false;
+    refresh_style();
+    press();
     QFrame::mousePressEvent(e);
 }
 
 void NavButton::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
-        if (on_pressed)
-            on_pressed(page_);
+        press();
         e->accept();
         return;
     }
@@ -93,6 +110,7 @@ void NavButton::keyPressEvent(QKeyEvent* e)
 
 void NavButton::focusInEvent(QFocusEvent* e)
 {
+    focus_mark_ = focus_mark_after(e->reason(), focus_mark_);
     refresh_style();
     QFrame::focusInEvent(e);
 }

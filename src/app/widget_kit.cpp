@@ -1,11 +1,14 @@
 // The shared widgets of every page: heading, card, action button, big button, icon grid.
 #include "app/widget_kit.h"
 #include "app/brenvo_manager.h"
+#include "app/focus_mark.h"
 #include "app/palette.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 QFont ui_font(int points, bool bold)
@@ -68,14 +71,37 @@ QString button_sheet(const char* face, const char* text, const char* hover, int 
 {
     const QString b = border ? QStringLiteral("border: 1px solid %1;").arg(QString::fromLatin1(border))
                              : QStringLiteral("border: none;");
-    return QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px; %4 padding: 0 12px; }"
+    return QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px; %4 padding: 0 12px; outline: none; }"
                           "QPushButton:hover { background: %5; }"
-                          "QPushButton:focus { outline: none; border: 2px solid %6; }"
+                          "QPushButton[focusMark=\"true\"]:focus { border: 2px solid %6; }"
                           "QPushButton:disabled { color: %7; }")
         .arg(QString::fromLatin1(face), QString::fromLatin1(text), QString::number(radius), b,
              QString::fromLatin1(hover), QString::fromLatin1(ACCENT_HOVER), QString::fromLatin1(TEXT_HINT));
 }
 } // namespace
+
+void KitButton::focusInEvent(QFocusEvent* e)
+{
+    set_focus_mark(focus_mark_after(e->reason(), property("focusMark").toBool()));
+    QPushButton::focusInEvent(e);
+}
+
+void KitButton::mousePressEvent(QMouseEvent* e)
+{
+    set_focus_mark(false);
+    QPushButton::mousePressEvent(e);
+}
+
+void KitButton::set_focus_mark(bool shown)
+{
+    if (property("focusMark").toBool() == shown)
+        return;
+    setProperty("focusMark", shown);
+    // Property selectors are matched when the widget is polished.
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
 
 void WidgetKit::_section_label(QWidget* parent, const QString& text)
 {

@@ -20,10 +20,20 @@ QLabel* make_label(QWidget* parent, const QString& text, int points, bool bold, 
 void style_as_card(QFrame* frame);
 
 // A push button with a face colour, text colour, hover colour, corner radius and optional border.
+// Its focus mark (a 2 px border) shows only when focus came with Tab or Backtab: a click leaves
+// the plain look. The style sheet draws it from the "focusMark" property.
 class KitButton : public QPushButton {
     Q_OBJECT
 public:
     KitButton(const QString& text, QWidget* parent = nullptr) : QPushButton(text, parent) {}
+    bool focus_mark_shown() const { return hasFocus() && property("focusMark").toBool(); }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void set_focus_mark(bool shown);
 };
 
 // The kit every page builds with: section heading, card, action button, big button, drawn icons

@@ -1,10 +1,12 @@
 // The main window frame: start-up, page buttons, log and progress from any thread.
 #include "app/nav_button.h"
 #include "app/palette.h"
+#include "app/widget_kit.h"
 #include "support/fake_tool.h"
 #include "support/test_app.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -118,10 +121,87 @@ private slots:
         QTest::keyClick(about, Qt::Key_Return);
         QCOMPARE(t.app->current_tab, QString("About"));
         NavButton* coin = nav(t.app, "Coinbox");
-        coin->setFocus();
+        coin->setFocus(Qt::TabFocusReason);
         QTest::keyClick(coin, Qt::Key_Space);
         QCOMPARE(t.app->current_tab, QString("Coinbox"));
         QVERIFY(coin->styleSheet().contains("border-bottom")); // focus mark
+    }
+
+    // Tab and Backtab bring the focus mark; a click gives focus with the plain look, also to a
+    // button that had the mark. Page buttons draw an underline, kit buttons a 2 px border.
+    void focus_mark_only_from_the_keyboard()
+    {
+        TestApp t;
+        t.start();
+        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+
+        NavButton* apps = nav(t.app, "Apps");
+        QTest::mouseClick(apps, Qt::LeftButton);
+        QVERIFY(apps->hasFocus());
+        QVERIFY(!apps->focus_mark_shown());
+        QVERIFY(!apps->styleSheet().contains("border-bottom"));
+        QTest::keyClick(apps, Qt::Key_Tab);
+        auto* next = qobject_cast<NavButton*>(QApplication::focusWidget());
+        QVERIFY(next && next != apps);
+        QVERIFY(next->focus_mark_shown());
+        QVERIFY(next->styleSheet().contains("border-bottom"));
+        QTest::keyClick(next, Qt::Key_Backtab);
+        QVERIFY(apps->hasFocus());
+        QVERIFY(apps->focus_mark_shown());
+        QVERIFY(!next->styleSheet().contains("border-bottom"));
+        QTest::mouseClick(apps, Qt::LeftButton);
+        QVERIFY(!apps->focus_mark_shown());
+        QVERIFY(!apps->styleSheet().contains("border-bottom"));
+
+        // Kit buttons: the mark is read off the drawn button, at the middle of its left edge.
+        QWidget* content = t.app->create_scrollable_tab("Extra").second;
+        t.app->switch_tab("Extra");
+        auto* first = qobject_cast<KitButton*>(t.app->kit->_action_btn(content, "First", {}));
+        auto* second = qobject_cast<KitButton*>(t.app->kit->_big_btn(content, "Second", {}));
+        QVERIFY(first && second);
+        content->layout()->addWidget(first);
+        content->layout()->addWidget(second);
+        QVERIFY(TestApp::wait_for([&] { return second->isVisible() && second->width() > 20; }));
+        auto edge = [](QPushButton* b) {
+            const QImage img = b->grab().toImage();
+            return img.pixelColor(0, img.height() / 2);
+        };
+        const QColor plain = edge(second);
+        QTest::mouseClick(first, Qt::LeftButton);
+        QVERIFY(first->hasFocus());
+        QVERIFY(!first->focus_mark_shown());
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(second->hasFocus());
+        QVERIFY(second->focus_mark_shown());
+        QCOMPARE(edge(second), QColor(ACCENT_HOVER));
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(second->hasFocus());
+        QVERIFY(!second->focus_mark_shown());
+        QCOMPARE(edge(second), plain);
+    }
+
+    // Screen readers meet the page buttons as page tabs, the shown page selected, and can press them.
+    void page_buttons_for_screen_readers()
+    {
+        TestApp t;
+        t.start();
+        QAccessibleInterface* setup = QAccessible::queryAccessibleInterface(nav(t.app, "Setup"));
+        QAccessibleInterface* apps = QAccessible::queryAccessibleInterface(nav(t.app, "Apps"));
+        QVERIFY(setup && apps);
+        QCOMPARE(apps->role(), QAccessible::PageTab);
+        QCOMPARE(apps->text(QAccessible::Name), QString("Apps"));
+        QVERIFY(apps->state().selectable && apps->state().focusable);
+        QVERIFY(setup->state().selected);
+        QVERIFY(!apps->state().selected);
+        QAccessibleActionInterface* press = apps->actionInterface();
+        QVERIFY(press);
+        QVERIFY(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(t.app->current_tab, QString("Apps"));
+        QVERIFY(apps->state().selected);
+        QVERIFY(!setup->state().selected);
     }
 
     void log_and_progress_keep_call_order_across_threads()
@@ -231,6 +311,34 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn; }, 2000));
         delete tall;
         QVERIFY(TestApp::wait_for([&] { return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+    }
+
+    // The check asks how tall the content really gets, not how tall it would like to be: content
+    // that prefers 16 px more than is visible but can shrink has nothing to scroll.
+    void scroll_bar_follows_the_real_content_height_data()
+    {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("prefers 16 px more, can shrink") << int(QSizePolicy::Preferred) << false;
+        QTest::newRow("needs 16 px more") << int(QSizePolicy::Fixed) << true;
+    }
+    void scroll_bar_follows_the_real_content_height()
+    {
+        QFETCH(int, policy);
+        QFETCH(bool, bar);
+        TestApp t;
+        t.start();
+        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        QWidget* content = t.app->create_scrollable_tab("Extra").second;
+        t.app->switch_tab("Extra");
+        QScrollArea* area = t.app->_scrollable_tabs.value("Extra");
+        QVERIFY(TestApp::wait_for([&] { return area->isVisible() && area->viewport()->height() > 100; }));
+        const int extra = area->viewport()->height() - content->layout()->totalMinimumSize().height() + 16;
+        content->layout()->addItem(new QSpacerItem(10, extra, QSizePolicy::Minimum, QSizePolicy::Policy(policy)));
+        t.app->_check_scrollbar(area);
+        QCOMPARE(area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, bar);
+        QCoreApplication::processEvents();
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, bar); // what the bar would scroll
     }
 };
 

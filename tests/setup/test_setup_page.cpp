@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -27,6 +28,14 @@ QStringList label_texts(QWidget* w)
 int y_in_window(const BrenvoManager* app, const QWidget* w)
 {
     return w->mapTo(app->root, QPoint(0, 0)).y();
+}
+
+// Lets the layouts and the scroll check settle as they would on screen.
+void settle(BrenvoManager* app)
+{
+    QCoreApplication::processEvents();
+    app->_check_scrollbar(app->_scrollable_tabs.value("Setup"));
+    QCoreApplication::processEvents();
 }
 
 const QString kDeviceCommands5 = "Close App|Uninstall Brenvo|Enable Superadmin|Reboot Device|Factory Reset";
@@ -162,6 +171,53 @@ private slots:
         }
         if (section == "configure")
             QCOMPARE(grid_captions(app->setup->configure_grid).join('|'), configure);
+    }
+
+    // Two columns of equal width in every state; the phone panel keeps its place when
+    // "Installation" (with either card or both) takes over from "Getting Started".
+    void columns_equal_and_phone_panel_still_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("install, both cards") << false << "unknown";
+        QTest::newRow("install, super admin card") << false << "superadmin";
+        QTest::newRow("install, normal card") << false << "normal";
+        QTest::newRow("configure") << true << "normal";
+    }
+    void columns_equal_and_phone_panel_still()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QString, mode);
+        QWidget* left = app->setup->phone_canvas->parentWidget();
+        QWidget* right = app->setup->setup_swap_container->parentWidget();
+        QCOMPARE(left->parentWidget(), right->parentWidget());
+        apply_state(app, false, false, "unknown", false);
+        settle(app);
+        QVERIFY(right->width() > 300);
+        QVERIFY2(qAbs(left->width() - right->width()) <= 1,
+                 qPrintable(QString("%1 / %2").arg(left->width()).arg(right->width())));
+        const int left_width = left->width();
+        const QPoint canvas = app->setup->phone_canvas->mapTo(app->root, QPoint(0, 0));
+
+        apply_state(app, true, installed, mode, false);
+        settle(app);
+        QCOMPARE(left->width(), left_width);
+        QVERIFY(qAbs(left->width() - right->width()) <= 1);
+        QCOMPARE(app->setup->phone_canvas->mapTo(app->root, QPoint(0, 0)), canvas);
+    }
+
+    // The Super Admin card sits right under the mode status line and 5 px above the Normal card.
+    void install_cards_5_px_apart()
+    {
+        apply_state(app, true, false, "unknown", false);
+        settle(app);
+        QWidget* sa = app->setup->install_superadmin_card;
+        QWidget* normal = app->setup->install_normal_card;
+        const int sa_top = y_in_window(app, sa);
+        QCOMPARE(y_in_window(app, normal) - (sa_top + sa->height()), 5);
+        QLabel* status = app->setup->mode_status_label;
+        QCOMPARE(sa_top - (y_in_window(app, status) + status->height()), 0);
+        QCOMPARE(sa->width(), normal->width());
     }
 
     // Leaving the phone's state behind keeps what the grids and the status line showed.

@@ -5,17 +5,11 @@
 # the fault, logging and locking machinery.
 #
 # Usage: sh selftest.sh [FIXTURE_DIR]
-# The reference folder defaults to shared/fixtures/android beside the repository
+# The reference folder defaults to the repository's own tests/fixtures/android
 # (or BRENVO_FIXTURES). Prints "N passed, N failed"; exits 1 on any failure.
 
 HERE=$(cd "$(dirname "$0")" && pwd -P)
-REPO=$(cd "$HERE/../../.." && pwd -P)
-FX=${1:-${BRENVO_FIXTURES:-}}
-if [ -z "$FX" ]; then
-    for _c in "$REPO/../shared/fixtures/android" "$REPO/shared/fixtures/android" /work/shared/fixtures/android; do
-        if [ -f "$_c/INDEX-adb-device.md" ]; then FX=$_c; break; fi
-    done
-fi
+FX=${1:-${BRENVO_FIXTURES:-$HERE/../../fixtures/android}}
 if [ -z "$FX" ] || [ ! -d "$FX" ]; then
     echo "selftest: reference outputs not found (give the folder as argument or BRENVO_FIXTURES)" >&2
     echo "0 passed, 1 failed"
