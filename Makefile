@@ -32,7 +32,7 @@ run: build
 
 # The real program against a simulated phone (no phone, board or network needed).
 demo: build
-	@scripts/demo.sh $(BUILD) demo
+	@scripts/demo.sh $(BUILD) demo-full
 
 demo-accounts: build
 	@scripts/demo.sh $(BUILD) demo-accounts

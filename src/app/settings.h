@@ -51,6 +51,8 @@ struct Timings {
     int esptool_timeout_unit_ms = 1000;
     // Pauses inside operations (the wizards' 2 s wait, the 2 s device-owner re-check).
     int settle_ms = 2000;
+    // Pause after each package an icon pass looked up on the store's web site.
+    int icon_pause_ms = 200;
 };
 
 // Operating-system facts, overridable through Settings.

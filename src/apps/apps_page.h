@@ -1,7 +1,21 @@
 #pragma once
+#include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <mutex>
+#include <optional>
 
 class BrenvoManager;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeView;
+class QWidget;
+class AppTableModel;
+class AppFilterProxy;
+struct BackupPackage;
 
 // The Apps page: the phone's apps with their icons, batch actions, backup, restore and APK
 // install; also the launcher-presence checks that guard other pages' actions.
@@ -9,7 +23,35 @@ class AppsPage {
 public:
     explicit AppsPage(BrenvoManager& m) : m(m) {}
 
+    // ---- building the page (UI thread) -------------------------------------------------------
     void create_apps_tab();
+    void create_default_icon();
+
+    // ---- the app list (UI thread, loads and batches on worker tasks) -------------------------
+    void load_apps();
+    void update_app_list();
+    void filter_app_list();
+    void select_all_apps();
+    void deselect_all_apps();
+    QStringList get_selected_packages() const;
+    void batch_app_action(const QString& action);
+
+    // ---- icons ---------------------------------------------------------------------------------
+    void fetch_icons_background();
+    // Worker thread: the rewritten icon address from the store page, or none.
+    std::optional<QString> get_icon_from_play_store(const QString& package_name) const;
+    // Worker thread: the cache file of the package, fetched when missing; none on any failure.
+    std::optional<QString> download_icon(const QString& package_name, const QString& icon_url) const;
+    // Any thread: the file decoded and scaled to 24x24, or none.
+    static std::optional<QImage> load_icon_image(const QString& icon_path);
+    void update_icon_in_tree(const QString& package_name, const QImage& icon);
+    // Any thread: the loaded icon of a package (null image when there is none yet).
+    QImage cached_icon(const QString& package) const;
+
+    // ---- backup, restore and APK install ------------------------------------------------------
+    void backup_selected_apps();
+    void restore_backup();
+    void install_apk_file();
 
     // ---- launcher-presence checks ------------------------------------------------------------
     // Is the package on the phone (blocking)? Invalid package ids are never asked for.
@@ -17,6 +59,40 @@ public:
     // UI thread: the launcher app is installed, else "Error" box and false.
     bool check_app_installed();
 
+    // ---- widgets (UI thread) -----------------------------------------------------------------
+    QComboBox* app_filter = nullptr;
+    QLineEdit* search_var = nullptr;
+    QTreeView* app_tree = nullptr;
+    QLabel* app_count_label = nullptr;
+    AppTableModel* app_model = nullptr;
+    AppFilterProxy* app_proxy = nullptr;
+    QImage default_icon;
+
 private:
+    void _build_toolbar(QWidget* column);
+    void _build_table(QWidget* column);
+    void _build_actions(QWidget* column);
+    void _load_apps_task(const QString& filter);
+    void _batch_task(const QString& action, const QStringList& packages);
+    void _icon_pass();
+    // Network phase for one package; nothing when another pass is fetching it.
+    void _fetch_icon(const QString& package);
+    void _keep_icon(const QString& package, const QImage& image);
+    QString _icon_file(const QString& package) const;
+    void _backup_task(const QString& folder, const QStringList& packages);
+    bool _backup_package(const QString& folder, const QString& package, int& failed);
+    void _backup_data_folders(const QString& package_dir, const QString& package, int& failed);
+    void _restore_task(const QString& folder);
+    bool _restore_package(const BackupPackage& pkg);
+    void _install_files_task(const QStringList& files);
+
     BrenvoManager& m;
+
+    // Package id -> loaded 24x24 icon; written by icon passes, read by the UI thread.
+    mutable std::mutex icon_cache_mutex_;
+    QHash<QString, QImage> icon_cache;
+    // Packages some icon pass is fetching from the network right now, shared by all passes so
+    // that overlapping passes (one per search keystroke) ask the store once per package.
+    std::mutex icons_in_flight_mutex_;
+    QSet<QString> icons_in_flight;
 };

@@ -38,8 +38,10 @@ TestHttpServer::Request parse_request(const QByteArray& head)
     req.method = first.value(0);
     req.path = first.value(1);
     const qsizetype q = req.path.indexOf('?');
-    if (q >= 0)
+    if (q >= 0) {
+        req.query = req.path.mid(q + 1);
         req.path.truncate(q);
+    }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
@@ -275,6 +277,15 @@ int TestHttpServer::hits(const QByteArray& path) const
     return n;
 }
 
+int TestHttpServer::hits_with_query(const QByteArray& path, const QByteArray& query) const
+{
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const Request& r : requests_)
+        n += (r.path == path && r.query == query) ? 1 : 0;
+    return n;
+}
+
 QList<TestHttpServer::Request> TestHttpServer::requests() const
 {
     std::lock_guard lock(mutex_);
@@ -285,6 +296,10 @@ TestHttpServer::Reply TestHttpServer::reply_for(const Request& request)
 {
     std::lock_guard lock(mutex_);
     requests_ << request;
+    // A route set for "path?query" answers that query only; it goes before the path's own route.
+    const auto exact = routes_.constFind(request.path + '?' + request.query);
+    if (!request.query.isEmpty() && exact != routes_.constEnd())
+        return *exact;
     const auto it = routes_.constFind(request.path);
     if (it != routes_.constEnd())
         return *it;

@@ -41,6 +41,7 @@ public:
     struct Request {
         QByteArray method;
         QByteArray path;
+        QByteArray query; // the text after "?", empty when none
         QMap<QByteArray, QByteArray> headers; // names in lower case
     };
 
@@ -68,6 +69,8 @@ public:
     void set_stall(const QByteArray& path);
 
     int hits(const QByteArray& path) const;
+    // Requests for `path` with exactly this query. Routes may be set for "path?query" too.
+    int hits_with_query(const QByteArray& path, const QByteArray& query) const;
     QList<Request> requests() const;
 
     // An address where nothing listens: requests to it fail at once.

@@ -6,16 +6,17 @@
 #                  apps, no account, the Brenvo launcher not installed (default)
 #   demo-accounts  the same with one Google account signed in
 #   empty          one device listed, the basic properties, nothing else
+#   demo-full      demo plus two dozen more apps (the demo build's phone: a full app table)
 set -e
 
 if [ $# -lt 1 ] || [ -z "$1" ]; then
-    printf 'usage: %s STATE_DIR [demo|demo-accounts|empty]\n' "${0##*/}" >&2
+    printf 'usage: %s STATE_DIR [demo|demo-accounts|demo-full|empty]\n' "${0##*/}" >&2
     exit 2
 fi
 ST=$1
 PROFILE=${2:-demo}
 case $PROFILE in
-    demo|demo-accounts|empty) ;;
+    demo|demo-accounts|demo-full|empty) ;;
     *) printf '%s: unknown profile %s\n' "${0##*/}" "$PROFILE" >&2; exit 2 ;;
 esac
 
@@ -265,4 +266,45 @@ SD=$FS/storage/emulated/0
 mkdir -p "$SD/Android/data/com.example.app/cache" "$SD/Android/data/com.example.app/files"
 head -c 12345 /dev/zero | tr '\0' 'x' > "$SD/Android/data/com.example.app/files/report.json"
 printf 'shopping list\n' > "$SD/Download/notes.txt"
+# the split app keeps an expansion file and data in shared storage (backup / restore)
+mkdir -p "$SD/Android/obb/com.example.split" "$SD/Android/data/com.example.split/files"
+head -c 4096 /dev/zero | tr '\0' 'o' > "$SD/Android/obb/com.example.split/main.201.com.example.split.obb"
+printf 'level=3\n' > "$SD/Android/data/com.example.split/files/save.dat"
+
+if [ "$PROFILE" = demo-full ]; then
+    add_pkg com.google.android.GoogleCamera 1 Camera 9.2.113 65942364 10163 com.android.camera.CameraLauncher /product/app/GoogleCamera/GoogleCamera.apk label_res
+    add_pkg com.google.android.gm 1 Gmail 2024.02.25.611184375 63942180 10164 com.google.android.gm.ConversationListActivityGmail /product/app/PrebuiltGmail/PrebuiltGmail.apk label_res
+    add_pkg com.google.android.apps.messaging 1 Messages 20240221_00_RC00 218911047 10165 com.google.android.apps.messaging.ui.ConversationListActivity /product/app/PrebuiltBugle/PrebuiltBugle.apk label_res
+    add_pkg com.google.android.dialer 1 Phone 122.0.609497443 12081107 10166 com.google.android.dialer.extensions.GoogleDialtactsActivity /product/priv-app/GoogleDialer/GoogleDialer.apk label_res
+    add_pkg com.google.android.contacts 1 Contacts 4.26.28.604940412 3045480 10167 com.android.contacts.activities.PeopleActivity /product/app/GoogleContacts/GoogleContacts.apk label_res
+    add_pkg com.google.android.apps.docs 1 Drive 2.24.077.0.all.alldpi 224077000 10168 com.google.android.apps.docs.app.NewMainProxyActivity /product/app/Drive/Drive.apk label_res
+    add_pkg com.google.android.keep 1 Keep 5.24.082.01.90 224082011 10169 com.google.android.keep.activities.BrowseActivity /product/app/PrebuiltKeep/PrebuiltKeep.apk disabled label_res
+    add_pkg com.google.android.apps.tachyon 1 Meet 240.0.613004592 3265813 10171 com.google.android.apps.tachyon.MainActivity /product/app/Duo/Duo.apk disabled label_res
+    add_pkg com.google.android.videos 1 'Google TV' 4.40.124.609896431 54408242 10172 com.google.android.videos.GoogleTvEntryPoint /product/app/Videos/Videos.apk disabled label_res
+    add_pkg com.google.android.calculator 1 Calculator 8.4.1 84010830 10173 com.android.calculator2.Calculator /product/app/CalculatorGooglePrebuilt/CalculatorGooglePrebuilt.apk label_res
+    add_pkg com.google.android.apps.nbu.files 1 Files 1.2263.609462145 2263146 10174 com.google.android.apps.nbu.files.home.HomeActivity /product/app/FilesPrebuilt/FilesPrebuilt.apk label_res
+    add_pkg com.android.documentsui 1 Files 14 34 10175 - /apex/com.android.mediaprovider/priv-app/DocumentsUIGoogle/DocumentsUIGoogle.apk label_res
+    add_pkg com.android.nfc 1 'Nfc Service' 14 34 1027 - /system/app/NfcNci/NfcNci.apk label_res
+    add_pkg com.android.printspooler 1 'Print Spooler' 14 34 10176 - /system/app/PrintSpooler/PrintSpooler.apk label_res
+    add_pkg com.android.wallpaper.livepicker 1 'Live Wallpaper Picker' 14 34 10177 - /product/app/LiveWallpapersPicker/LiveWallpapersPicker.apk label_res
+    add_pkg org.mozilla.firefox 0 Firefox 123.0 2015999999 10242 org.mozilla.fenix.HomeActivity \
+        "$A/~~Lk2pQ9sXvT4bN7mC1dR0eA==/org.mozilla.firefox-Vh3sK8pLq2wXy5nJt6bRcQ==/base.apk"
+    add_pkg com.whatsapp 0 WhatsApp 2.24.5.76 240576001 10243 com.whatsapp.Main \
+        "$A/~~Rt7mN2qWxL5pK9sV3cB8dA==/com.whatsapp-Pq4nL7sKx2mWv9tR1cZ3eQ==/base.apk"
+    add_pkg com.spotify.music 0 Spotify 8.9.18.512 109108405 10244 com.spotify.music.MainActivity \
+        "$A/~~Ws5kP1nQzT8mR4vL6xC2dA==/com.spotify.music-Mn7pQ2sLx5kWv8tR3cY1eQ==/base.apk" \
+        'splits=config.arm64_v8a;config.xxhdpi'
+    add_pkg de.example.bank.mobile 0 'Bank Mobile' 5.12.0 51200 10245 de.example.bank.mobile.LoginActivity \
+        "$A/~~Bk3nM7qPxR2sW5vT9cL4dA==/de.example.bank.mobile-Qr6pL1sKx8mWv3tN5cZ2eQ==/base.apk" disabled
+    add_pkg net.sample.games.puzzle_blocks 0 'Puzzle Blocks' 1.0.42 1042 10246 net.sample.games.puzzle_blocks.GameActivity \
+        "$A/~~Gm8pQ4nRxT1sL6vW2cK9dA==/net.sample.games.puzzle_blocks-Zt3kP7sLx1mWq5nR8cY4eQ==/base.apk" target=22
+    add_pkg org.sample.x2go 0 X2Go 4.1.0 410 10247 org.sample.x2go.SessionsActivity \
+        "$A/~~Xg2oQ5nPxR8sT1vW4cL7dA==/org.sample.x2go-Kp9nL3sQx6mWv2tR7cZ5eQ==/base.apk"
+    add_pkg com.example.my_app 0 'My App' 0.9 9 10248 com.example.my_app.MainActivity \
+        "$A/~~My4aP7nQxT2sR5vL8cW1dA==/com.example.my_app-Ln6pQ9sKx3mWv1tR4cY8eQ==/base.apk"
+    add_pkg io.kiosk.tools.coinlog 0 'Coin Log' 2.3 23 10249 - \
+        "$A/~~Cl5oQ8nPxR3sT6vW9cK2dA==/io.kiosk.tools.coinlog-Jp2nL5sQx9mWv4tR8cZ1eQ==/base.apk"
+    mkdir -p "$SD/Android/obb/net.sample.games.puzzle_blocks" "$SD/Android/data/com.whatsapp/files"
+    head -c 20000 /dev/zero | tr '\0' 'p' > "$SD/Android/obb/net.sample.games.puzzle_blocks/main.1042.net.sample.games.puzzle_blocks.obb"
+fi
 exit 0

@@ -1,0 +1,1 @@
+brenvo_add_bench(bench_app_filter bench_app_filter.cpp)

@@ -1,0 +1,141 @@
+// Putting a backup back onto the phone, and installing APK files picked on the computer.
+#include "app/brenvo_manager.h"
+#include "apps/apps_page.h"
+#include "apps/backup_layout.h"
+#include "bridge/bridge.h"
+#include "bridge/package_name.h"
+#include "setup/setup_page.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QFileInfo>
+
+namespace {
+struct InstallAnswer {
+    InstallOutcome outcome;
+    QString text; // the joined answer of the last command sent
+    bool retried = false;
+    QString retry_stderr;
+};
+
+QStringList native(const QStringList& paths)
+{
+    QStringList out;
+    for (const QString& p : paths)
+        out << QDir::toNativeSeparators(p);
+    return out;
+}
+
+// Installs `apks` (one file or a split set); a verification refusal is tried exactly once more
+// with the bypass flag. Throws what the runner throws.
+InstallAnswer install_with_retry(Bridge& bridge, const QStringList& apks)
+{
+    const ProcessResult first = bridge.run_adb(install_args(native(apks), false), 120);
+    const InstallOutcome outcome = install_outcome(first.combined());
+    if (outcome != InstallOutcome::NeedsBypass)
+        return {outcome, first.combined(), false, QString()};
+    const ProcessResult retry = bridge.run_adb(install_args(native(apks), true), 120);
+    const bool ok = retry.combined().contains(QLatin1String("Success"));
+    return {ok ? InstallOutcome::Success : InstallOutcome::Failed, retry.combined(), true, retry.stderr_text};
+}
+} // namespace
+
+void AppsPage::restore_backup()
+{
+    if (!m.require_device())
+        return;
+    const QString folder = m.dialogs->choose_folder(m.root, QStringLiteral("Select backup folder"));
+    if (folder.isEmpty())
+        return;
+    if (find_backup_packages(folder).isEmpty()) {
+        m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No backup packages found."));
+        return;
+    }
+    m.run_task([this, folder] { _restore_task(folder); });
+}
+
+void AppsPage::_restore_task(const QString& folder)
+{
+    m.setup->disable_app_verification();
+    int restored = 0;
+    int failed = 0;
+    for (const BackupPackage& pkg : find_backup_packages(folder)) {
+        if (_restore_package(pkg))
+            ++restored;
+        else
+            ++failed;
+    }
+    m.setup->enable_app_verification();
+    m.log(QStringLiteral("Restore: %1 ok, %2 failed").arg(restored).arg(failed),
+          failed == 0 ? LogLevel::Success : LogLevel::Warning);
+    if (restored > 0) {
+        m.post([this, restored] {
+            m.dialogs->info(m.root, QStringLiteral("Restore Complete"), QStringLiteral("Restored %1 app(s)").arg(restored));
+        });
+        m.post([this] { load_apps(); }, 100);
+    }
+}
+
+bool AppsPage::_restore_package(const BackupPackage& pkg)
+{
+    // The folder's name goes into the phone's shell below: only real package ids get there.
+    if (!is_valid_package_name(pkg.name)) {
+        m.log(QStringLiteral("Failed %1: not a package name").arg(pkg.name), LogLevel::Error);
+        return false;
+    }
+    m.log(QStringLiteral("Installing: %1 (%2 apk(s))...").arg(pkg.name).arg(pkg.apks.size()));
+    try {
+        const InstallAnswer answer = install_with_retry(*m.bridge, pkg.apks);
+        if (answer.outcome == InstallOutcome::MissingSplit) {
+            m.log(QStringLiteral("Failed %1: app requires split APKs but only base.apk was backed up \u2014 re-backup this app")
+                      .arg(pkg.name), LogLevel::Error);
+            return false;
+        }
+        if (answer.outcome != InstallOutcome::Success) {
+            m.log(QStringLiteral("Failed %1: %2").arg(pkg.name, answer.text), LogLevel::Error);
+            return false;
+        }
+        for (const QString& kind : data_folder_kinds()) {
+            const QDir local(QDir(pkg.dir).filePath(kind));
+            if (!local.exists() || local.isEmpty())
+                continue;
+            const QString phone = phone_data_folder(kind, pkg.name);
+            m.bridge->run_adb({"shell", "mkdir", "-p", phone});
+            m.bridge->run_adb({"push", QDir::toNativeSeparators(local.path() + QStringLiteral("/.")), phone}, 300);
+        }
+    } catch (const std::exception& e) {
+        m.log(QStringLiteral("Failed %1: %2").arg(pkg.name, error_text(e)), LogLevel::Error);
+        return false;
+    }
+    return true;
+}
+
+void AppsPage::install_apk_file()
+{
+    const QStringList files = m.dialogs->open_files(m.root, QStringLiteral("Select APK files"),
+                                                    QStringLiteral("APK files (*.apk)"));
+    if (files.isEmpty())
+        return;
+    m.run_task([this, files] { _install_files_task(files); });
+}
+
+void AppsPage::_install_files_task(const QStringList& files)
+{
+    m.setup->disable_app_verification();
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).fileName();
+        m.log(QStringLiteral("Installing: %1").arg(name));
+        try {
+            const InstallAnswer answer = install_with_retry(*m.bridge, {file});
+            if (answer.outcome == InstallOutcome::Success)
+                m.log(QStringLiteral("Installed: %1").arg(name), LogLevel::Success);
+            else if (answer.retried)
+                m.log(QStringLiteral("Failed: %1").arg(answer.retry_stderr), LogLevel::Error);
+            else
+                m.log(QStringLiteral("Failed: %1").arg(answer.text), LogLevel::Error);
+        } catch (const std::exception& e) {
+            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+        }
+    }
+    m.setup->enable_app_verification();
+}

@@ -1,0 +1,207 @@
+// Backup, restore and APK install against simulated phones.
+#include "apps/apps_rig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kObb = "/sdcard/Android/obb/com.example.split/main.201.com.example.split.obb";
+// Restores of several packages on a busy build machine take a while: generous limits.
+constexpr int kSlow = 120000;
+const QString kSave = "/sdcard/Android/data/com.example.split/files/save.dat";
+
+void write_file(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList files_below(const QString& dir)
+{
+    QStringList out;
+    const QDir top(dir);
+    const auto walk = [&](const auto& self, const QString& d) -> void {
+        for (const QFileInfo& fi : QDir(d).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+            if (fi.isDir())
+                self(self, fi.filePath());
+            else
+                out << top.relativeFilePath(fi.filePath());
+        }
+    };
+    walk(walk, dir);
+    return out;
+}
+
+// A second phone, fresh from the factory, that the program talks to from now on.
+struct FreshPhone {
+    QTemporaryDir dir;
+    PhoneSim phone{dir.path()};
+    FreshPhone()
+    {
+        phone.makePhone("empty");
+        phone.setServerRunning(true);
+        phone.activate();
+    }
+};
+} // namespace
+
+class TestAppBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void backup_and_restore_onto_another_phone()
+    {
+        AppsRig rig;
+        rig.phone.addFile(kObb, QByteArray(3000, 'o'));
+        rig.phone.addFile(kSave, "level=7\n");
+        QVERIFY(rig.load("User Apps"));
+        rig.search("com.example.");
+        rig.page().select_all_apps();
+        QCOMPARE(rig.page().get_selected_packages(), QStringList({"com.example.app", "com.example.kiosk", "com.example.split"}));
+        QTemporaryDir out;
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().backup_selected_apps();
+        QVERIFY(rig.t.wait_for_log("Backup: 3 ok, 0 failed", kSlow));
+        QVERIFY(rig.t.log_messages().contains("Backed up: com.example.split (4 apk(s))"));
+        QVERIFY(rig.drain_and_show());
+        QCOMPARE(rig.t.dialogs->texts("info"), QStringList({"Backed up 3 app(s) to:\n" + out.path()}));
+        const QStringList split = files_below(out.filePath("com.example.split"));
+        QCOMPARE(split, QStringList({"base.apk", "data/files/save.dat", "obb/main.201.com.example.split.obb",
+                                     "split_config.arm64_v8a.apk", "split_config.en.apk", "split_config.xxhdpi.apk"}));
+        QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath("com.example.split/obb")));
+        // The kiosk has no obb or data folder on the phone: none in the backup either.
+        QCOMPARE(files_below(out.filePath("com.example.kiosk")), QStringList({"base.apk"}));
+
+        FreshPhone fresh;
+        QVERIFY(!fresh.phone.packageExists("com.example.split"));
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().restore_backup();
+        QVERIFY(rig.t.wait_for_log("Restore: 3 ok, 0 failed", kSlow));
+        QVERIFY(rig.t.wait_for_log("Found 3 apps", kSlow)); // the list is read again afterwards
+        QVERIFY(rig.drain_and_show());
+        QCOMPARE(rig.t.dialogs->texts("info").last(), QString("Restored 3 app(s)"));
+        QCOMPARE(fresh.phone.packageApkPaths("com.example.split").size(), 4);
+        QVERIFY(fresh.phone.isPackageInstalled("com.example.app"));
+        QCOMPARE(fresh.phone.phoneFile(kObb), QByteArray(3000, 'o'));
+        QCOMPARE(fresh.phone.phoneFile(kSave), QByteArray("level=7\n"));
+        QCOMPARE(fresh.phone.phoneFile("/sdcard/Android/data/com.example.app/files/report.json").size(), 12345);
+        const QStringList calls = fresh.phone.calls();
+        QCOMPARE(calls.filter(QRegularExpression("^install-multiple -r \\S+ \\S+ \\S+ \\S+$")).size(), 1);
+        QVERIFY(calls.contains("shell mkdir -p /sdcard/Android/obb/com.example.split"));
+        QVERIFY(calls.contains("push " + out.filePath("com.example.split/obb") + "/. /sdcard/Android/obb/com.example.split"));
+        // Verification off for the restore, back on afterwards.
+        QCOMPARE(fresh.phone.setting("global", "verifier_verify_adb_installs"), QString("1"));
+        QVERIFY(calls.contains("shell settings put global verifier_verify_adb_installs 0"));
+    }
+
+    void failed_data_pull_is_reported_and_counted()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("User Apps"));
+        rig.search("com.example.app");
+        rig.page().select_all_apps();
+        rig.phone.addFault("pull /sdcard/Android/data/*", 1, "adb: error: failed to copy: remote I/O error\n", 0, 0);
+        QTemporaryDir out;
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().backup_selected_apps();
+        QVERIFY(rig.t.wait_for_log("Backup: 1 ok, 1 failed", kSlow));
+        const QStringList log = rig.t.log_messages();
+        QVERIFY(log.contains("Backed up: com.example.app (1 apk(s))"));
+        QVERIFY(log.contains("Failed com.example.app: adb: error: failed to copy: remote I/O error"));
+        QVERIFY(QFile::exists(out.filePath("com.example.app/base.apk")));
+    }
+
+    void restore_refusals_data()
+    {
+        QTest::addColumn<QString>("folder");   // the package folder's name
+        QTest::addColumn<QByteArray>("apk");
+        QTest::addColumn<QString>("fault");    // install answer that never changes, "" = none
+        QTest::addColumn<bool>("bypass");      // the phone wants the bypass flag
+        QTest::addColumn<int>("installs");     // install commands sent
+        QTest::addColumn<QString>("logged");
+        const QByteArray plain = "package=com.example.shop\nversion_name=1.0\n";
+        QTest::newRow("bypass once, then in") << "com.example.shop" << plain << "" << true << 2 << "Restore: 1 ok, 0 failed";
+        QTest::newRow("bypass never a third time")
+            << "com.example.shop" << plain
+            << "adb: failed to install base.apk: Failure [INSTALL_FAILED_VERIFICATION_FAILURE: Install not allowed]\n"
+            << false << 2
+            << "Failed com.example.shop: Performing Streamed Install\nadb: failed to install base.apk: Failure [INSTALL_FAILED_VERIFICATION_FAILURE: Install not allowed]\n";
+        QTest::newRow("missing split") << "com.example.split"
+                                       << QByteArray("package=com.example.split\nrequired_splits=config.en\n") << ""
+                                       << false << 1
+                                       << "Failed com.example.split: app requires split APKs but only base.apk was backed up "
+                                          "\u2014 re-backup this app";
+        QTest::newRow("hostile name") << "x; reboot" << plain << "" << false << 0 << "Failed x; reboot: not a package name";
+    }
+    void restore_refusals()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, apk);
+        QFETCH(QString, fault);
+        QFETCH(bool, bypass);
+        QFETCH(int, installs);
+        QFETCH(QString, logged);
+        AppsRig rig("empty");
+        rig.phone.setInstallRequiresBypass(bypass);
+        if (!fault.isEmpty())
+            rig.phone.addFault("install *", 1, fault, 0, 0, "Performing Streamed Install\n");
+        QTemporaryDir out;
+        write_file(out.filePath(folder + "/base.apk"), apk);
+        write_file(out.filePath(folder + "/data/files/x.txt"), "x");
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().restore_backup();
+        QVERIFY(rig.t.wait_for_log(logged, kSlow));
+        QVERIFY(rig.t.drain());
+        const QStringList calls = rig.calls();
+        QCOMPARE(int(calls.filter(QRegularExpression("^install")).size()), installs);
+        if (installs == 2)
+            QVERIFY(calls.filter(QRegularExpression("^install")).last().startsWith("install -r --bypass-low-target-sdk-block "));
+        if (!logged.startsWith("Restore"))
+            QVERIFY(calls.filter("mkdir").isEmpty() && calls.filter("push").isEmpty());
+        QCOMPARE(rig.phone.rebootCount(), 0);
+    }
+
+    void restore_of_one_package_folder_and_of_nothing()
+    {
+        AppsRig rig("empty");
+        QTemporaryDir out;
+        write_file(out.filePath("com.example.shop/base.apk"), "package=com.example.shop\n");
+        write_file(out.filePath("com.example.shop/data/.keep"), "");
+        QDir().mkpath(out.filePath("com.example.shop/obb")); // empty: skipped
+        rig.t.dialogs->answer_folder(out.filePath("com.example.shop"));
+        rig.page().restore_backup();
+        QVERIFY(rig.t.wait_for_log("Restore: 1 ok, 0 failed", kSlow));
+        QVERIFY(rig.t.drain());
+        QVERIFY(rig.phone.isPackageInstalled("com.example.shop"));
+        QVERIFY(rig.calls().contains("install -r " + out.filePath("com.example.shop/base.apk")));
+        QVERIFY(rig.calls().filter("/sdcard/Android/obb").isEmpty());
+
+        QTemporaryDir none;
+        QDir().mkpath(none.filePath("com.example.shop/data"));
+        rig.t.dialogs->answer_folder(none.path());
+        rig.page().restore_backup();
+        QCOMPARE(rig.t.dialogs->texts("info").last(), QString("No backup packages found."));
+    }
+
+    void install_picked_apk_files()
+    {
+        AppsRig rig("empty");
+        rig.phone.setInstallRequiresBypass(true);
+        QTemporaryDir dir;
+        write_file(dir.filePath("shop.apk"), "package=com.example.shop\n");
+        write_file(dir.filePath("old.apk"), "package=com.example.old\ntarget_sdk=22\n");
+        rig.t.dialogs->answer_files({dir.filePath("shop.apk"), dir.filePath("old.apk")});
+        rig.page().install_apk_file();
+        QVERIFY(rig.t.wait_for_log("Installed: shop.apk", kSlow));
+        QVERIFY(rig.t.wait_for_log("Installed: old.apk", kSlow));
+        QVERIFY(rig.t.drain());
+        QCOMPARE(rig.calls().filter(QRegularExpression("^install")).size(), 4);
+        QVERIFY(rig.phone.isPackageInstalled("com.example.old"));
+    }
+};
+
+QTEST_MAIN(TestAppBackup)
+#include "test_app_backup.moc"

@@ -1,0 +1,217 @@
+// The Apps page's decisions on recorded phone outputs: package lists, the label walk, made
+// names, icon addresses, batch answers, install answers and the backup folder reading.
+#include "apps/app_listing.h"
+#include "apps/backup_layout.h"
+#include "apps/batch_action.h"
+#include "apps/icon_address.h"
+#include "support/fixture_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAppRules : public QObject {
+    Q_OBJECT
+private slots:
+    void filter_commands_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("all") << "All Apps" << "shell pm list packages";
+        QTest::newRow("system") << "System Apps" << "shell pm list packages -s";
+        QTest::newRow("disabled") << "Disabled Apps" << "shell pm list packages -d";
+        QTest::newRow("user") << "User Apps" << "shell pm list packages -3";
+        QTest::newRow("launchable") << "Launchable Apps"
+                                    << "shell cmd package query-activities -a android.intent.action.MAIN -c android.intent.category.LAUNCHER";
+        QTest::newRow("typed") << "abc" << "shell pm list packages";
+    }
+    void filter_commands()
+    {
+        QFETCH(QString, filter);
+        QTEST(app_list_command(filter).join(' '), "command");
+    }
+
+    void package_lines_of_recorded_lists()
+    {
+        const QStringList all = package_lines(fixture_text("android/pm-list-packages.all.txt"));
+        QVERIFY(all.size() > 20);
+        QCOMPARE(all.first(), QString("com.google.android.apps.photos"));
+        QVERIFY(all.contains("com.example.split"));
+        // Carriage returns of old bridges, blank lines and other lines are dropped.
+        QCOMPARE(package_lines("\r\npackage:a.b\r\nWARNING: x\npackage: c.d \n\n"), QStringList({"a.b", "c.d"}));
+        QCOMPARE(package_lines(""), QStringList());
+    }
+
+    void launcher_query_gives_each_package_once()
+    {
+        const QString out = fixture_text("android/cmd-package-query-activities.launcher.android13-14.txt");
+        const QStringList ids = activity_packages(out);
+        QCOMPARE(ids.first(), QString("com.android.settings"));
+        QCOMPARE(ids.count("com.android.settings"), 1); // named by ActivityInfo and ApplicationInfo
+        QVERIFY(ids.contains("org.example.notes"));
+        // The real output has no "label=" line: every name is made from the package id.
+        QVERIFY(launcher_labels(out).isEmpty());
+    }
+
+    void label_walk_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("label"); // of a.b; empty = none
+        QTest::newRow("bare") << "packageName=a.b\n  label=Shop\n" << "Shop";
+        QTest::newRow("double quotes") << "packageName=a.b\n  label=\"My Shop\"\n" << "My Shop";
+        QTest::newRow("single quotes") << "packageName=a.b\n  label='Shop'\n" << "Shop";
+        QTest::newRow("null") << "packageName=a.b\n  label=null\n" << "";
+        QTest::newRow("quoted null") << "packageName=a.b\n  label=\"null\"\n" << "";
+        QTest::newRow("empty quotes") << "packageName=a.b\n  label=\"\"\n" << "";
+        QTest::newRow("later wins") << "packageName=a.b\n label=One\n label=Two\n" << "Two";
+        QTest::newRow("later null keeps earlier") << "packageName=a.b\n label=One\n label=null\n" << "One";
+        QTest::newRow("before any package") << "label=Orphan\npackageName=a.b\n" << "";
+        QTest::newRow("next package takes it") << "packageName=a.b\npackageName=c.d\n label=Other\n" << "";
+        QTest::newRow("duplicate activity") << "packageName=a.b\n label=Shop\npackageName=a.b label=X\n label=Shop 2\n"
+                                            << "Shop 2";
+    }
+    void label_walk()
+    {
+        QFETCH(QString, output);
+        QTEST(launcher_labels(output).value("a.b"), "label");
+    }
+
+    void made_names_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "com.android.chrome" << "Chrome";
+        QTest::newRow("underscore") << "com.example.my_app" << "My App";
+        QTest::newRow("digit starts a run") << "org.sample.x2go" << "X2Go";
+        QTest::newRow("upper case") << "com.EXAMPLE.SHOP" << "Shop";
+        QTest::newRow("no dot") << "android" << "Android";
+    }
+    void made_names()
+    {
+        QFETCH(QString, package);
+        QTEST(made_app_name(package), "name");
+    }
+
+    void records_are_sorted_and_classified()
+    {
+        const QList<AppRecord> r = build_app_records({"com.b.zed", "Com.Upper", "com.a.app"}, {"com.a.app"},
+                                                     {"com.b.zed"}, {{"com.b.zed", "Zed Browser"}});
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r[0], (AppRecord{"Upper", "Com.Upper", "Enabled", "User"}));
+        QCOMPARE(r[1], (AppRecord{"App", "com.a.app", "Disabled", "User"}));
+        QCOMPARE(r[2], (AppRecord{"Zed Browser", "com.b.zed", "Enabled", "System"}));
+    }
+
+    void icon_patterns_data()
+    {
+        const QString h = "https://img.test";
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("itemprop") << "<img src=\"" + h + "/a=s180-rw\" alt=x itemprop=\"image\">" << h + "/a=s48-rw";
+        QTest::newRow("srcset") << "<img srcset=\"" + h + "/b=w240-h480 2x\">" << h + "/b=w48-h480 2x";
+        QTest::newRow("quoted =w") << "x \"" + h + "/c=w96\" y" << h + "/c=w48";
+        QTest::newRow("no = appended") << "<img srcset=\"" + h + "/d\">" << h + "/d=w48";
+        // The first pattern wins even when a later one matches earlier in the page.
+        QTest::newRow("order") << "\"" + h + "/late=w10\" <img srcset=\"" + h + "/mid=s64\"> <img src=\"" + h +
+                                      "/first=s180\" itemprop=\"image\">"
+                               << h + "/first=s48";
+        QTest::newRow("srcset before quoted") << "\"" + h + "/q=w10\" srcset=\"" + h + "/s=s96\"" << h + "/s=s48";
+        QTest::newRow("other host") << "<img src=\"https://evil.test/a=s180\" itemprop=\"image\">" << "";
+        QTest::newRow("dot is literal") << "<img srcset=\"https://imgXtest/a=s1\">" << "";
+        QTest::newRow("nothing") << "<html></html>" << "";
+    }
+    void icon_patterns()
+    {
+        QFETCH(QString, page);
+        const QString found = find_icon_address(page, "https://img.test/");
+        QTEST(found.isEmpty() ? found : sized_icon_address(found), "address");
+    }
+
+    void store_address()
+    {
+        QCOMPARE(store_page_url("https://store.test", "com.a.b"), QString("https://store.test/store/apps/details?id=com.a.b"));
+    }
+
+    void batch_answers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("disabled") << "disable" << fixture_text("android/pm-disable-user.ok.txt") << true;
+        QTest::newRow("disable refused") << "disable"
+                                         << fixture_text("android/pm-disable-user.unknown-package.android12-14.stderr.txt")
+                                         << false;
+        QTest::newRow("enabled") << "enable" << fixture_text("android/pm-enable.ok.txt") << true;
+        QTest::newRow("enable answered disabled") << "enable" << "Package a.b new state: disabled-user\n" << false;
+        QTest::newRow("uninstalled") << "uninstall" << fixture_text("android/pm-uninstall-k-user0.ok.txt") << true;
+        QTest::newRow("uninstall refused") << "uninstall"
+                                           << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt")
+                                           << false;
+    }
+    void batch_answers()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, answer);
+        QTEST(batch_succeeded(action, answer), "ok");
+    }
+
+    void refusal_is_named_by_its_first_line()
+    {
+        QCOMPARE(first_answer_line(fixture_text("android/pm-disable-user.unknown-package.android12-14.stderr.txt")),
+                 QString("Exception occurred while executing 'disable-user':"));
+        QCOMPARE(batch_command("uninstall", "a.b").join(' '), QString("shell pm uninstall -k --user 0 a.b"));
+        QCOMPARE(batch_command("disable", "a.b").join(' '), QString("shell pm disable-user --user 0 a.b"));
+    }
+
+    void install_answers()
+    {
+        const QString refused = fixture_text("android/adb-install.verification-failure.txt") +
+                                fixture_text("android/adb-install.verification-failure.stderr.txt");
+        QCOMPARE(install_outcome(refused), InstallOutcome::NeedsBypass);
+        QCOMPARE(install_outcome(fixture_text("android/adb-install.missing-split.stderr.txt")), InstallOutcome::MissingSplit);
+        QCOMPARE(install_outcome(fixture_text("android/adb-install-multiple.ok.txt")), InstallOutcome::Success);
+        QCOMPARE(install_outcome("adb: failed to install x.apk: Failure [INSTALL_FAILED_INVALID_APK]"), InstallOutcome::Failed);
+        QCOMPARE(install_args({"a.apk"}, false).join(' '), QString("install -r a.apk"));
+        QCOMPARE(install_args({"a.apk", "b.apk"}, true).join(' '),
+                 QString("install-multiple -r --bypass-low-target-sdk-block a.apk b.apk"));
+    }
+
+    void apk_paths_of_a_split_app()
+    {
+        const QStringList paths = apk_paths(fixture_text("android/pm-path.split.android11-14.txt"));
+        QCOMPARE(paths.size(), 4);
+        QVERIFY(paths.first().endsWith("/base.apk"));
+        QVERIFY(paths.first().startsWith("/data/app/"));
+    }
+
+    void backup_folder_reading()
+    {
+        QTemporaryDir dir;
+        const auto touch = [&](const QString& rel) {
+            QDir(dir.path()).mkpath(QFileInfo(dir.filePath(rel)).path());
+            QFile f(dir.filePath(rel));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        };
+        touch("com.a.one/base.apk");
+        touch("com.a.one/split_config.en.apk");
+        touch("com.a.one/data/inner.apk"); // never an APK of the package
+        touch("com.b.two/obb/main.obb");   // no APK: not a package folder
+        touch("notes.txt");
+        QList<BackupPackage> found = find_backup_packages(dir.path());
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].name, QString("com.a.one"));
+        QCOMPARE(found[0].apks.size(), 2);
+
+        // A package folder chosen directly is the one package.
+        found = find_backup_packages(dir.filePath("com.a.one"));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].name, QString("com.a.one"));
+        QCOMPARE(found[0].apks.size(), 2);
+
+        QVERIFY(find_backup_packages(dir.filePath("com.b.two")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppRules)
+#include "test_app_rules.moc"

@@ -1,0 +1,180 @@
+// The Apps page against the simulated phone: loads per filter, search, selection, batches.
+#include "apps/apps_rig.h"
+
+#include <QTest>
+
+namespace {
+const QString kLaunchQuery =
+    "shell cmd package query-activities -a android.intent.action.MAIN -c android.intent.category.LAUNCHER";
+} // namespace
+
+class TestAppsPage : public QObject {
+    Q_OBJECT
+private slots:
+    void load_per_filter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("listing"); // what the phone itself lists for the filter
+        QTest::newRow("all") << "All Apps" << "shell pm list packages" << "";
+        QTest::newRow("typed") << "abc" << "shell pm list packages" << "";
+        QTest::newRow("system") << "System Apps" << "shell pm list packages -s" << "-s";
+        QTest::newRow("user") << "User Apps" << "shell pm list packages -3" << "-3";
+        QTest::newRow("disabled") << "Disabled Apps" << "shell pm list packages -d" << "-d";
+        QTest::newRow("launchable") << "Launchable Apps" << kLaunchQuery << "launch";
+    }
+    void load_per_filter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, command);
+        QFETCH(QString, listing);
+        AppsRig rig;
+        QVERIFY(rig.load(filter));
+        const QStringList calls = rig.calls();
+        // The filter's list, the disabled and system lists, then the label query.
+        QCOMPARE(calls.mid(0, 4), QStringList({command, "shell pm list packages -d", "shell pm list packages -s", kLaunchQuery}));
+
+        QStringList expected;
+        for (const QString& id : rig.phone.packages()) {
+            if (!rig.phone.isPackageInstalled(id))
+                continue;
+            const bool system = rig.phone.hasPackageFlag(id, "system");
+            const bool enabled = rig.phone.isPackageEnabled(id);
+            if ((listing == "-s" && !system) || (listing == "-3" && system) || (listing == "-d" && enabled))
+                continue;
+            if (listing == "launch" && (!enabled || rig.phone.hasPackageFlag(id, "no_launcher")))
+                continue;
+            expected << id;
+        }
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(rig.column(2), expected);
+        QCOMPARE(rig.page().app_count_label->text(), QString("%1 apps").arg(expected.size()));
+        QVERIFY(rig.t.log_messages().contains(QString("Found %1 apps").arg(expected.size())));
+        for (int r = 0; r < rig.rows(); ++r) {
+            const QString id = rig.cell(r, 2);
+            QCOMPARE(rig.cell(r, 3), rig.phone.isPackageEnabled(id) ? QString("Enabled") : QString("Disabled"));
+            QCOMPARE(rig.cell(r, 4), rig.phone.hasPackageFlag(id, "system") ? QString("System") : QString("User"));
+        }
+    }
+
+    void names_and_one_row_per_package()
+    {
+        AppsRig rig;
+        // A second launcher activity of com.example.app: listed twice by the phone, once here.
+        rig.phone.addFault(kLaunchQuery, 0, "", 0, 1,
+                           "2 activities found:\n  Activity #0:\n    ActivityInfo:\n      packageName=com.example.app\n"
+                           "      label=\"Shop Till\"\n  Activity #1:\n    ActivityInfo:\n      packageName=com.example.app\n"
+                           "      label=null\n    ActivityInfo:\n      packageName=com.example.my_tool\n");
+        QVERIFY(rig.load("Launchable Apps"));
+        QCOMPARE(rig.column(2), QStringList({"com.example.app", "com.example.my_tool"}));
+        // The label query is sent again (the phone now answers normally: no label= lines).
+        QCOMPARE(rig.column(1), QStringList({"App", "My Tool"}));
+
+        rig.phone.addFault(kLaunchQuery, 0, "", 0, 2,
+                           "  packageName=com.example.app\n      label=\"Shop Till\"\n  packageName=com.example.app\n      label=null\n");
+        QVERIFY(rig.load("User Apps"));
+        QCOMPARE(rig.cell(rig.column(2).indexOf("com.example.app"), 1), QString("Shop Till"));
+        QCOMPARE(rig.cell(rig.column(2).indexOf("org.example.notes"), 1), QString("Notes"));
+    }
+
+    void failed_label_query_keeps_the_load()
+    {
+        AppsRig rig;
+        rig.phone.addFault(kLaunchQuery, 1, "error: closed\n", 0, 0);
+        rig.phone.addFault(kLaunchQuery, 0, "", 0, 1);
+        QVERIFY(rig.load("User Apps"));
+        QVERIFY(rig.rows() > 0);
+        QVERIFY(rig.column(1).contains("Split"));
+    }
+
+    void failed_list_keeps_the_previous_list()
+    {
+        AppsRig rig("demo", 100);
+        QVERIFY(rig.load("User Apps"));
+        const QList<AppRecord> before = rig.t.app->installed_apps.get();
+        QVERIFY(!before.isEmpty());
+        rig.phone.addFault("shell pm list packages -s", 0, "", 15, 1); // past its 60 "seconds"
+        rig.page().load_apps();
+        QVERIFY(rig.t.wait_for_log("Failed to load apps: Command timed out", 60000));
+        QCOMPARE(rig.t.app->installed_apps.get(), before);
+    }
+
+    void search_by_name_and_package_ignoring_case()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("All Apps"));
+        const int all = rig.rows();
+        const int calls = int(rig.calls().size());
+        rig.search("CHROME");
+        QCOMPARE(rig.column(2), QStringList({"com.android.chrome"}));
+        rig.search("split");           // by name ("Split") and package
+        QCOMPARE(rig.column(2), QStringList({"com.example.split"}));
+        rig.search("Services Framework"); // no: names are made from ids, "Gsf"
+        QCOMPARE(rig.rows(), 0);
+        QCOMPARE(rig.page().app_count_label->text(), QString("0 apps"));
+        rig.search("gsf");
+        QCOMPARE(rig.column(1), QStringList({"Gsf"}));
+        rig.search("");
+        QCOMPARE(rig.rows(), all);
+        QCOMPARE(int(rig.calls().size()), calls); // the search never asks the phone
+    }
+
+    void select_all_acts_on_the_rows_shown()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("All Apps"));
+        rig.page().app_tree->selectionModel()->select(rig.page().app_proxy->index(0, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        rig.search("com.example");
+        QVERIFY(rig.page().get_selected_packages().isEmpty()); // a rebuild drops the selection
+        rig.page().select_all_apps();
+        QCOMPARE(rig.page().get_selected_packages(),
+                 QStringList({"com.example.app", "com.example.kiosk", "com.example.split"}));
+        rig.page().deselect_all_apps();
+        QVERIFY(rig.page().get_selected_packages().isEmpty());
+    }
+
+    void batch_goes_on_past_a_refusal_and_reloads()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("User Apps"));
+        rig.search("com.example");
+        rig.page().select_all_apps();
+        rig.phone.removePackage("com.example.kiosk"); // gone since the load: the phone refuses
+        rig.t.dialogs->answer_yes_no(true);
+        rig.phone.clearCalls();
+        rig.page().batch_app_action("disable");
+        QCOMPARE(rig.t.dialogs->texts("question"), QStringList({"Disable 3 app(s)?"}));
+        QVERIFY(rig.t.wait_for_log("Found 3 apps", 60000));
+        const QStringList log = rig.t.log_messages();
+        QVERIFY(log.contains("Disabled: com.example.app"));
+        QVERIFY(log.contains("Disabled: com.example.split"));
+        QVERIFY(!log.contains("Disabled: com.example.kiosk"));
+        QVERIFY(log.contains("Failed com.example.kiosk: Exception occurred while executing 'disable-user':"));
+        QCOMPARE(rig.calls().mid(0, 4), QStringList({"shell pm disable-user --user 0 com.example.app",
+                                                     "shell pm disable-user --user 0 com.example.kiosk",
+                                                     "shell pm disable-user --user 0 com.example.split",
+                                                     "shell pm list packages -3"}));
+        QVERIFY(rig.drain_and_show());
+        QCOMPARE(rig.cell(rig.column(2).indexOf("com.example.app"), 3), QString("Disabled"));
+    }
+
+    void refusals_and_empty_selection()
+    {
+        AppsRig rig;
+        rig.page().batch_app_action("uninstall");
+        QCOMPARE(rig.t.dialogs->texts("info"), QStringList({"No apps selected"}));
+        QVERIFY(rig.load("User Apps"));
+        rig.page().select_all_apps();
+        rig.phone.clearCalls();
+        rig.page().batch_app_action("uninstall"); // answered "No"
+        QVERIFY(rig.t.drain());
+        QVERIFY(rig.calls().isEmpty());
+        rig.t.app->device_connected = false;
+        rig.page().load_apps();
+        QCOMPARE(rig.t.dialogs->texts("info").last(), QString("No device connected"));
+    }
+};
+
+QTEST_MAIN(TestAppsPage)
+#include "test_apps_page.moc"
