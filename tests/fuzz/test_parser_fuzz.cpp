@@ -9,6 +9,13 @@
 #include "device/device_stats.h"
 #include "device/install_state.h"
 #include "setup/provisioning_rules.h"
+#include "apps/app_listing.h"
+#include "apps/backup_layout.h"
+#include "apps/batch_action.h"
+#include "apps/icon_address.h"
+#include "permissions/grant_rules.h"
+#include "security/lockdown_rules.h"
+#include "coinbox/esptool_output.h"
 
 #include <QMap>
 #include <QTest>
@@ -24,10 +31,24 @@ void keep(bool b) { g_sink = g_sink + (b ? 1 : 0); }
 
 struct Target {
     const char* name;
-    QStringList fixtures; // under tests/fixtures/android
+    QStringList fixtures; // under tests/fixtures/android, or "<folder>/<name>" under tests/fixtures
     QStringList tokens;   // the words the parser looks for
     std::function<void(const QString&)> parse;
 };
+
+void keep(const QStringList& l)
+{
+    for (const QString& s : l)
+        keep(s);
+}
+
+// The judges of phone answers read a whole process result: the mutated text is tried as the
+// answer on stdout with a clean exit and as the answer on stderr with a failed one.
+void judge_both_ways(const QString& t, const std::function<void(const ProcessResult&)>& judge)
+{
+    judge(ProcessResult{0, t, QString()});
+    judge(ProcessResult{1, QString(), t});
+}
 
 void keep_size(const std::optional<SizeStats>& s)
 {
@@ -129,6 +150,123 @@ QList<Target> targets()
              keep(disable_accepted(0, t.toLower()));
              keep(reinstall_counted(t));
          }},
+        {"app list and labels",
+         {"pm-list-packages.all.txt", "pm-list-packages.third-party.txt", "pm-list-packages.disabled.txt",
+          "pm-list-packages.system.txt", "pm-list-packages.filter-nomatch.txt",
+          "cmd-package-query-activities.launcher.android13-14.txt", "cmd-package-query-activities.launcher.brief.txt",
+          "cmd-package-query-activities.launcher.components.txt", "cmd-package-query-activities.none.txt"},
+         {"package:", "packageName=", "label=", "label=null", "ActivityInfo:", "\n  ", "/"},
+         [](const QString& t) {
+             const QStringList packages = package_lines(t);
+             const QStringList launchable = activity_packages(t);
+             const QMap<QString, QString> labels = launcher_labels(t);
+             const QSet<QString> some(launchable.begin(), launchable.end());
+             const QList<AppRecord> records = build_app_records(packages + launchable, some, some, labels);
+             g_sink = g_sink + records.size();
+             for (const QString& p : packages)
+                 keep(made_app_name(p));
+         }},
+        {"pm path and install answers",
+         {"pm-path.single-apk.android10.txt", "pm-path.single-apk.android11-14.txt", "pm-path.split.android11-14.txt",
+          "pm-path.system-app.txt", "pm-path.unknown.txt", "adb-install.success.adb-modern.txt",
+          "adb-install.missing-split.stderr.txt", "adb-install-multiple.ok.txt",
+          "adb-install-multiple.missing-split.stderr.txt", "adb-install.verification-failure.stderr.txt",
+          "adb-install.bypass-flag.android12-13.stderr.txt"},
+         {"package:", "/data/app/", "base.apk", "split_", "Success", "INSTALL_FAILED_VERIFICATION_FAILURE",
+          "INSTALL_FAILED_MISSING_SPLIT"},
+         [](const QString& t) {
+             const QStringList apks = apk_paths(t);
+             keep(install_args(apks, !apks.isEmpty()));
+             g_sink = g_sink + int(install_outcome(t));
+         }},
+        {"store page icon address",
+         {"store/details-page.handwritten.html"},
+         {"https://play-lh.googleusercontent.com/", "itemprop=\"image\"", "srcset=\"", "src=\"", "=w", "=s", "\""},
+         [](const QString& t) {
+             const QString found = find_icon_address(t, QStringLiteral("https://play-lh.googleusercontent.com/"));
+             keep(sized_icon_address(found));
+             keep(sized_icon_address(t.left(200)));
+         }},
+        {"batch action answers",
+         {"pm-enable.ok.txt", "pm-disable-user.ok.txt", "pm-disable-user.unknown-package.android12-14.stderr.txt",
+          "pm-uninstall-k-user0.ok.txt", "pm-uninstall-k-user0.not-installed-for-user.txt", "pm-uninstall.ok.txt",
+          "pm-uninstall.not-installed.txt", "pm-uninstall.device-owner-app.txt"},
+         {"new state: disabled-user", "new state: enabled", "Success", "Failure", "\n"},
+         [](const QString& t) {
+             for (const char* action : {"disable", "enable", "uninstall"})
+                 keep(batch_succeeded(QString::fromLatin1(action), t));
+             keep(first_answer_line(t));
+         }},
+        {"grant answers",
+         {"am-start.component.ok.txt", "am-start.component-missing.stderr.txt",
+          "am-start.action-data-unresolved.stderr.txt", "am-start.unknown-package.stderr.txt",
+          "am-start.delivered-to-top.stderr.txt", "appops-set.ok.txt", "appops-set.bad-mode.stderr.txt",
+          "appops-set.unknown-package.stderr.txt", "appops-set.unknown-op.android10-11.stderr.txt",
+          "dumpsys-deviceidle-whitelist.added.txt", "dumpsys-deviceidle-whitelist.no-prefix.txt",
+          "dumpsys-deviceidle-whitelist.unknown-package.txt", "cmd-package-set-home-activity.ok.txt",
+          "cmd-package-set-home-activity.fail.txt", "cmd-package-set-home-activity.bad-component.txt"},
+         {"Error", "Error type 3", "Added: ", "Success", "Starting: Intent"},
+         [](const QString& t) {
+             judge_both_ways(t, [](const ProcessResult& r) {
+                 keep(screen_opened(r));
+                 keep(appop_granted(r));
+                 keep(idle_whitelist_added(r));
+                 keep(home_activity_set(r));
+                 for (const GrantStep& step : grant_all_steps())
+                     keep(step.accepted(r));
+             });
+         }},
+        {"home activity",
+         {"cmd-package-resolve-activity.home.android13-14.txt", "cmd-package-resolve-activity.home.brief.txt",
+          "cmd-package-resolve-activity.home-ambiguous.brief.txt",
+          "cmd-package-resolve-activity.home-launcher-disabled.brief.txt", "cmd-package-resolve-activity.none.txt",
+          "dumpsys-package-r-home.txt", "dumpsys-package-r-activity.excerpt.txt"},
+         {"packageName=", "name=", "filter", "android", "com.halvencor.brenvolauncher/", "\n", " "},
+         [](const QString& t) {
+             const QString resolved = home_package_from_resolve(t);
+             const QString dumped = home_package_from_dump(t);
+             g_sink = g_sink + int(home_kind(resolved)) + int(home_kind(dumped));
+         }},
+        {"restriction answers",
+         {"dpm-add-user-restriction.android11.stderr.txt", "dpm-add-user-restriction.android14.txt",
+          "settings-put-global.ok.txt", "am-start.component.ok.txt", "am-start.component-missing.stderr.txt"},
+         {"unknown command", "Unknown command", "Error type 3", "Exception", "\n"},
+         [](const QString& t) {
+             judge_both_ways(t, [](const ProcessResult& r) {
+                 for (const SaCommand& c : sa_commands()) {
+                     const LogLine line = judge_sa_command(c.description, r);
+                     keep(line.message);
+                 }
+                 keep(reset_screen_opened(r));
+             });
+         }},
+        {"esptool output",
+         {"esptool/v4.chip_id.ok.txt", "esptool/v5.chip_id.ok.txt", "esptool/v4.flash_id.detect.ok.txt",
+          "esptool/v5.flash_id.detect.ok.txt", "esptool/v4.11.flash_id.info.ok.txt", "esptool/v4.flash_id.info.ok.txt",
+          "esptool/v4.flash_id.no-serial-data.txt", "esptool/v4.flash_id.wrong-boot-mode.txt",
+          "esptool/v4.flash_id.port-missing.windows.txt", "esptool/v5.flash_id.port-missing.txt",
+          "esptool/v4.write_flash.ok.txt", "esptool/v4.write_flash.erase.ok.txt",
+          "esptool/v4.write_flash.serial-exception.txt", "esptool/v4.write_flash.chip-stopped-responding.txt",
+          "esptool/v4.write_flash.write-timeout.txt", "esptool/v5.write_flash.ok.txt",
+          "esptool/v5.3.write_flash.ok.txt", "esptool/v5.write_flash.ok.term-xterm.txt",
+          "esptool/v5.write_flash.erase.ok.txt", "esptool/v5.write_flash.serial-exception.txt",
+          "esptool/v4.erase_flash.ok.txt", "esptool/v4.erase_flash.stream-stopped.txt", "esptool/v5.erase_flash.ok.txt"},
+         {"Chip is ", "Chip type:", "Hash of data verified", "Chip erase completed", "Writing at 0x", " (100 %)",
+          " %", "\x1b[", "\x1b[2K\r", "\r", "A fatal error occurred"},
+         [](const QString& t) {
+             keep(strip_escape_sequences(t));
+             if (const auto chip = parse_chip_line(t))
+                 keep(short_chip_name(*chip));
+             keep(short_chip_name(t.left(40)));
+             if (const auto p = last_progress_percent(t))
+                 g_sink = g_sink + qsizetype(*p);
+             for (int code : {0, 2}) {
+                 keep(flash_succeeded(code, t));
+                 keep(erase_succeeded(code, t));
+             }
+             keep(flash_log_lines(t));
+             keep(info_lines(t));
+         }},
     };
 }
 } // namespace
@@ -150,7 +288,7 @@ private slots:
         const Target target = targets()[index];
         QStringList corpus;
         for (const QString& f : target.fixtures)
-            corpus << fixture_text(QStringLiteral("android/") + f);
+            corpus << fixture_text(f.contains(QLatin1Char('/')) ? f : QStringLiteral("android/") + f);
         // The recorded outputs themselves first, then the mutations. Seed: the target's row.
         for (const QString& c : corpus)
             target.parse(c);
