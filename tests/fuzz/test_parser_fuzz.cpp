@@ -252,7 +252,8 @@ QList<Target> targets()
           "esptool/v5.write_flash.erase.ok.txt", "esptool/v5.write_flash.serial-exception.txt",
           "esptool/v4.erase_flash.ok.txt", "esptool/v4.erase_flash.stream-stopped.txt", "esptool/v5.erase_flash.ok.txt"},
          {"Chip is ", "Chip type:", "Hash of data verified", "Chip erase completed", "Writing at 0x", " (100 %)",
-          " %", "\x1b[", "\x1b[2K\r", "\r", "A fatal error occurred"},
+          " %", "] 45.2% 8192/65536 bytes", "\x1b[", "\x1b[2K\r", "\x1b]0;", "\x07", "\x1b(B", "\r", "(",
+          "A fatal error occurred"},
          [](const QString& t) {
              keep(strip_escape_sequences(t));
              if (const auto chip = parse_chip_line(t))
