@@ -6,10 +6,13 @@
 #include "stall_monitor.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
+#include "apps/app_table_model.h"
+#include "apps/apps_page.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QTemporaryDir>
 
@@ -46,6 +49,17 @@ struct Phase {
 bool has_call(const PhoneSim& phone, const QString& call)
 {
     return phone.calls().contains(call);
+}
+
+// Gives the phone user apps until `total` packages are installed for user 0.
+void fill_packages(PhoneSim& phone, int total)
+{
+    int installed = 0;
+    for (const QString& id : phone.packages())
+        installed += phone.isPackageInstalled(id) ? 1 : 0;
+    for (int i = 0; installed < total; ++i, ++installed)
+        phone.addPackage(QStringLiteral("com.example.bench.app%1").arg(i, 3, 10, QLatin1Char('0')),
+                         QStringLiteral("Bench App %1").arg(i));
 }
 } // namespace
 
@@ -92,6 +106,13 @@ int main(int argc, char** argv)
             [&] { return has_call(phone, QStringLiteral("shell dumpsys account")); });
     measure(QStringLiteral("statistics read"), [&] { phone.clearCalls(); t.app->device->_fetch_device_stats(); },
             [&] { return has_call(phone, QStringLiteral("shell dumpsys battery")); });
+    // The whole list ("All Apps") so every package is a row; the icon pass runs too, against the
+    // closed local port TestApp gives as the store address, so it stays offline.
+    const int app_count = 300;
+    fill_packages(phone, app_count);
+    t.app->apps->app_filter->setCurrentText(QStringLiteral("All Apps"));
+    measure(QStringLiteral("Apps page load of %1 apps").arg(app_count), [&] { t.app->apps->load_apps(); },
+            [&] { return t.app->apps->app_proxy->rowCount() == app_count; });
 
     for (const Phase& p : phases)
         bench::report(QStringLiteral("UI stall: %1").arg(p.name), p.longest_ms, anchor, QStringLiteral("ms"),
