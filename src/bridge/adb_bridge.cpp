@@ -1,6 +1,7 @@
 // Finding and running the Android Debug Bridge.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "bridge/tool_run.h"
 
 namespace {
 QString adb_file_name()
@@ -43,13 +44,6 @@ ProcessResult Bridge::run_adb(const QStringList& args, int timeout_s)
     if (several_devices_listed_ && !serial.isEmpty())
         full = QStringList{QStringLiteral("-s"), serial} + args;
     m.log(QStringLiteral("$ adb ") + full.join(QLatin1Char(' ')), LogLevel::Command);
-    try {
-        return run_process(path, full, timeout_s * m.timings.adb_timeout_unit_ms);
-    } catch (const CommandTimeout&) {
-        m.log(QStringLiteral("Command timed out"), LogLevel::Error);
-        throw;
-    } catch (const CommandFailed& e) {
-        m.log(QStringLiteral("Error: %1").arg(error_text(e)), LogLevel::Error);
-        throw;
-    }
+    const int timeout_ms = timeout_s * m.timings.adb_timeout_unit_ms;
+    return run_tool_logged(m, [&] { return run_process(path, full, timeout_ms); });
 }

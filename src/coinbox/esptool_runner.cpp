@@ -1,6 +1,7 @@
 // Finding and running the flashing tool.
 #include "app/brenvo_manager.h"
 #include "coinbox/coinbox_page.h"
+#include "bridge/tool_run.h"
 #include "coinbox/esptool_output.h"
 
 QString CoinboxPage::get_esptool_path() const
@@ -22,20 +23,14 @@ ProcessResult CoinboxPage::run_esptool(const QStringList& args, int timeout_s,
         throw ToolNotFound("ESPTool not found");
     m.log(QStringLiteral("$ esptool ") + args.join(QLatin1Char(' ')), LogLevel::Command);
     const int timeout_ms = timeout_s * m.timings.esptool_timeout_unit_ms;
-    try {
-        ProcessResult r = on_output ? run_process_streaming(path, args, timeout_ms, on_output)
-                                    : run_process(path, args, timeout_ms);
-        // Colour codes would hide the texts the operations look for; see esptool_output.h.
-        r.stdout_text = strip_escape_sequences(r.stdout_text);
-        r.stderr_text = strip_escape_sequences(r.stderr_text);
-        return r;
-    } catch (const CommandTimeout&) {
-        m.log(QStringLiteral("Command timed out"), LogLevel::Error);
-        throw;
-    } catch (const CommandFailed& e) {
-        m.log(QStringLiteral("Error: %1").arg(error_text(e)), LogLevel::Error);
-        throw;
-    }
+    ProcessResult r = run_tool_logged(m, [&] {
+        return on_output ? run_process_streaming(path, args, timeout_ms, on_output)
+                         : run_process(path, args, timeout_ms);
+    });
+    // Colour codes would hide the texts the operations look for; see esptool_output.h.
+    r.stdout_text = strip_escape_sequences(r.stdout_text);
+    r.stderr_text = strip_escape_sequences(r.stderr_text);
+    return r;
 }
 
 void CoinboxPage::check_esptool_version()
