@@ -233,6 +233,12 @@ void BrenvoManager::_check_scrollbar(QScrollArea* scrollable_frame)
 {
     if (!scrollable_frame || !scrollable_frame->widget())
         return;
+    // Switching the bar moves the viewport, which resizes the content and calls back in here;
+    // the outer check decides, so a bar that flips back and forth cannot recurse without end.
+    static const char* const kChecking = "scroll_check_running";
+    if (scrollable_frame->property(kChecking).toBool())
+        return;
+    scrollable_frame->setProperty(kChecking, true);
     QWidget* content = scrollable_frame->widget();
     if (content->layout())
         content->layout()->activate();
@@ -240,6 +246,7 @@ void BrenvoManager::_check_scrollbar(QScrollArea* scrollable_frame)
     // at is the same with and without the bar, and showing the bar cannot take it away again.
     const QWidget* viewport = scrollable_frame->viewport();
     show_vertical_bar(scrollable_frame, needed_height(content, viewport->width()) > viewport->height());
+    scrollable_frame->setProperty(kChecking, false);
 }
 
 void BrenvoManager::_setup_scrollbar_autohide(QScrollArea* scrollable_frame)
