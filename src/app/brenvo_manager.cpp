@@ -58,6 +58,8 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     about = std::make_unique<AboutPage>(*this);
 
     setup_styles();
+    // The grids' icons wait until the window is up (initial_setup): its first frame shows none.
+    kit->icons.hold();
     create_ui();
 
     QTimer::singleShot(timings.initial_setup_ms, this, [this] { initial_setup(); });
@@ -101,6 +103,7 @@ bool BrenvoManager::require_device()
 
 void BrenvoManager::initial_setup()
 {
+    kit->icons.release();
     log(QStringLiteral("%1 v%2").arg(QString::fromLatin1(APP_NAME), QString::fromLatin1(APP_VERSION)));
     log(QStringLiteral("Platform: %1").arg(platform_system(settings)));
     bridge->check_adb();

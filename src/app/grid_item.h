@@ -1,5 +1,6 @@
 #pragma once
-#include <QPixmap>
+#include "app/pending_pixmap.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,6 @@ struct GridItem {
 // The two images of one icon-grid cell, kept for as long as the cell exists.
 struct GridCellIcons {
     QPointer<QWidget> cell;
-    QPixmap normal;
-    QPixmap hover;
+    PendingPixmap normal;
+    PendingPixmap hover;
 };

@@ -9,6 +9,7 @@
 
 namespace {
 constexpr const char* kGridHolder = "icon_grid_holder";
+constexpr int kGridIconSize = 50;
 
 // The grid layout that holds `frame`'s cells. A frame without a layout gets a grid layout; a frame
 // laid out otherwise gets a holder widget with a grid layout at the end of its layout, reused by
@@ -44,12 +45,7 @@ QGridLayout* icon_grid_layout(QWidget* frame, bool create)
 
 QImage WidgetKit::_draw_icon(const QString& name, const QString& color, int size) const
 {
-    const QString key = name + QLatin1Char('|') + color + QLatin1Char('|') + QString::number(size);
-    std::lock_guard lock(drawn_icons_mutex_);
-    auto it = drawn_icons_.constFind(key);
-    if (it == drawn_icons_.constEnd())
-        it = drawn_icons_.insert(key, draw_icon_image(name, QColor(color), size));
-    return *it;
+    return icons.now(name, color, size);
 }
 
 void WidgetKit::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>& items, int cols)
@@ -60,9 +56,11 @@ void WidgetKit::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>& ite
     QGridLayout* grid = icon_grid_layout(grid_frame, true);
     for (int i = 0; i < items.size(); ++i) {
         const GridItem& item = items[i];
-        const QPixmap normal = QPixmap::fromImage(_draw_icon(item.icon, item.color));
-        const QPixmap hover = QPixmap::fromImage(_draw_icon(item.icon, item.hover_color));
-        auto* cell = new IconGridCell(item.caption, normal, hover, item.command, grid->parentWidget());
+        // Drawn beside the rest of the page; a cell takes its images when it is first shown.
+        const PendingPixmap normal = icons.later(item.icon, item.color, kGridIconSize);
+        const PendingPixmap hover = icons.later(item.icon, item.hover_color, kGridIconSize);
+        auto* cell = new IconGridCell(item.caption, normal, hover, QSize(kGridIconSize, kGridIconSize), item.command,
+                                      grid->parentWidget());
         // Top-aligned so the images of a row line up whatever the captions' line counts.
         grid->addWidget(cell, i / cols, i % cols, Qt::AlignHCenter | Qt::AlignTop);
         cell->show();
@@ -74,6 +72,7 @@ void WidgetKit::_build_icon_grid(QWidget* grid_frame, const QList<GridItem>& ite
             });
         });
     }
+    icons.start_queued();
 }
 
 void WidgetKit::_clear_icon_grid(QWidget* grid_frame)

@@ -13,8 +13,8 @@ constexpr int kCellPadding = 12;
 constexpr int kCaptionGap = 4;
 } // namespace
 
-IconGridCell::IconGridCell(const QString& caption, const QPixmap& normal, const QPixmap& hover,
-                           std::function<void()> command, QWidget* parent)
+IconGridCell::IconGridCell(const QString& caption, const PendingPixmap& normal, const PendingPixmap& hover,
+                           const QSize& image_size, std::function<void()> command, QWidget* parent)
     : QWidget(parent), normal_(normal), hover_(hover), command_(std::move(command))
 {
     setObjectName(QStringLiteral("grid_cell"));
@@ -29,8 +29,7 @@ IconGridCell::IconGridCell(const QString& caption, const QPixmap& normal, const 
 
     image_ = new QLabel(this);
     image_->setObjectName(QStringLiteral("grid_icon"));
-    image_->setPixmap(normal_);
-    image_->setFixedSize(normal_.size());
+    image_->setFixedSize(image_size);
     image_->setStyleSheet(QStringLiteral("background: transparent;"));
     image_->setCursor(Qt::PointingHandCursor);
     image_->setAccessibleName(spoken);
@@ -49,10 +48,12 @@ bool IconGridCell::eventFilter(QObject* watched, QEvent* event)
     if (watched == image_) {
         switch (event->type()) {
         case QEvent::Enter:
-            image_->setPixmap(hover_);
+            image_taken_ = true;
+            image_->setPixmap(hover_.get());
             break;
         case QEvent::Leave:
-            image_->setPixmap(normal_);
+            image_taken_ = true;
+            image_->setPixmap(normal_.get());
             break;
         case QEvent::MouseButtonPress:
             run_command();
@@ -100,6 +101,26 @@ void IconGridCell::paintEvent(QPaintEvent* e)
     p.setPen(QPen(QColor(QString::fromLatin1(ACCENT_COLOR)), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 8, 8);
+}
+
+void IconGridCell::showEvent(QShowEvent* e)
+{
+    take_image();
+    QWidget::showEvent(e);
+}
+
+void IconGridCell::take_image() const
+{
+    if (image_taken_)
+        return;
+    image_taken_ = true;
+    image_->setPixmap(normal_.get());
+}
+
+QLabel* IconGridCell::image_label() const
+{
+    take_image();
+    return image_;
 }
 
 void IconGridCell::run_command()

@@ -61,28 +61,39 @@ int to_byte(float v)
 
 } // namespace
 
-QImage lanczos_resize(const QImage& src, int width, int height, int lobes)
+QImage lanczos_resize(QImage src, int width, int height, int lobes)
 {
     if (src.isNull() || width <= 0 || height <= 0 || lobes <= 0)
         return {};
-    const QImage in = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int in_w = in.width();
-    const int in_h = in.height();
-
-    // Horizontal pass: in_h rows of width x 4 channels (a, r, g, b), premultiplied. Each source
-    // row is unpacked to floats once; every tap then reads plain floats.
+    // In place when the caller handed its only copy over.
+    src.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const int in_w = src.width();
+    const int in_h = src.height();
     const std::vector<Taps> htaps = filter_taps(in_w, width, lobes);
-    std::vector<float> mid(size_t(in_h) * width * 4);
+    const std::vector<Taps> vtaps = filter_taps(in_h, height, lobes);
+
+    // The horizontal pass makes rows of width x 4 channels (a, r, g, b), premultiplied, as the
+    // vertical pass first needs them. Only the rows one output row reads are kept, in a ring:
+    // the rows an output row starts at never go back up, so a row is dropped once passed.
+    size_t ring_rows = 1;
+    for (const Taps& t : vtaps)
+        ring_rows = std::max(ring_rows, t.weights.size());
+    const size_t row_floats = size_t(width) * 4;
+    std::vector<float> ring(ring_rows * row_floats);
     std::vector<float> row(size_t(in_w) * 4);
-    for (int y = 0; y < in_h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+    int next_row = 0; // the first source row not filtered yet
+
+    // One source row through the horizontal filter, into its place in the ring. The row is
+    // unpacked to floats once; every tap then reads plain floats.
+    auto filter_row = [&](int y) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         for (int x = 0; x < in_w; ++x) {
             row[size_t(x) * 4 + 0] = float(qAlpha(line[x]));
             row[size_t(x) * 4 + 1] = float(qRed(line[x]));
             row[size_t(x) * 4 + 2] = float(qGreen(line[x]));
             row[size_t(x) * 4 + 3] = float(qBlue(line[x]));
         }
-        float* out = &mid[size_t(y) * width * 4];
+        float* out = &ring[(size_t(y) % ring_rows) * row_floats];
         for (int x = 0; x < width; ++x) {
             const Taps& t = htaps[x];
             const float* p = &row[size_t(t.first) * 4];
@@ -99,19 +110,20 @@ QImage lanczos_resize(const QImage& src, int width, int height, int lobes)
             out[x * 4 + 2] = g;
             out[x * 4 + 3] = b;
         }
-    }
+    };
 
-    // Vertical pass: whole rows at a time (same order of sums per pixel), then into the result.
-    const std::vector<Taps> vtaps = filter_taps(in_h, height, lobes);
+    // Vertical pass: whole rows at a time (the same order of sums per pixel), then into the result.
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
-    const size_t row_floats = size_t(width) * 4;
     std::vector<float> acc(row_floats);
     for (int y = 0; y < height; ++y) {
         const Taps& t = vtaps[y];
+        const int last = t.first + int(t.weights.size());
+        for (; next_row < last; ++next_row)
+            filter_row(next_row);
         std::fill(acc.begin(), acc.end(), 0.0f);
         for (size_t k = 0; k < t.weights.size(); ++k) {
             const float w = t.weights[k];
-            const float* src_row = &mid[size_t(t.first + int(k)) * row_floats];
+            const float* src_row = &ring[(size_t(t.first + int(k)) % ring_rows) * row_floats];
             for (size_t i = 0; i < row_floats; ++i)
                 acc[i] += w * src_row[i];
         }

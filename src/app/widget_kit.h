@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QString>
 #include <functional>
-#include <mutex>
 
 #include "app/grid_item.h"
+#include "app/icon_drawer.h"
 #include <QList>
 #include <QObject>
 
@@ -55,11 +55,11 @@ public:
     void _clear_icon_grid(QWidget* grid_frame);
     // The two images of every grid cell that exists, in build order.
     QList<GridCellIcons> _grid_icons;
+    // Draws the icons (the grids repeat a handful of them on every rebuild). The grids' icons are
+    // drawn on a thread of their own, held back while the window is being put up.
+    mutable IconDrawer icons;
 
 private:
     // Context of the kit's own connections: they end with the kit.
     QObject lifetime_;
-    // Drawn icons by name, colour and size: the grids repeat a handful of them on every rebuild.
-    mutable QHash<QString, QImage> drawn_icons_;
-    mutable std::mutex drawn_icons_mutex_;
 };

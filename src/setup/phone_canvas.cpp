@@ -13,35 +13,19 @@ PhoneCanvas::PhoneCanvas(const QSize& size, const QColor& background, QWidget* p
 
 void PhoneCanvas::set_picture(const QPixmap& picture)
 {
-    pending_ = {};
-    picture_ = picture;
+    picture_ = PendingPixmap(picture);
     update();
 }
 
 void PhoneCanvas::set_picture(std::shared_future<QImage> pending, qreal device_pixel_ratio)
 {
-    pending_ = std::move(pending);
-    pending_dpr_ = device_pixel_ratio;
-    picture_ = QPixmap();
+    picture_ = PendingPixmap(std::move(pending), device_pixel_ratio);
     update();
-}
-
-void PhoneCanvas::take_pending() const
-{
-    if (!pending_.valid())
-        return;
-    const QImage image = pending_.get();
-    pending_ = {};
-    if (image.isNull())
-        return;
-    picture_ = QPixmap::fromImage(image);
-    picture_.setDevicePixelRatio(pending_dpr_);
 }
 
 QPixmap PhoneCanvas::picture() const
 {
-    take_pending();
-    return picture_;
+    return picture_.get();
 }
 
 int PhoneCanvas::create_text(QPoint centre, const QString& text, const QFont& font, const QColor& fill,
@@ -139,11 +123,10 @@ void PhoneCanvas::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    take_pending();
-    if (!picture_.isNull()) {
-        const QSize logical = picture_.deviceIndependentSize().toSize();
+    if (const QPixmap& picture = picture_.get(); !picture.isNull()) {
+        const QSize logical = picture.deviceIndependentSize().toSize();
         const QPoint top_left((width() - logical.width()) / 2, (height() - logical.height()) / 2);
-        p.drawPixmap(QRect(top_left, logical), picture_);
+        p.drawPixmap(QRect(top_left, logical), picture);
     }
     for (const Item& item : items_) {
         if (!item.visible || item.text.isEmpty())

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 #include <future>
+
+#include "app/pending_pixmap.h"
 #include <vector>
 
 // A fixed-size drawing surface with a background picture and text items. Each text item is
@@ -54,11 +56,7 @@ private:
     QRect layout_rect(const Item& item) const;
     int flags(const Item& item) const;
 
-    void take_pending() const;
-
     QColor background_;
-    mutable QPixmap picture_;
-    mutable std::shared_future<QImage> pending_;
-    qreal pending_dpr_ = 1.0;
+    PendingPixmap picture_;
     std::vector<Item> items_; // id = index + 1
 };

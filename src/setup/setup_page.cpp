@@ -159,8 +159,9 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
     const qreal dpr = phone_canvas->devicePixelRatioF();
     const QSize size = QSize(kCanvasWidth, kCanvasHeight) * dpr;
     phone_canvas->set_picture(std::async(std::launch::async, [dir = m.asset_dir, size] {
-                                  const QImage picture = phone_picture(dir);
-                                  return picture.isNull() ? QImage() : lanczos_resize(picture, size.width(), size.height());
+                                  QImage picture = phone_picture(dir);
+                                  return picture.isNull() ? QImage()
+                                                          : lanczos_resize(std::move(picture), size.width(), size.height());
                               }).share(),
                               dpr);
     auto text_item = [this](int dy, const QString& text, int points, bool bold, const char* fill, int wrap,

@@ -1,4 +1,6 @@
+#include "app/icon_drawer.h"
 #include "app/icon_grid_cell.h"
+#include "app/icon_painter.h"
 #include "app/palette.h"
 #include "support/test_app.h"
 #include "app/widget_kit.h"
@@ -63,6 +65,7 @@ private slots:
     void rebuild_leaves_no_stale_cells_data();
     void rebuild_leaves_no_stale_cells();
     void a_cell_may_rebuild_its_own_grid();
+    void held_icons_are_drawn_on_demand_and_after_release();
 
 private:
     QList<IconGridCell*> cells_in_layout() const;
@@ -167,8 +170,8 @@ void IconGridTest::hover_swaps_only_the_image()
         const QImage normal = as_argb(t.app->kit->_draw_icon(QString::fromLatin1(kIcons[i]), QStringLiteral("#2F649C")));
         const QImage hover = as_argb(t.app->kit->_draw_icon(QString::fromLatin1(kIcons[i]), QStringLiteral("#F44336")));
         QVERIFY(normal != hover);
-        QCOMPARE(t.app->kit->_grid_icons[i].normal.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), normal);
-        QCOMPARE(t.app->kit->_grid_icons[i].hover.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), hover);
+        QCOMPARE(t.app->kit->_grid_icons[i].normal.get().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), normal);
+        QCOMPARE(t.app->kit->_grid_icons[i].hover.get().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), hover);
 
         QLabel* caption = cell->caption_label();
         caption->ensurePolished();
@@ -328,6 +331,22 @@ void IconGridTest::a_cell_may_rebuild_its_own_grid()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(frame->findChildren<IconGridCell*>().size(), 4);
     QCOMPARE(t.app->kit->_grid_icons.size(), 4);
+}
+
+// While the window is put up the drawer only queues; a picture needed before release is drawn by
+// whoever needs it (no wait on a thread that never started), the rest on release, all alike.
+void IconGridTest::held_icons_are_drawn_on_demand_and_after_release()
+{
+    IconDrawer drawer;
+    drawer.hold();
+    const PendingPixmap asked = drawer.later(QStringLiteral("shield"), QStringLiteral("#2F649C"), 50);
+    const PendingPixmap queued = drawer.later(QStringLiteral("reboot"), QStringLiteral("#F44336"), 50);
+    const PendingPixmap again = drawer.later(QStringLiteral("shield"), QStringLiteral("#2F649C"), 50);
+    QCOMPARE(as_argb(asked.get().toImage()), as_argb(draw_icon_image(QStringLiteral("shield"), QColor(0x2F649C), 50)));
+    QCOMPARE(as_argb(again.get().toImage()), as_argb(asked.get().toImage()));
+    drawer.release();
+    QCOMPARE(as_argb(queued.get().toImage()), as_argb(draw_icon_image(QStringLiteral("reboot"), QColor(0xF44336), 50)));
+    QCOMPARE(as_argb(drawer.now(QStringLiteral("reboot"), QStringLiteral("#F44336"), 50)), as_argb(queued.get().toImage()));
 }
 
 QTEST_MAIN(IconGridTest)
