@@ -1,5 +1,5 @@
 // Memory: peak resident memory 5 s after the window shows, the demo program against a fresh
-// simulated phone versus the bare 40-button window, runs alternating.
+// simulated phone versus the bare 40-button window, runs alternating; on an X display and offscreen.
 #include "harness.h"
 #include <QCoreApplication>
 
@@ -18,17 +18,21 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = 3;
-    std::vector<double> program, anchor;
-    for (int i = 0; i < runs; ++i) {
-        bench::FreshPhone phone;
-        if (!phone.ok())
-            return 1;
-        program.push_back(peak_after_show(bench::demo_program(), phone.environment()));
-        anchor.push_back(peak_after_show(bench::anchor_program(), phone.environment()));
-        if (program.back() < 0 || anchor.back() < 0)
-            return 1;
+    for (const std::unique_ptr<bench::Display>& display : bench::displays()) {
+        std::vector<double> program, anchor;
+        for (int i = 0; i < runs; ++i) {
+            bench::FreshPhone phone;
+            if (!phone.ok())
+                return 1;
+            const QProcessEnvironment env = display->apply(phone.environment());
+            program.push_back(peak_after_show(bench::demo_program(), env));
+            anchor.push_back(peak_after_show(bench::anchor_program(), env));
+            if (program.back() < 0 || anchor.back() < 0)
+                return 1;
+        }
+        bench::report(QStringLiteral("peak memory 5 s, %1").arg(display->name()), bench::median(program),
+                      bench::median(anchor), QStringLiteral("MiB"),
+                      QStringLiteral("median of %1, goal ratio <= 1.6").arg(runs));
     }
-    bench::report(QStringLiteral("peak memory 5 s after shown"), bench::median(program), bench::median(anchor),
-                  QStringLiteral("MiB"), QStringLiteral("median of %1, goal ratio <= 1.6").arg(runs));
     return 0;
 }

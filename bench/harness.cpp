@@ -71,6 +71,70 @@ QProcessEnvironment FreshPhone::environment() const
     return env;
 }
 
+std::unique_ptr<Display> Display::x_server()
+{
+    std::unique_ptr<Display> d(new Display);
+    d->server_ = std::make_unique<QProcess>();
+    // -displayfd: the server picks a free display number and writes it to standard output.
+    d->server_->setStandardErrorFile(QProcess::nullDevice());
+    d->server_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (d->server_->waitForStarted(5000) && !out.contains('\n') && waited.elapsed() < 10000) {
+        if (d->server_->waitForReadyRead(1000))
+            out += d->server_->readAllStandardOutput();
+        if (d->server_->state() == QProcess::NotRunning)
+            break;
+    }
+    bool ok = false;
+    const int number = QString::fromLatin1(out).trimmed().toInt(&ok);
+    if (ok)
+        d->display_ = QStringLiteral(":%1").arg(number);
+    else
+        d->server_.reset();
+    return d;
+}
+
+std::unique_ptr<Display> Display::offscreen()
+{
+    return std::unique_ptr<Display>(new Display);
+}
+
+Display::~Display()
+{
+    if (server_ && server_->state() != QProcess::NotRunning) {
+        server_->terminate();
+        if (!server_->waitForFinished(5000))
+            server_->kill();
+        server_->waitForFinished(5000);
+    }
+}
+
+QProcessEnvironment Display::apply(QProcessEnvironment env) const
+{
+    if (is_x()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display_);
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    return env;
+}
+
+std::vector<std::unique_ptr<Display>> displays()
+{
+    std::vector<std::unique_ptr<Display>> list;
+    if (std::unique_ptr<Display> x = Display::x_server(); x->is_x())
+        list.push_back(std::move(x));
+    else
+        std::printf("(no Xvfb here: the window benchmarks run offscreen only)\n");
+    list.push_back(Display::offscreen());
+    return list;
+}
+
 int FreshPhone::call_count() const
 {
     QFile f(dir_.path() + QStringLiteral("/calls.log"));
@@ -81,6 +145,10 @@ int FreshPhone::call_count() const
 
 WindowRun::WindowRun(const QString& program, const QProcessEnvironment& env)
 {
+    // The window before this one is still being taken down for a while after it was killed (the
+    // kernel freeing its memory, the X server dropping its windows): started at once, this run
+    // would pay for it. Runs alternate, so without this pause the anchor paid for the program.
+    sleep_ms(500);
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setStandardErrorFile(QProcess::nullDevice());

@@ -33,7 +33,31 @@ private:
     bool ok_ = false;
 };
 
-// One started window program. The clock starts just before the process is started.
+// Where the window programs draw. A user's desktop is an X display; the benchmarks that start
+// windows measure on a private X server (Xvfb) when the machine has one, and also offscreen
+// (no display server at all: the program's own cost with the least around it).
+class Display {
+public:
+    // Starts a private Xvfb; is_x() is false (and nothing runs) when Xvfb could not be started.
+    static std::unique_ptr<Display> x_server();
+    static std::unique_ptr<Display> offscreen();
+    ~Display();
+    bool is_x() const { return !display_.isEmpty(); }
+    QString name() const { return is_x() ? QStringLiteral("X display") : QStringLiteral("offscreen"); }
+    // `env` with this display (or the offscreen platform) chosen.
+    QProcessEnvironment apply(QProcessEnvironment env) const;
+
+private:
+    Display() = default;
+    std::unique_ptr<QProcess> server_;
+    QString display_; // ":N"
+};
+
+// The displays to measure on: the private X display first when there is one, then offscreen.
+std::vector<std::unique_ptr<Display>> displays();
+
+// One started window program. It starts half a second after it is made, once the machine has
+// settled from the run before; the clock starts just before the process is started.
 class WindowRun {
 public:
     WindowRun(const QString& program, const QProcessEnvironment& env);
