@@ -74,7 +74,9 @@ int main(int argc, char** argv)
     phone.activate();
     TestApp t;
     t.start();
-    t.app->bridge->check_adb();
+    // As in the program: the start-up work (bridge check, version lists, the grids' icons) is over
+    // before the first poll, 0.5 s against 2 s after start.
+    t.app->initial_setup();
     run_until([&] { return t.app->running_tasks() == 0; });
     idle_for(1000); // the first frame of the window is painted here, before the watch
 
