@@ -8,6 +8,7 @@
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "security/security_page.h"
+#include "stall_monitor.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 
@@ -65,18 +66,6 @@ int main(int argc, char** argv)
     app.device_connected = true;
     const double anchor = command_ms(app, 10);
 
-    // Ticks every 2 ms on the UI thread; the longest gap between two ticks is the stall.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last_tick = 0;
-    double stall = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last_tick)
-            stall = std::max(stall, (now - last_tick) / 1e6);
-        last_tick = now;
-    });
     QTimer refresher;
     double refresh_ms = 0; // the longest refresh, measured around the call
     QObject::connect(&refresher, &QTimer::timeout, [&] {
@@ -92,13 +81,14 @@ int main(int argc, char** argv)
         app.security->detect_current_launcher();
     });
     app.device->auto_detect_device();
-    ticker.start(2);
+    StallMonitor monitor;
     refresher.start(150);
     actions.start(200);
     QEventLoop loop;
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
-    ticker.stop();
+    // The refresh's own command is a hold of the UI thread like any other here.
+    const double stall = std::max(monitor.longest_ms(), monitor.longest_command_ms());
     refresher.stop();
     actions.stop();
     t.drain();

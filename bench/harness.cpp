@@ -83,12 +83,8 @@ std::unique_ptr<Display> Display::x_server()
     QByteArray out;
     QElapsedTimer waited;
     waited.start();
-    while (d->server_->waitForStarted(5000) && !out.contains('\n') && waited.elapsed() < 10000) {
-        if (d->server_->waitForReadyRead(1000))
-            out += d->server_->readAllStandardOutput();
-        if (d->server_->state() == QProcess::NotRunning)
-            break;
-    }
+    while (!out.contains('\n') && waited.elapsed() < 10000 && d->server_->waitForReadyRead(1000))
+        out += d->server_->readAllStandardOutput();
     bool ok = false;
     const int number = QString::fromLatin1(out).trimmed().toInt(&ok);
     if (ok)

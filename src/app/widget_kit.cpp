@@ -25,6 +25,17 @@ QString label_style(const char* color)
     return QStringLiteral("color: %1; background: transparent;").arg(QString::fromLatin1(color));
 }
 
+QWidget* add_page_column(QHBoxLayout* row, QWidget* parent, int left_gap, int right_gap)
+{
+    auto* column = new QWidget(parent);
+    auto* lay = new QVBoxLayout(column);
+    lay->setContentsMargins(left_gap, 0, right_gap, 0);
+    lay->setSpacing(0);
+    lay->setAlignment(Qt::AlignTop);
+    row->addWidget(column, 1);
+    return column;
+}
+
 QLabel* make_label(QWidget* parent, const QString& text, int points, bool bold, const char* color)
 {
     auto* l = new QLabel(text, parent);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,10 @@ QLabel* make_label(QWidget* parent, const QString& text, int points, bool bold, 
 
 // Gives `frame` the card look (LIGHT_GRAY, corner radius 10) used by _section_frame.
 void style_as_card(QFrame* frame);
+
+// One of a page's columns, placed in `row` with an equal share of its width: headings and cards
+// stacked from the top, `left_gap` and `right_gap` pixels kept free beside them.
+QWidget* add_page_column(QHBoxLayout* row, QWidget* parent, int left_gap = 0, int right_gap = 0);
 
 // A push button with a face colour, text colour, hover colour, corner radius and optional border.
 // Its focus mark (a 2 px border) shows only when focus came with Tab or Backtab: a click leaves

@@ -15,17 +15,6 @@ const QString kNotes = QStringLiteral(
     "Some permissions require manual enabling:\n\n\u2022 Accessibility Service\n   Must be enabled manually in\n"
     "   device settings\n\n\u2022 Auto Start\n   Opens manufacturer-specific\n   settings page");
 
-QWidget* add_column(QHBoxLayout* row, QWidget* parent)
-{
-    auto* column = new QWidget(parent);
-    auto* lay = new QVBoxLayout(column);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->setAlignment(Qt::AlignTop);
-    row->addWidget(column, 1);
-    return column;
-}
-
 // A card whose buttons fill its width, one under the other.
 QVBoxLayout* card_body(QFrame* card)
 {
@@ -45,8 +34,8 @@ void PermissionsPage::create_permissions_tab()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     content->layout()->addWidget(body);
-    build_left_column(add_column(row, body));
-    build_right_column(add_column(row, body));
+    build_left_column(add_page_column(row, body));
+    build_right_column(add_page_column(row, body));
 }
 
 void PermissionsPage::build_left_column(QWidget* column)

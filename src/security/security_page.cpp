@@ -20,17 +20,6 @@ struct Button {
     std::function<void()> command;
 };
 
-QWidget* add_column(QHBoxLayout* row, QWidget* parent, int left_gap, int right_gap)
-{
-    auto* column = new QWidget(parent);
-    auto* lay = new QVBoxLayout(column);
-    lay->setContentsMargins(left_gap, 0, right_gap, 0);
-    lay->setSpacing(0);
-    lay->setAlignment(Qt::AlignTop);
-    row->addWidget(column, 1);
-    return column;
-}
-
 QGridLayout* card_grid(QFrame* card)
 {
     auto* grid = new QGridLayout(card);
@@ -68,8 +57,8 @@ void SecurityPage::create_security_tab()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     content->layout()->addWidget(body);
-    build_left_column(add_column(row, body, 0, 10));
-    build_right_column(add_column(row, body, 10, 0));
+    build_left_column(add_page_column(row, body, 0, 10));
+    build_right_column(add_page_column(row, body, 10, 0));
 }
 
 void SecurityPage::build_left_column(QWidget* column)
