@@ -45,7 +45,7 @@ double command_ms(BrenvoManager& app, int n)
     for (int i = 0; i < n; ++i) {
         QElapsedTimer t;
         t.start();
-        app.bridge->run_adb({"shell", "dumpsys", "device_policy"});
+        app.bridge->run_adb(app.take_phone(), {"shell", "dumpsys", "device_policy"});
         worst = std::max(worst, t.nsecsElapsed() / 1e6);
     }
     return worst;

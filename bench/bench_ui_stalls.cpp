@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     };
     measure(QStringLiteral("connect"), [&] { t.app->device->auto_detect_device(); },
             [&] { return has_call(phone, QStringLiteral("shell dumpsys account")); });
-    measure(QStringLiteral("statistics read"), [&] { phone.clearCalls(); t.app->device->_fetch_device_stats(); },
+    measure(QStringLiteral("statistics read"), [&] { phone.clearCalls(); t.app->device->_fetch_device_stats(t.app->take_phone()); },
             [&] { return has_call(phone, QStringLiteral("shell dumpsys battery")); });
     // The whole list ("All Apps") so every package is a row; the icon pass runs too, against the
     // closed local port TestApp gives as the store address, so it stays offline.

@@ -93,6 +93,11 @@ void BrenvoManager::post(std::function<void()> fn, int delay_ms)
         Qt::QueuedConnection);
 }
 
+Phone BrenvoManager::take_phone() const
+{
+    return device_connected ? Phone(current_device.get()) : Phone();
+}
+
 bool BrenvoManager::require_device()
 {
     if (device_connected)

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/shared_value.h"
 #include "apps/app_record.h"
+#include "bridge/phone.h"
 #include "bridge/release_names.h"
 
 #include <QList>
@@ -107,6 +108,9 @@ public:
     int running_tasks() const { return tasks_running_->load(); }
     // UI thread: "Error" / "No device connected" when no phone is there.
     bool require_device();
+    // UI thread: the phone worked with now, for an operation to hold from start to end
+    // (invalid when none is connected).
+    Phone take_phone() const;
 
     // ---- start-up ------------------------------------------------------------------------------
     void initial_setup();

@@ -5,6 +5,9 @@
 #include "apps/apps_page.h"
 #include "apps/batch_action.h"
 #include "bridge/bridge.h"
+#include "bridge/failure_log.h"
+#include "bridge/launcher_app.h"
+#include "device/device_tracker.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -22,6 +25,24 @@ QSet<QString> as_set(const QStringList& ids)
 }
 } // namespace
 
+namespace {
+// A list command whose answer is no list: the load keeps what it had.
+class ListFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString listed_text(Bridge& bridge, const Phone& phone, const QStringList& args, int timeout_s = 60)
+{
+    const ProcessResult r = bridge.run_adb(phone, args, timeout_s);
+    if (!list_answer_ok(r.exit_code, r.combined())) {
+        const QString line = first_answer_line(r.combined());
+        throw ListFailed((line.isEmpty() ? QStringLiteral("exit status %1").arg(r.exit_code) : line).toStdString());
+    }
+    return r.stdout_text;
+}
+} // namespace
+
 void AppsPage::load_apps()
 {
     if (!m.device_connected) {
@@ -29,29 +50,45 @@ void AppsPage::load_apps()
         return;
     }
     const QString filter = app_filter->currentText();
-    m.run_task([this, filter] { _load_apps_task(filter); });
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, filter] { _load_apps_task(phone, filter); });
 }
 
-void AppsPage::_load_apps_task(const QString& filter)
+// Every list must be a list: with a failed "-d" or "-s" list Settings would show as a user app
+// and nothing as disabled, and a failed filter list would empty the table. The previous list and
+// table stay as they were then.
+void AppsPage::_load_apps_task(const Phone& phone, const QString& filter)
 {
     m.log(QStringLiteral("Loading apps..."));
     try {
-        const QString listed = m.bridge->run_adb(app_list_command(filter)).stdout_text;
+        const QString listed = listed_text(*m.bridge, phone, app_list_command(filter));
         const QStringList packages = app_list_is_activities(filter) ? activity_packages(listed) : package_lines(listed);
-        const QSet<QString> disabled = as_set(package_lines(m.bridge->run_adb({"shell", "pm", "list", "packages", "-d"}).stdout_text));
-        const QSet<QString> system = as_set(package_lines(m.bridge->run_adb({"shell", "pm", "list", "packages", "-s"}).stdout_text));
+        const QSet<QString> disabled = as_set(package_lines(listed_text(*m.bridge, phone, {"shell", "pm", "list", "packages", "-d"})));
+        const QSet<QString> system = as_set(package_lines(listed_text(*m.bridge, phone, {"shell", "pm", "list", "packages", "-s"})));
         QMap<QString, QString> labels;
         try {
-            labels = launcher_labels(m.bridge->run_adb(launcher_query_command(), 30).stdout_text);
+            labels = launcher_labels(listed_text(*m.bridge, phone, launcher_query_command(), 30));
+        } catch (const PhoneGone&) {
+            throw;
         } catch (const std::exception&) {
             // Without labels every name is made from its package id.
         }
+        // A load that ends after another phone was taken up belongs to no list shown.
+        if (m.current_device.get() != phone.serial())
+            return;
         m.installed_apps.set(build_app_records(packages, disabled, system, labels));
         m.post([this] { update_app_list(); });
         m.log(QStringLiteral("Found %1 apps").arg(packages.size()), LogLevel::Success);
     } catch (const std::exception& e) {
-        m.log(QStringLiteral("Failed to load apps: %1").arg(error_text(e)), LogLevel::Error);
+        if (!is_phone_gone(e))
+            log_failure(m, QStringLiteral("Failed to load apps: "), e);
     }
+}
+
+void AppsPage::clear_app_list()
+{
+    m.installed_apps.set({});
+    update_app_list();
 }
 
 void AppsPage::update_app_list()
@@ -91,6 +128,8 @@ QStringList AppsPage::get_selected_packages() const
 void AppsPage::batch_app_action(const QString& action)
 {
     const QStringList packages = get_selected_packages();
+    if (!m.require_device())
+        return;
     if (packages.isEmpty()) {
         m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No apps selected"));
         return;
@@ -98,21 +137,34 @@ void AppsPage::batch_app_action(const QString& action)
     const QString question = QStringLiteral("%1 %2 app(s)?").arg(batch_action_word(action)).arg(packages.size());
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), question))
         return;
-    m.run_task([this, action, packages] { _batch_task(action, packages); });
+    const Phone phone = m.take_phone();
+    if (!phone.valid()) {
+        m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("No device connected"));
+        return;
+    }
+    m.run_task([this, phone, action, packages] { _batch_task(phone, action, packages); });
 }
 
-void AppsPage::_batch_task(const QString& action, const QStringList& packages)
+// A phone that leaves mid-batch ends it: the rest counts as failed and no reload follows (the
+// list of the phone that left stays on screen).
+void AppsPage::_batch_task(const Phone& phone, const QString& action, const QStringList& packages)
 {
     for (const QString& package : packages) {
+        if (phone.stopped())
+            break;
         try {
-            const ProcessResult r = m.bridge->run_adb(batch_command(action, package));
+            const ProcessResult r = m.bridge->run_adb(phone, batch_command(action, package));
             if (batch_succeeded(action, r.combined()))
                 m.log(batch_done_line(action, package), LogLevel::Success);
             else
                 m.log(QStringLiteral("Failed %1: %2").arg(package, first_answer_line(r.combined())), LogLevel::Error);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed %1: %2").arg(package, error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed %1: ").arg(package), e);
         }
     }
+    if (phone.stopped())
+        return;
+    if (packages.contains(QString::fromLatin1(PACKAGE_NAME)))
+        m.device->refresh_after_launcher_change(phone);
     m.post([this] { load_apps(); });
 }

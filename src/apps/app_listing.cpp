@@ -128,3 +128,15 @@ QList<AppRecord> build_app_records(const QStringList& packages, const QSet<QStri
     }
     return records;
 }
+
+bool list_answer_ok(int exit_code, const QString& combined_output)
+{
+    if (exit_code != 0)
+        return false;
+    for (const QString& line : combined_output.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("error:"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("adb: error:")))
+            return false;
+    }
+    return true;
+}

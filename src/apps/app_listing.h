@@ -16,6 +16,11 @@ bool app_list_is_activities(const QString& filter);
 // The launcher query: every activity with MAIN / LAUNCHER.
 QStringList launcher_query_command();
 
+// Whether a list command's answer is a list: exit status 0 and no "error:" line (adb's own
+// failures, "adb: no devices/emulators found" with status 1, or "error: closed"). An answer that
+// is not a list says why in its first line; an empty list is still a list.
+bool list_answer_ok(int exit_code, const QString& combined_output);
+
 // "package:" lines of `pm list packages` (and `pm path`), in order, prefix removed.
 QStringList package_lines(const QString& output);
 // Package ids of the launcher query's "packageName=" lines, first occurrence only.

@@ -3,6 +3,8 @@
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"
 #include "bridge/bridge.h"
+#include "bridge/failure_log.h"
+#include "device/device_tracker.h"
 #include "bridge/package_name.h"
 #include "setup/setup_page.h"
 
@@ -28,13 +30,13 @@ QStringList native(const QStringList& paths)
 
 // Installs `apks` (one file or a split set); a verification refusal is tried exactly once more
 // with the bypass flag. Throws what the runner throws.
-InstallAnswer install_with_retry(Bridge& bridge, const QStringList& apks)
+InstallAnswer install_with_retry(Bridge& bridge, const Phone& phone, const QStringList& apks)
 {
-    const ProcessResult first = bridge.run_adb(install_args(native(apks), false), 120);
+    const ProcessResult first = bridge.run_adb(phone, install_args(native(apks), false), 120);
     const InstallOutcome outcome = install_outcome(first.combined());
     if (outcome != InstallOutcome::NeedsBypass)
         return {outcome, first.combined(), false, QString()};
-    const ProcessResult retry = bridge.run_adb(install_args(native(apks), true), 120);
+    const ProcessResult retry = bridge.run_adb(phone, install_args(native(apks), true), 120);
     const bool ok = retry.combined().contains(QLatin1String("Success"));
     return {ok ? InstallOutcome::Success : InstallOutcome::Failed, retry.combined(), true, retry.stderr_text};
 }
@@ -51,32 +53,34 @@ void AppsPage::restore_backup()
         m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No backup packages found."));
         return;
     }
-    m.run_task([this, folder] { _restore_task(folder); });
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, folder] { _restore_task(phone, folder); });
 }
 
-void AppsPage::_restore_task(const QString& folder)
+void AppsPage::_restore_task(const Phone& phone, const QString& folder)
 {
-    m.setup->disable_app_verification();
+    m.setup->disable_app_verification(phone);
     int restored = 0;
     int failed = 0;
     for (const BackupPackage& pkg : find_backup_packages(folder)) {
-        if (_restore_package(pkg))
+        if (!phone.stopped() && _restore_package(phone, pkg))
             ++restored;
         else
             ++failed;
     }
-    m.setup->enable_app_verification();
+    m.setup->enable_app_verification(phone);
     m.log(QStringLiteral("Restore: %1 ok, %2 failed").arg(restored).arg(failed),
           failed == 0 ? LogLevel::Success : LogLevel::Warning);
     if (restored > 0) {
         m.post([this, restored] {
             m.dialogs->info(m.root, QStringLiteral("Restore Complete"), QStringLiteral("Restored %1 app(s)").arg(restored));
         });
-        m.post([this] { load_apps(); }, 100);
+        if (!phone.stopped())
+            m.post([this] { load_apps(); }, 100);
     }
 }
 
-bool AppsPage::_restore_package(const BackupPackage& pkg)
+bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
 {
     // The folder's name goes into the phone's shell below: only real package ids get there.
     if (!is_valid_package_name(pkg.name)) {
@@ -85,7 +89,7 @@ bool AppsPage::_restore_package(const BackupPackage& pkg)
     }
     m.log(QStringLiteral("Installing: %1 (%2 apk(s))...").arg(pkg.name).arg(pkg.apks.size()));
     try {
-        const InstallAnswer answer = install_with_retry(*m.bridge, pkg.apks);
+        const InstallAnswer answer = install_with_retry(*m.bridge, phone, pkg.apks);
         if (answer.outcome == InstallOutcome::MissingSplit) {
             m.log(QStringLiteral("Failed %1: app requires split APKs but only base.apk was backed up \u2014 re-backup this app")
                       .arg(pkg.name), LogLevel::Error);
@@ -99,12 +103,12 @@ bool AppsPage::_restore_package(const BackupPackage& pkg)
             const QDir local(QDir(pkg.dir).filePath(kind));
             if (!local.exists() || local.isEmpty())
                 continue;
-            const QString phone = phone_data_folder(kind, pkg.name);
-            m.bridge->run_adb({"shell", "mkdir", "-p", phone});
-            m.bridge->run_adb({"push", QDir::toNativeSeparators(local.path() + QStringLiteral("/.")), phone}, 300);
+            const QString on_phone = phone_data_folder(kind, pkg.name);
+            m.bridge->run_adb(phone, {"shell", "mkdir", "-p", on_phone});
+            m.bridge->run_adb(phone, {"push", QDir::toNativeSeparators(local.path() + QStringLiteral("/.")), on_phone}, 300);
         }
     } catch (const std::exception& e) {
-        m.log(QStringLiteral("Failed %1: %2").arg(pkg.name, error_text(e)), LogLevel::Error);
+        log_failure(m, QStringLiteral("Failed %1: ").arg(pkg.name), e);
         return false;
     }
     return true;
@@ -112,21 +116,24 @@ bool AppsPage::_restore_package(const BackupPackage& pkg)
 
 void AppsPage::install_apk_file()
 {
+    if (!m.require_device())
+        return;
     const QStringList files = m.dialogs->open_files(m.root, QStringLiteral("Select APK files"),
                                                     QStringLiteral("APK files (*.apk)"));
     if (files.isEmpty())
         return;
-    m.run_task([this, files] { _install_files_task(files); });
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, files] { _install_files_task(phone, files); });
 }
 
-void AppsPage::_install_files_task(const QStringList& files)
+void AppsPage::_install_files_task(const Phone& phone, const QStringList& files)
 {
-    m.setup->disable_app_verification();
+    m.setup->disable_app_verification(phone);
     for (const QString& file : files) {
         const QString name = QFileInfo(file).fileName();
         m.log(QStringLiteral("Installing: %1").arg(name));
         try {
-            const InstallAnswer answer = install_with_retry(*m.bridge, {file});
+            const InstallAnswer answer = install_with_retry(*m.bridge, phone, {file});
             if (answer.outcome == InstallOutcome::Success)
                 m.log(QStringLiteral("Installed: %1").arg(name), LogLevel::Success);
             else if (answer.retried)
@@ -134,8 +141,11 @@ void AppsPage::_install_files_task(const QStringList& files)
             else
                 m.log(QStringLiteral("Failed: %1").arg(answer.text), LogLevel::Error);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed: "), e);
         }
     }
-    m.setup->enable_app_verification();
+    m.setup->enable_app_verification(phone);
+    // The file may have been the launcher: the phone panel and the Setup page follow.
+    if (!phone.stopped())
+        m.device->refresh_after_launcher_change(phone);
 }

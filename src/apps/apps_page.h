@@ -8,6 +8,7 @@
 #include <optional>
 
 class BrenvoManager;
+class Phone;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,8 @@ public:
 
     // ---- the app list (UI thread, loads and batches on worker tasks) -------------------------
     void load_apps();
+    // Empties the list and the table (another phone was taken up).
+    void clear_app_list();
     void update_app_list();
     void filter_app_list();
     void select_all_apps();
@@ -55,7 +58,7 @@ public:
 
     // ---- launcher-presence checks ------------------------------------------------------------
     // Is the package on the phone (blocking)? Invalid package ids are never asked for.
-    bool is_app_installed(const QString& package = QString::fromLatin1("com.halvencor.brenvolauncher"));
+    bool is_app_installed(const Phone& phone, const QString& package = QString::fromLatin1("com.halvencor.brenvolauncher"));
     // UI thread: the launcher app is installed, else "Error" box and false.
     bool check_app_installed();
 
@@ -72,19 +75,19 @@ private:
     void _build_toolbar(QWidget* column);
     void _build_table(QWidget* column);
     void _build_actions(QWidget* column);
-    void _load_apps_task(const QString& filter);
-    void _batch_task(const QString& action, const QStringList& packages);
+    void _load_apps_task(const Phone& phone, const QString& filter);
+    void _batch_task(const Phone& phone, const QString& action, const QStringList& packages);
     void _icon_pass();
     // Network phase for one package; nothing when another pass is fetching it.
     void _fetch_icon(const QString& package);
     void _keep_icon(const QString& package, const QImage& image);
     QString _icon_file(const QString& package) const;
-    void _backup_task(const QString& folder, const QStringList& packages);
-    bool _backup_package(const QString& folder, const QString& package, int& failed);
-    void _backup_data_folders(const QString& package_dir, const QString& package, int& failed);
-    void _restore_task(const QString& folder);
-    bool _restore_package(const BackupPackage& pkg);
-    void _install_files_task(const QStringList& files);
+    void _backup_task(const Phone& phone, const QString& folder, const QStringList& packages);
+    bool _backup_package(const Phone& phone, const QString& folder, const QString& package, int& failed);
+    void _backup_data_folders(const Phone& phone, const QString& package_dir, const QString& package, int& failed);
+    void _restore_task(const Phone& phone, const QString& folder);
+    bool _restore_package(const Phone& phone, const BackupPackage& pkg);
+    void _install_files_task(const Phone& phone, const QStringList& files);
 
     BrenvoManager& m;
 

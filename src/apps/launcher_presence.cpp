@@ -8,12 +8,12 @@
 #include "bridge/package_name.h"
 #include "device/install_state.h"
 
-bool AppsPage::is_app_installed(const QString& package)
+bool AppsPage::is_app_installed(const Phone& phone, const QString& package)
 {
     if (!is_valid_package_name(package))
         return false;
     try {
-        return package_listed(m.bridge->run_adb({"shell", "pm", "list", "packages", package}).stdout_text, package);
+        return package_listed(m.bridge->run_adb(phone, {"shell", "pm", "list", "packages", package}).stdout_text, package);
     } catch (const std::exception&) {
         return false;
     }
@@ -23,7 +23,7 @@ bool AppsPage::check_app_installed()
 {
     if (!m.require_device())
         return false;
-    if (!is_app_installed(QString::fromLatin1(PACKAGE_NAME))) {
+    if (!is_app_installed(m.take_phone(), QString::fromLatin1(PACKAGE_NAME))) {
         m.dialogs->error(m.root, QStringLiteral("Error"),
                        QStringLiteral("Brenvo app is not installed.\nInstall the APK first from the Setup tab."));
         return false;

@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "bridge/tool_run.h"
+#include "bridge/phone_answers.h"
 
 namespace {
 QString adb_file_name()
@@ -34,16 +35,48 @@ void Bridge::check_adb()
     }
 }
 
-ProcessResult Bridge::run_adb(const QStringList& args, int timeout_s)
+ProcessResult Bridge::run_adb_host(const QStringList& args, int timeout_s)
 {
     const QString path = get_adb_path();
     if (path.isEmpty())
         throw ToolNotFound("ADB not found");
-    QStringList full = args;
-    const QString serial = m.current_device.get();
-    if (several_devices_listed_ && !serial.isEmpty())
-        full = QStringList{QStringLiteral("-s"), serial} + args;
-    m.log(QStringLiteral("$ adb ") + full.join(QLatin1Char(' ')), LogLevel::Command);
+    m.log(QStringLiteral("$ adb ") + args.join(QLatin1Char(' ')), LogLevel::Command);
     const int timeout_ms = timeout_s * m.timings.adb_timeout_unit_ms;
-    return run_tool_logged(m, [&] { return run_process(path, full, timeout_ms); });
+    return run_tool_logged(m, [&] { return run_process(path, args, timeout_ms); });
+}
+
+// Every phone command names its phone, even when it is the only one listed: a phone swapped
+// for another within one poll period would otherwise receive the rest of the operation.
+ProcessResult Bridge::run_adb(const Phone& phone, const QStringList& args, int timeout_s)
+{
+    if (!phone.valid())
+        throw CommandFailed("No device connected");
+    if (phone.stopped())
+        throw PhoneGone(phone.serial());
+    if (!is_listed_ready(phone.serial()))
+        stop_operation(phone);
+    const ProcessResult r = run_adb_host(QStringList{QStringLiteral("-s"), phone.serial()} + args, timeout_s);
+    if (answer_says_phone_gone(r.stderr_text, phone.serial()))
+        stop_operation(phone);
+    return r;
+}
+
+void Bridge::set_ready_serials(const QStringList& serials)
+{
+    std::lock_guard lock(ready_mutex_);
+    ready_serials_ = QSet<QString>(serials.begin(), serials.end());
+}
+
+bool Bridge::is_listed_ready(const QString& serial) const
+{
+    std::lock_guard lock(ready_mutex_);
+    // Before the first listing nothing is known yet; the phone answers for itself.
+    return !ready_serials_ || ready_serials_->contains(serial);
+}
+
+void Bridge::stop_operation(const Phone& phone)
+{
+    if (phone.mark_stopped())
+        m.log(QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()), LogLevel::Warning);
+    throw PhoneGone(phone.serial());
 }

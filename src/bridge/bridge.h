@@ -1,5 +1,8 @@
 #pragma once
+#include "bridge/phone.h"
 #include "bridge/process_runner.h"
+
+#include <QSet>
 
 #include <QString>
 #include <QStringList>
@@ -18,11 +21,16 @@ public:
     // ---- the bridge runner ----------------------------------------------------------------
     QString get_adb_path() const;
     void check_adb();
-    // Throws ToolNotFound("ADB not found"), CommandTimeout or CommandFailed.
-    ProcessResult run_adb(const QStringList& args, int timeout_s = 60);
-    // Set by the device poll. While more than one entry is listed, every command names the phone
-    // worked with ("-s {current_device}" before its verb), in the logged line as well.
-    void set_several_devices_listed(bool several) { several_devices_listed_ = several; }
+    // A command for `phone`, sent as "adb -s {serial} ..." (the logged line shows it). Throws
+    // ToolNotFound("ADB not found"), CommandTimeout, CommandFailed, and PhoneGone once the phone
+    // has left: no longer listed as "device" by the latest poll, or named "not found" / "offline"
+    // by adb. The first command to find it gone logs "Stopped: phone {serial} was disconnected";
+    // from then on every command of the same operation throws without running.
+    ProcessResult run_adb(const Phone& phone, const QStringList& args, int timeout_s = 60);
+    // A host command that names no phone ("connect", "version").
+    ProcessResult run_adb_host(const QStringList& args, int timeout_s = 60);
+    // Set by every device poll: the serials listed in the state "device".
+    void set_ready_serials(const QStringList& serials);
 
     // ---- downloads and the release catalog -------------------------------------------------
     // Saves `url` as `dest_path`; false (and "Download failed: {error}" logged) on any failure,
@@ -51,5 +59,9 @@ public:
 private:
     BrenvoManager& m;
     std::mutex adb_download_mutex_;
-    std::atomic<bool> several_devices_listed_{false};
+    bool is_listed_ready(const QString& serial) const;
+    [[noreturn]] void stop_operation(const Phone& phone);
+
+    mutable std::mutex ready_mutex_;
+    std::optional<QSet<QString>> ready_serials_;
 };

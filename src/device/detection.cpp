@@ -4,6 +4,7 @@
 #include "device/device_tracker.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
+#include "apps/apps_page.h"
 #include "device/device_listing.h"
 
 #include <chrono>
@@ -43,36 +44,62 @@ void DeviceTracker::detect_devices_worker()
     schedule_next_poll();
 }
 
+// The phone worked with stays while it is listed in the state "device". When it is not (unplugged,
+// offline, swapped), that is a disconnect, even with other phones listed; taking up another
+// phone is then a connect of its own, never a silent switch.
 void DeviceTracker::apply_listing(const DeviceListing& listing)
 {
-    const bool was_connected = m.device_connected.load();
-    const QString serial = pick_current_device(listing, m.current_device.get());
-    m.current_device.set(serial);
-    m.bridge->set_several_devices_listed(needs_device_selector(listing));
-    if (!serial.isEmpty()) {
-        m.device_connected = true;
-        if (!was_connected) {
-            m.log(QStringLiteral("Device connected: %1").arg(serial), LogLevel::Success);
-            m.post([this] { _on_device_connected(); });
-        }
-    } else {
-        m.device_connected = false;
-        if (was_connected)
-            forget_disconnected_phone();
-    }
+    m.bridge->set_ready_serials(listing.serials);
+    const QString previous = m.device_connected ? m.current_device.get() : QString();
+    const QString serial = pick_current_device(listing, previous);
+    if (!previous.isEmpty() && serial != previous)
+        forget_disconnected_phone();
+    if (!serial.isEmpty() && serial != previous)
+        take_up_phone(serial);
     log_other_phones(listing, serial);
     m.post([this] { update_device_display(); });
     if (!listing.unauthorized.isEmpty() && listing.serials.isEmpty())
         m.post([this] { set_waiting_text(QStringLiteral("\u26A0 Accept USB debugging prompt on phone")); });
 }
 
+void DeviceTracker::take_up_phone(const QString& serial)
+{
+    const bool another_phone = serial != last_serial_;
+    last_serial_ = serial;
+    m.current_device.set(serial);
+    m.device_connected = true;
+    m.log(QStringLiteral("Device connected: %1").arg(serial), LogLevel::Success);
+    m.post([this, another_phone] {
+        // The list of a plain replug stays; another phone's apps are not this one's.
+        if (another_phone)
+            m.apps->clear_app_list();
+        m.security->await_phone_status();
+        _on_device_connected();
+    });
+}
+
+// Everything read from the phone that left goes with it at once, so that no page shows it or
+// acts on it (a "Disable" of the old phone's home app, a Super Admin card reading "Active").
 void DeviceTracker::forget_disconnected_phone()
 {
+    m.device_connected = false;
+    m.current_device.set(QString());
     m.log(QStringLiteral("Device disconnected"), LogLevel::Warning);
+    forget_phone_facts();
+    m.post([this] {
+        m.security->forget_phone();
+        m.setup->_apply_setup_install_state();
+    });
+}
+
+void DeviceTracker::forget_phone_facts()
+{
     m.brenvo_installed = false;
+    m.is_device_owner = false;
     m.brenvo_flavor.set(QString());
     m.device_mode.set(QStringLiteral("unknown"));
-    m.post([this] { m.setup->_apply_setup_install_state(); });
+    m.device_info.set({});
+    other_device_owner.set(QString());
 }
 
 // Each other entry is reported once while it stays listed (again if its state changes).
@@ -87,20 +114,49 @@ void DeviceTracker::log_other_phones(const DeviceListing& listing, const QString
     noticed_ = still_listed;
 }
 
+// The reads run until one finds the launcher's version (a phone just plugged in may answer late).
+// The first read that finishes already switches the Setup page and the Super Admin card, so that a
+// phone without the launcher shows its Installation section at once; a later read that finds the
+// launcher switches them again.
 void DeviceTracker::_on_device_connected()
 {
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    if (!phone.valid())
+        return;
+    m.run_task([this, phone] {
         const int attempts = m.timings.connect_attempts;
+        bool shown = false;
         for (int attempt = 1; attempt <= attempts; ++attempt) {
-            if (!m.device_connected)
+            if (!is_current(phone) || phone.stopped())
                 return;
-            get_device_info();
-            if (!m.device_info.get().value(QStringLiteral("brenvo_version")).isEmpty())
+            get_device_info(phone);
+            const bool found = !m.device_info.get().value(QStringLiteral("brenvo_version")).isEmpty();
+            if (!shown || found)
+                post_state_refreshes(phone);
+            shown = true;
+            if (found)
                 break;
             if (attempt < attempts)
                 std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.connect_retry_ms));
         }
-        m.post([this] { m.security->update_security_tab_status(); });
-        m.post([this] { update_setup_install_state(); }, 100);
+    });
+}
+
+void DeviceTracker::post_state_refreshes(const Phone& phone)
+{
+    m.post([this, phone] {
+        if (is_current(phone))
+            m.security->update_security_tab_status();
+    });
+    m.post([this, phone] { update_setup_install_state(phone); }, 100);
+}
+
+void DeviceTracker::refresh_after_launcher_change(const Phone& phone)
+{
+    m.run_task([this, phone] {
+        if (!is_current(phone))
+            return;
+        get_device_info(phone);
+        post_state_refreshes(phone);
     });
 }

@@ -1,34 +1,40 @@
 // Reading the phone's properties and the launcher's version.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "bridge/failure_log.h"
 #include "device/device_tracker.h"
 #include "bridge/launcher_app.h"
 #include "device/device_facts.h"
 
-void DeviceTracker::get_device_info()
+bool DeviceTracker::get_device_info(const Phone& phone)
 {
-    if (!m.device_connected)
-        return;
+    if (!is_current(phone))
+        return false;
     QMap<QString, QString> info;
     try {
         for (const char* prop : {"ro.product.model", "ro.product.brand", "ro.build.version.release",
                                  "ro.build.version.sdk"}) {
             const QString key = QString::fromLatin1(prop);
-            info.insert(key, m.bridge->run_adb({QStringLiteral("shell"), QStringLiteral("getprop"), key}).stdout_text.trimmed());
+            info.insert(key, m.bridge->run_adb(phone, {QStringLiteral("shell"), QStringLiteral("getprop"), key}).stdout_text.trimmed());
         }
     } catch (const std::exception& e) {
-        m.log(QStringLiteral("Failed to get device info: %1").arg(error_text(e)), LogLevel::Error);
-        return;
+        log_failure(m, QStringLiteral("Failed to get device info: "), e);
+        return false;
     }
     QString version;
     try {
-        version = parse_version_name(m.bridge->run_adb(launcher_cmd::version()).stdout_text);
+        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::version());
+        version = parse_version_name(r.stdout_text);
     } catch (const std::exception&) {
         version.clear();
     }
+    // A read that ends after its phone left (or another was taken up) describes no phone shown.
+    if (!is_current(phone) || phone.stopped())
+        return false;
     info.insert(QStringLiteral("brenvo_version"), version);
     m.brenvo_flavor.set(flavor_of(version));
     m.device_info.set(info);
     m.post([this] { update_device_display(); });
-    m.post([this] { _fetch_device_stats(); }, 100);
+    m.post([this, phone] { _fetch_device_stats(phone); }, 100);
+    return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
+#include "app/shared_value.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
+
+class Phone;
 
 class BrenvoManager;
 struct DeviceStats;
@@ -16,10 +20,16 @@ public:
     // ---- the poll (Part of the start-up timers) ---------------------------------------------
     void auto_detect_device();
     void _on_device_connected();
+    // Whether `phone` is still the phone the window shows (results of another are dropped).
+    bool is_current(const Phone& phone) const;
+    // After the launcher was installed, removed, or changed owner: the phone panel's version
+    // line, the Super Admin status and the install state are read again (worker task).
+    void refresh_after_launcher_change(const Phone& phone);
 
     // ---- information and statistics -----------------------------------------------------------
-    void get_device_info();
-    void _fetch_device_stats();
+    // Reads the properties and the launcher's version; true when they were read.
+    bool get_device_info(const Phone& phone);
+    void _fetch_device_stats(const Phone& phone);
     // UI thread: the navigation bar's indicator and the phone panel.
     void update_device_display();
     // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
@@ -30,28 +40,38 @@ public:
     void _clear_device_cards();
 
     // ---- install state and device mode (blocking reads) ------------------------------------
-    bool check_brenvo_installed();
-    bool check_device_owner();
+    bool check_brenvo_installed(const Phone& phone);
+    bool check_device_owner(const Phone& phone);
     // The same read, telling apart "not device owner" from "the dump could not be read"
     // (no phone, a failed or refused command): absent then, and `is_device_owner` kept.
-    std::optional<bool> read_device_owner();
+    std::optional<bool> read_device_owner(const Phone& phone);
     // The package of the phone's device owner: empty when there is none, absent when the dump
     // could not be read.
-    std::optional<QString> read_device_owner_package();
-    QString check_device_owner_eligible();
-    QString detect_device_mode();
+    std::optional<QString> read_device_owner_package(const Phone& phone);
+    QString check_device_owner_eligible(const Phone& phone);
+    QString detect_device_mode(const Phone& phone);
     void update_setup_install_state();
+    void update_setup_install_state(const Phone& phone);
+    // The package of an app other than the launcher that owns the phone shown (empty: none).
+    SharedValue<QString> other_device_owner;
 
 private:
     void detect_devices_worker();
     void schedule_next_poll();
     void apply_listing(const DeviceListing& listing);
     void forget_disconnected_phone();
+    void forget_phone_facts();
+    void take_up_phone(const QString& serial);
+    void post_state_refreshes(const Phone& phone);
     void log_other_phones(const DeviceListing& listing, const QString& current);
-    std::optional<QString> read_device_policy();
+    std::optional<QString> read_device_policy(const Phone& phone);
+    QString eligibility(const Phone& phone, const std::optional<QString>& policy_dump);
 
     BrenvoManager& m;
     // Other listed phones already reported, with the text they were reported with. Only the
     // poll chain touches it, one poll at a time.
     QHash<QString, QString> noticed_;
+    // The phone taken up last (kept across a disconnect: a replug of the same phone keeps the
+    // Apps list, another phone clears it). Only the poll chain touches it.
+    QString last_serial_;
 };

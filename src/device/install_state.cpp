@@ -43,6 +43,11 @@ QString device_owner_package(const QString& dump)
     return from_admin;
 }
 
+QString other_owner_of(const QString& owner_package)
+{
+    return owner_package == QLatin1String(PACKAGE_NAME) ? QString() : owner_package;
+}
+
 QString mode_from_accounts(const QString& combined_output)
 {
     static const QRegularExpression count(QStringLiteral("Accounts:\\s*(\\d+)"));

@@ -13,6 +13,8 @@ bool launcher_is_device_owner(const QString& combined_output);
 // The package named in the "Device Owner:" block of `dumpsys device_policy` (its "package=" line,
 // else its "admin=ComponentInfo{pkg/class}" line); empty when the dump has no such block.
 QString device_owner_package(const QString& dump);
+// `owner_package` when it names an app other than the launcher, else empty.
+QString other_owner_of(const QString& owner_package);
 // `dumpsys account` prints one block per user ("User UserInfo{...}:"), each with its own
 // "Accounts: N" line. "superadmin" only for one user block (or none titled) whose count is 0; "normal"
 // when any block counts accounts or several users exist (a device owner is refused either way);

@@ -1,6 +1,7 @@
 // Finding whether the launcher is installed, whether it is device owner, and the device mode.
-// Each check stores what a completed command told; without a phone or after a failed command it
-// answers false (or "unknown") and leaves the stored value alone.
+// Each check stores what a completed command told about the phone the window shows; without a
+// phone, after a failed command, or for a phone that is no longer the one shown, it answers
+// false (or "unknown") and leaves the stored value alone.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
@@ -8,37 +9,48 @@
 #include "bridge/launcher_app.h"
 #include "device/install_state.h"
 
-bool DeviceTracker::check_brenvo_installed()
+bool DeviceTracker::is_current(const Phone& phone) const
 {
-    if (!m.device_connected)
+    return phone.valid() && m.device_connected && m.current_device.get() == phone.serial();
+}
+
+bool DeviceTracker::check_brenvo_installed(const Phone& phone)
+{
+    if (!phone.valid())
         return false;
     try {
-        const bool installed = launcher_listed(m.bridge->run_adb(launcher_cmd::is_installed()).combined());
-        m.brenvo_installed = installed;
+        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::is_installed());
+        // "pm list packages" with the phone gone exits 1 with nothing listed: not an answer.
+        if (r.exit_code != 0)
+            return false;
+        const bool installed = launcher_listed(r.combined());
+        if (is_current(phone))
+            m.brenvo_installed = installed;
         return installed;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool DeviceTracker::check_device_owner()
+bool DeviceTracker::check_device_owner(const Phone& phone)
 {
-    return read_device_owner().value_or(false);
+    return read_device_owner(phone).value_or(false);
 }
 
-std::optional<bool> DeviceTracker::read_device_owner()
+std::optional<bool> DeviceTracker::read_device_owner(const Phone& phone)
 {
-    const std::optional<QString> dump = read_device_policy();
+    const std::optional<QString> dump = read_device_policy(phone);
     if (!dump)
         return std::nullopt;
     const bool owner = launcher_is_device_owner(*dump);
-    m.is_device_owner = owner;
+    if (is_current(phone))
+        m.is_device_owner = owner;
     return owner;
 }
 
-std::optional<QString> DeviceTracker::read_device_owner_package()
+std::optional<QString> DeviceTracker::read_device_owner_package(const Phone& phone)
 {
-    const std::optional<QString> dump = read_device_policy();
+    const std::optional<QString> dump = read_device_policy(phone);
     if (!dump)
         return std::nullopt;
     return device_owner_package(*dump);
@@ -46,12 +58,12 @@ std::optional<QString> DeviceTracker::read_device_owner_package()
 
 // A dump only counts when the command ran and exited 0: with the phone gone, adb answers
 // "no devices/emulators found" with status 1, which would read as "no device owner".
-std::optional<QString> DeviceTracker::read_device_policy()
+std::optional<QString> DeviceTracker::read_device_policy(const Phone& phone)
 {
-    if (!m.device_connected)
+    if (!phone.valid())
         return std::nullopt;
     try {
-        const ProcessResult r = m.bridge->run_adb(launcher_cmd::device_policy());
+        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::device_policy());
         if (r.exit_code != 0)
             return std::nullopt;
         return r.combined();
@@ -60,34 +72,66 @@ std::optional<QString> DeviceTracker::read_device_policy()
     }
 }
 
-QString DeviceTracker::check_device_owner_eligible()
+QString DeviceTracker::check_device_owner_eligible(const Phone& phone)
 {
-    if (!m.device_connected)
+    if (!phone.valid())
         return QStringLiteral("unknown");
-    if (m.is_device_owner)
+    if (is_current(phone) && m.is_device_owner)
         return QStringLiteral("superadmin");
+    return eligibility(phone, read_device_policy(phone));
+}
+
+// Another app as device owner rules Super Admin out whatever the accounts say: the launcher can
+// never become owner beside it (tests/fixtures/android/dpm-set-device-owner.already-set.*).
+QString DeviceTracker::eligibility(const Phone& phone, const std::optional<QString>& policy_dump)
+{
+    const QString other = policy_dump ? other_owner_of(device_owner_package(*policy_dump)) : QString();
+    if (is_current(phone))
+        other_device_owner.set(other);
+    if (!other.isEmpty())
+        return QStringLiteral("normal");
     try {
-        return mode_from_accounts(
-            m.bridge->run_adb({QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")}).combined());
+        const ProcessResult r =
+            m.bridge->run_adb(phone, {QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")});
+        if (r.exit_code != 0)
+            return QStringLiteral("unknown");
+        return mode_from_accounts(r.combined());
     } catch (const std::exception&) {
         return QStringLiteral("unknown");
     }
 }
 
-QString DeviceTracker::detect_device_mode()
+QString DeviceTracker::detect_device_mode(const Phone& phone)
 {
-    check_device_owner();
-    const QString mode = m.brenvo_installed ? mode_for_installed_launcher(m.brenvo_flavor.get(), m.is_device_owner)
-                                          : check_device_owner_eligible();
-    m.device_mode.set(mode);
+    const std::optional<QString> dump = read_device_policy(phone);
+    const bool owner = dump && launcher_is_device_owner(*dump);
+    if (dump && is_current(phone))
+        m.is_device_owner = owner;
+    QString mode;
+    if (m.brenvo_installed)
+        mode = mode_for_installed_launcher(m.brenvo_flavor.get(), m.is_device_owner);
+    else
+        mode = owner ? QStringLiteral("superadmin") : eligibility(phone, dump);
+    if (is_current(phone))
+        m.device_mode.set(mode);
     return mode;
 }
 
 void DeviceTracker::update_setup_install_state()
 {
-    m.run_task([this] {
-        check_brenvo_installed();
-        detect_device_mode();
-        m.post([this] { m.setup->_apply_setup_install_state(); });
+    update_setup_install_state(m.take_phone());
+}
+
+void DeviceTracker::update_setup_install_state(const Phone& phone)
+{
+    if (!phone.valid())
+        return;
+    m.run_task([this, phone] {
+        check_brenvo_installed(phone);
+        detect_device_mode(phone);
+        m.post([this, phone] {
+            if (is_current(phone))
+                m.setup->_apply_setup_install_state();
+        });
     });
 }

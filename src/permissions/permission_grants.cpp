@@ -3,6 +3,7 @@
 #include "app/brenvo_manager.h"
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
+#include "bridge/failure_log.h"
 #include "permissions/permissions_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
@@ -15,16 +16,16 @@ const QString kPkg = QString::fromLatin1(PACKAGE_NAME);
 
 // Sends `args`; logs `done` when `accepted` says the phone took it, else "Result: {first line}"
 // as a warning; a command that cannot run logs "Failed: {error}".
-void run_judged(BrenvoManager& m, const QStringList& args, bool (*accepted)(const ProcessResult&), const QString& done)
+void run_judged(BrenvoManager& m, const Phone& phone, const QStringList& args, bool (*accepted)(const ProcessResult&), const QString& done)
 {
     try {
-        const ProcessResult r = m.bridge->run_adb(args);
+        const ProcessResult r = m.bridge->run_adb(phone, args);
         if (accepted(r))
             m.log(done, LogLevel::Success);
         else
             m.log(QStringLiteral("Result: %1").arg(refusal_line(r)), LogLevel::Warning);
     } catch (const std::exception& e) {
-        m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+        log_failure(m, QStringLiteral("Failed: "), e);
     }
 }
 } // namespace
@@ -33,9 +34,10 @@ void PermissionsPage::grant_special_permission(const QString& permission)
 {
     if (!m.apps->check_app_installed())
         return;
-    m.run_task([this, permission] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, permission] {
         m.log(QStringLiteral("Granting %1...").arg(permission));
-        run_judged(m, {"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
+        run_judged(m, phone, {"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
                    QStringLiteral("Granted: %1").arg(permission));
     });
 }
@@ -44,9 +46,10 @@ void PermissionsPage::disable_battery_optimization()
 {
     if (!m.apps->check_app_installed())
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         m.log(QStringLiteral("Disabling battery optimization..."));
-        run_judged(m, launcher_cmd::battery_whitelist(), idle_whitelist_added, QStringLiteral("Battery optimization disabled"));
+        run_judged(m, phone, launcher_cmd::battery_whitelist(), idle_whitelist_added, QStringLiteral("Battery optimization disabled"));
     });
 }
 
@@ -54,9 +57,10 @@ void PermissionsPage::open_accessibility_settings()
 {
     if (!m.apps->check_app_installed())
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         m.log(QStringLiteral("Opening accessibility settings..."));
-        run_judged(m, accessibility_settings_command(), screen_opened, QStringLiteral("Enable Brenvo service on device"));
+        run_judged(m, phone, accessibility_settings_command(), screen_opened, QStringLiteral("Enable Brenvo service on device"));
     });
 }
 
@@ -64,15 +68,16 @@ void PermissionsPage::open_autostart_settings()
 {
     if (!m.apps->check_app_installed())
         return;
-    m.run_task([this] { _open_autostart_worker(); });
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] { _open_autostart_worker(phone); });
 }
 
-void PermissionsPage::_open_autostart_worker()
+void PermissionsPage::_open_autostart_worker(const Phone& phone)
 {
     m.log(QStringLiteral("Opening autostart settings..."));
     for (const AutostartEntry& entry : autostart_entries()) {
         try {
-            if (screen_opened(m.bridge->run_adb(autostart_command(entry)))) {
+            if (screen_opened(m.bridge->run_adb(phone, autostart_command(entry)))) {
                 m.log(QStringLiteral("Opened autostart settings"), LogLevel::Success);
                 return;
             }
@@ -81,10 +86,10 @@ void PermissionsPage::_open_autostart_worker()
         }
     }
     try {
-        m.bridge->run_adb(app_details_command());
+        m.bridge->run_adb(phone, app_details_command());
         m.log(QStringLiteral("Opened app settings"), LogLevel::Success);
     } catch (const std::exception& e) {
-        m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+        log_failure(m, QStringLiteral("Failed: "), e);
     }
 }
 
@@ -97,23 +102,24 @@ void PermissionsPage::grant_all_permissions()
                                               "overlay,\ndisable battery optimization, grant alarm,\nand open "
                                               "accessibility settings.")))
         return;
-    m.run_task([this] { _grant_all_worker(); });
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] { _grant_all_worker(phone); });
 }
 
-void PermissionsPage::_grant_all_worker()
+void PermissionsPage::_grant_all_worker(const Phone& phone)
 {
     m.log(QStringLiteral("Granting all permissions..."));
     QStringList failed;
     for (const GrantStep& step : grant_all_steps())
-        if (!_run_grant_step(step))
+        if (!_run_grant_step(phone, step))
             failed << step.name;
     _report_grant_all(failed);
 }
 
-bool PermissionsPage::_run_grant_step(const GrantStep& step)
+bool PermissionsPage::_run_grant_step(const Phone& phone, const GrantStep& step)
 {
     try {
-        const ProcessResult r = m.bridge->run_adb(step.args);
+        const ProcessResult r = m.bridge->run_adb(phone, step.args);
         if (step.accepted(r)) {
             m.log(step.done_line, step.done_is_warning ? LogLevel::Warning : LogLevel::Success);
             return true;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class BrenvoManager;
+class Phone;
 class QWidget;
 struct GrantStep;
 struct ProcessResult;
@@ -26,10 +27,10 @@ private:
     void build_left_column(QWidget* column);
     void build_right_column(QWidget* column);
     // Worker task parts.
-    void _open_autostart_worker();
-    void _grant_all_worker();
+    void _open_autostart_worker(const Phone& phone);
+    void _grant_all_worker(const Phone& phone);
     // One grant-all step: true when the phone accepted it.
-    bool _run_grant_step(const GrantStep& step);
+    bool _run_grant_step(const Phone& phone, const GrantStep& step);
     void _report_grant_all(const QStringList& failed);
 
     BrenvoManager& m;

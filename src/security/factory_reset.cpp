@@ -2,6 +2,7 @@
 // the reset on the phone; this program never wipes it by itself.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "bridge/failure_log.h"
 #include "security/security_page.h"
 #include "bridge/launcher_app.h"
 #include "security/lockdown_rules.h"
@@ -24,36 +25,37 @@ void SecurityPage::sa_factory_reset()
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Final Confirmation"),
                                QStringLiteral("All data will be permanently deleted. Continue?")))
         return;
-    m.run_task([this, method] { _factory_reset_worker(method); });
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, method] { _factory_reset_worker(phone, method); });
 }
 
-void SecurityPage::_factory_reset_worker(const QString& method)
+void SecurityPage::_factory_reset_worker(const Phone& phone, const QString& method)
 {
     try {
         if (method == QLatin1String("settings")) {
-            _reset_by_settings();
+            _reset_by_settings(phone);
             return;
         }
         m.log(QStringLiteral("Rebooting to recovery..."));
-        m.bridge->run_adb({"reboot", "recovery"});
+        m.bridge->run_adb(phone, {"reboot", "recovery"});
         m.log(QStringLiteral("Rebooted to recovery"), LogLevel::Success);
     } catch (const std::exception& e) {
-        m.log(QStringLiteral("Factory reset failed: %1").arg(error_text(e)), LogLevel::Error);
+        log_failure(m, QStringLiteral("Factory reset failed: "), e);
     }
 }
 
-void SecurityPage::_reset_by_settings()
+void SecurityPage::_reset_by_settings(const Phone& phone)
 {
     m.log(QStringLiteral("Enabling Settings app..."));
-    m.bridge->run_adb({"shell", "pm", "enable", "com.android.settings"});
-    m.bridge->run_adb({"shell", "pm", "install-existing", "com.android.settings"});
-    m.bridge->run_adb(launcher_cmd::force_stop());
+    m.bridge->run_adb(phone, {"shell", "pm", "enable", "com.android.settings"});
+    m.bridge->run_adb(phone, {"shell", "pm", "install-existing", "com.android.settings"});
+    m.bridge->run_adb(phone, launcher_cmd::force_stop());
     for (const QString& screen : factory_reset_screens()) {
-        if (reset_screen_opened(m.bridge->run_adb({"shell", "am", "start", "-n", screen}))) {
+        if (reset_screen_opened(m.bridge->run_adb(phone, {"shell", "am", "start", "-n", screen}))) {
             m.log(QStringLiteral("Factory reset screen opened"), LogLevel::Success);
             return;
         }
     }
-    m.bridge->run_adb({"shell", "am", "start", "-a", "android.settings.SETTINGS"});
+    m.bridge->run_adb(phone, {"shell", "am", "start", "-a", "android.settings.SETTINGS"});
     m.log(QStringLiteral("Settings opened - navigate to Reset"), LogLevel::Warning);
 }

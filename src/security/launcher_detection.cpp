@@ -1,6 +1,8 @@
 // Finding the phone's home app and disabling it.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "device/device_tracker.h"
+#include "bridge/failure_log.h"
 #include "security/security_page.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
@@ -15,46 +17,50 @@ void SecurityPage::detect_current_launcher()
     if (!m.require_device())
         return;
     detected_launcher.clear();
-    m.run_task([this] { _detect_launcher_worker(); });
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] { _detect_launcher_worker(phone); });
 }
 
-void SecurityPage::_detect_launcher_worker()
+void SecurityPage::_detect_launcher_worker(const Phone& phone)
 {
     m.log(QStringLiteral("Detecting current launcher..."));
     try {
         QString package = home_package_from_resolve(
             m.bridge
-                ->run_adb({"shell", "cmd", "package", "resolve-activity", "-a", "android.intent.action.MAIN", "-c",
+                ->run_adb(phone, {"shell", "cmd", "package", "resolve-activity", "-a", "android.intent.action.MAIN", "-c",
                            "android.intent.category.HOME"})
                 .stdout_text);
         if (package.isEmpty())
-            package = home_package_from_dump(m.bridge->run_adb({"shell", "dumpsys", "package", "r", "home"}).stdout_text);
+            package = home_package_from_dump(m.bridge->run_adb(phone, {"shell", "dumpsys", "package", "r", "home"}).stdout_text);
         switch (home_kind(package)) {
         case HomeKind::Brenvo:
             m.log(QStringLiteral("Current: Brenvo (your app)"), LogLevel::Success);
-            _show_detected(QStringLiteral("Brenvo (your app)"), SUCCESS_COLOR, QString());
+            _show_detected(phone, QStringLiteral("Brenvo (your app)"), SUCCESS_COLOR, QString());
             break;
         case HomeKind::Other:
             m.log(QStringLiteral("Current launcher: %1").arg(package), LogLevel::Success);
-            _show_detected(package, WARNING_COLOR, package);
+            _show_detected(phone, package, WARNING_COLOR, package);
             break;
         case HomeKind::Chooser:
             m.log(QStringLiteral("No default launcher set"), LogLevel::Warning);
-            _show_detected(QStringLiteral("No default launcher set"), WARNING_COLOR, QString());
+            _show_detected(phone, QStringLiteral("No default launcher set"), WARNING_COLOR, QString());
             break;
         case HomeKind::Nothing:
             m.log(QStringLiteral("Could not detect launcher"), LogLevel::Warning);
-            _show_detected(QStringLiteral("Not detected"), ERROR_COLOR, QString());
+            _show_detected(phone, QStringLiteral("Not detected"), ERROR_COLOR, QString());
             break;
         }
     } catch (const std::exception& e) {
-        m.log(QStringLiteral("Detection failed: %1").arg(error_text(e)), LogLevel::Error);
+        log_failure(m, QStringLiteral("Detection failed: "), e);
     }
 }
 
-void SecurityPage::_show_detected(const QString& text, const char* color, const QString& package)
+// A detection that ends after its phone left shows nothing: its home app is not this phone's.
+void SecurityPage::_show_detected(const Phone& phone, const QString& text, const char* color, const QString& package)
 {
-    m.post([this, text, color, package] {
+    m.post([this, phone, text, color, package] {
+        if (!m.device->is_current(phone))
+            return;
         detected_launcher = package;
         current_launcher_label->setText(text);
         current_launcher_label->setStyleSheet(label_style(color));
@@ -70,17 +76,18 @@ void SecurityPage::disable_detected_launcher()
     const QString package = detected_launcher;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Disable launcher:\n%1?").arg(package)))
         return;
-    m.run_task([this, package] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, package] {
         try {
-            const ProcessResult r = m.bridge->run_adb({"shell", "pm", "disable-user", "--user", "0", package});
+            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "disable-user", "--user", "0", package});
             if (disable_accepted(r.exit_code, r.combined())) {
                 m.log(QStringLiteral("Disabled: %1").arg(package), LogLevel::Success);
-                _show_detected(package + QStringLiteral(" (DISABLED)"), SUCCESS_COLOR, package);
+                _show_detected(phone, package + QStringLiteral(" (DISABLED)"), SUCCESS_COLOR, package);
             } else {
                 m.log(QStringLiteral("Could not disable: %1").arg(r.combined()), LogLevel::Warning);
             }
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed: "), e);
         }
     });
 }

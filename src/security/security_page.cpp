@@ -105,6 +105,6 @@ void SecurityPage::build_right_column(QWidget* column)
                     {QStringLiteral("\u2713  Enable"), [this] { toggle_custom_app(true); }},
                     {QStringLiteral("\u2716  Uninstall"), [this] { uninstall_custom_app(); }}});
 
-    kit._section_label(column, QStringLiteral("Super Admin Controls"));
+    _build_sa_heading(column);
     _build_sa_section(column);
 }

@@ -3,10 +3,12 @@
 #include <QStringList>
 
 class BrenvoManager;
+class Phone;
 class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // The Security page: launcher lock-down, system apps and the Super Admin controls.
@@ -20,7 +22,7 @@ public:
     void toggle_system_app(const QString& package, bool enable);
     void reinstall_app(const QString& package);
     // Stock home apps present on the phone, in list order (blocking).
-    QStringList get_installed_launchers();
+    QStringList get_installed_launchers(const Phone& phone);
     void toggle_default_launcher(bool enable);
     void reinstall_default_launcher();
 
@@ -37,6 +39,10 @@ public:
     // ---- Super Admin controls ---------------------------------------------------------------------
     // UI thread, blocking on one command: shows the card while the launcher is device owner.
     void update_security_tab_status();
+    // Another phone was taken up: its status is not known yet ("Checking...", buttons off).
+    void await_phone_status();
+    // The phone left: nothing read from it stays (detected home app, Super Admin card).
+    void forget_phone();
     void sa_run_adb_command(const QString& description, const QStringList& args);
     void sa_factory_reset();
 
@@ -45,18 +51,22 @@ public:
     QLineEdit* custom_package = nullptr;
     QFrame* sa_section = nullptr;
     QLabel* sa_status_label = nullptr;
+    // In the section's heading row, so that the status can be read again while the card is hidden.
+    QPushButton* sa_refresh_button = nullptr;
 
 private:
     void build_left_column(QWidget* column);
     void build_right_column(QWidget* column);
+    void _build_sa_heading(QWidget* column);
     void _build_sa_section(QWidget* column);
     void _build_sa_commands(QGridLayout* grid, int first_row);
-    void _detect_launcher_worker();
-    void _show_detected(const QString& text, const char* color, const QString& package);
+    void _detect_launcher_worker(const Phone& phone);
+    void _show_detected(const Phone& phone, const QString& text, const char* color, const QString& package);
+    void _show_sa_status(const QString& text, const char* color, bool shown, bool usable);
     // The trimmed package entry; an "Error" box (and empty text) when it is empty or not a package id.
     QString _custom_package_or_complain();
-    void _factory_reset_worker(const QString& method);
-    void _reset_by_settings();
+    void _factory_reset_worker(const Phone& phone, const QString& method);
+    void _reset_by_settings(const Phone& phone);
 
     BrenvoManager& m;
 };

@@ -1,16 +1,17 @@
 // The phone's stock home apps: which are present, switching them on and off.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "bridge/failure_log.h"
 #include "security/security_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
 
-QStringList SecurityPage::get_installed_launchers()
+QStringList SecurityPage::get_installed_launchers(const Phone& phone)
 {
     QStringList present;
     for (const QString& launcher : DEFAULT_LAUNCHERS) {
         try {
-            const ProcessResult r = m.bridge->run_adb({"shell", "pm", "list", "packages", launcher});
+            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "list", "packages", launcher});
             if (r.stdout_text.contains(launcher))
                 present << launcher;
         } catch (const std::exception&) {
@@ -24,8 +25,9 @@ void SecurityPage::toggle_default_launcher(bool enable)
 {
     if (!m.require_device())
         return;
-    m.run_task([this, enable] {
-        const QStringList present = get_installed_launchers();
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, enable] {
+        const QStringList present = get_installed_launchers(phone);
         if (present.isEmpty()) {
             m.log(QStringLiteral("No default launcher found"), LogLevel::Warning);
             return;
@@ -33,18 +35,18 @@ void SecurityPage::toggle_default_launcher(bool enable)
         for (const QString& launcher : present) {
             try {
                 if (enable) {
-                    const ProcessResult r = m.bridge->run_adb({"shell", "pm", "enable", launcher});
+                    const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", launcher});
                     if (enable_accepted(r.exit_code, r.combined()))
                         m.log(QStringLiteral("Enabled: %1").arg(launcher), LogLevel::Success);
                     else
-                        m.bridge->run_adb({"shell", "pm", "install-existing", launcher});
+                        m.bridge->run_adb(phone, {"shell", "pm", "install-existing", launcher});
                 } else {
-                    const ProcessResult r = m.bridge->run_adb({"shell", "pm", "disable-user", "--user", "0", launcher});
+                    const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "disable-user", "--user", "0", launcher});
                     if (disable_accepted(r.exit_code, r.combined()))
                         m.log(QStringLiteral("Disabled: %1").arg(launcher), LogLevel::Success);
                 }
             } catch (const std::exception& e) {
-                m.log(QStringLiteral("Failed %1: %2").arg(launcher, error_text(e)), LogLevel::Error);
+                log_failure(m, QStringLiteral("Failed %1: ").arg(launcher), e);
             }
         }
     });
@@ -54,11 +56,12 @@ void SecurityPage::reinstall_default_launcher()
 {
     if (!m.require_device())
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         int count = 0;
         for (const QString& launcher : DEFAULT_LAUNCHERS) {
             try {
-                if (reinstall_counted(m.bridge->run_adb({"shell", "pm", "install-existing", launcher}).combined())) {
+                if (reinstall_counted(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", launcher}).combined())) {
                     m.log(QStringLiteral("Reinstalled: %1").arg(launcher), LogLevel::Success);
                     ++count;
                 }

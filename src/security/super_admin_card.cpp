@@ -25,6 +25,22 @@ QLabel* sub_heading(QWidget* parent, const QString& text)
 }
 } // namespace
 
+void SecurityPage::_build_sa_heading(QWidget* column)
+{
+    auto* column_lay = qobject_cast<QBoxLayout*>(column->layout());
+    column_lay->addSpacing(15);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 5, 0);
+    QLabel* heading = make_label(column, QStringLiteral("Super Admin Controls"), 12, true, ACCENT_COLOR);
+    heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    heading->setAccessibleName(QStringLiteral("Super Admin Controls"));
+    row->addWidget(heading, 1);
+    sa_refresh_button = m.kit->_action_btn(column, QStringLiteral("\u21BB  Refresh Status"), [this] { update_security_tab_status(); });
+    row->addWidget(sa_refresh_button);
+    column_lay->addLayout(row);
+    column_lay->addSpacing(5);
+}
+
 void SecurityPage::_build_sa_section(QWidget* column)
 {
     WidgetKit& kit = *m.kit;
@@ -53,8 +69,6 @@ void SecurityPage::_build_sa_section(QWidget* column)
     grid->addLayout(status_row, 0, 0, 1, 2);
     grid->addWidget(kit._action_btn(sa_section, QStringLiteral("Remove Super Admin"), [this] { m.setup->remove_device_owner(); }),
                     1, 0);
-    grid->addWidget(kit._action_btn(sa_section, QStringLiteral("\u21BB  Refresh Status"), [this] { update_security_tab_status(); }),
-                    1, 1);
     _build_sa_commands(grid, 2);
 }
 
@@ -79,26 +93,46 @@ void SecurityPage::_build_sa_commands(QGridLayout* grid, int first_row)
 
 void SecurityPage::update_security_tab_status()
 {
-    if (m.device->check_device_owner()) {
-        sa_status_label->setText(QStringLiteral("Active"));
-        sa_status_label->setStyleSheet(label_style(SUCCESS_COLOR));
-        sa_section->show();
-    } else {
-        // The flag follows what was just found, also when no phone answered.
-        m.is_device_owner = false;
-        sa_status_label->setText(QStringLiteral("Not Active"));
-        sa_status_label->setStyleSheet(label_style(ERROR_COLOR));
-        sa_section->hide();
+    const Phone phone = m.take_phone();
+    if (phone.valid() && m.device->check_device_owner(phone)) {
+        _show_sa_status(QStringLiteral("Active"), SUCCESS_COLOR, true, true);
+        return;
     }
+    // The flag follows what was just found, also when no phone answered.
+    if (!phone.valid() || m.device->is_current(phone))
+        m.is_device_owner = false;
+    _show_sa_status(QStringLiteral("Not Active"), ERROR_COLOR, false, true);
+}
+
+void SecurityPage::await_phone_status()
+{
+    _show_sa_status(QStringLiteral("Checking..."), TEXT_SECONDARY, sa_section->isVisibleTo(sa_section->parentWidget()), false);
+}
+
+void SecurityPage::forget_phone()
+{
+    detected_launcher.clear();
+    current_launcher_label->setText(QStringLiteral("No launcher detected"));
+    current_launcher_label->setStyleSheet(label_style(TEXT_SECONDARY));
+    _show_sa_status(QStringLiteral("Not Active"), ERROR_COLOR, false, true);
+}
+
+void SecurityPage::_show_sa_status(const QString& text, const char* color, bool shown, bool usable)
+{
+    sa_status_label->setText(text);
+    sa_status_label->setStyleSheet(label_style(color));
+    sa_section->setEnabled(usable);
+    sa_section->setVisible(shown);
 }
 
 void SecurityPage::sa_run_adb_command(const QString& description, const QStringList& args)
 {
     if (!m.require_device())
         return;
-    m.run_task([this, description, args] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, description, args] {
         try {
-            const LogLine line = judge_sa_command(description, m.bridge->run_adb(args));
+            const LogLine line = judge_sa_command(description, m.bridge->run_adb(phone, args));
             m.log(line.message, line.level);
         } catch (const std::exception& e) {
             m.log(QStringLiteral("%1 failed: %2").arg(description, error_text(e)), LogLevel::Error);

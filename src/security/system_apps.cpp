@@ -1,6 +1,7 @@
 // Switching apps on and off by package id: the Settings app and any app the operator names.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "bridge/failure_log.h"
 #include "security/security_page.h"
 #include "bridge/package_answers.h"
 #include "bridge/package_name.h"
@@ -12,27 +13,28 @@ void SecurityPage::toggle_system_app(const QString& package, bool enable)
 {
     if (!m.require_device())
         return;
-    m.run_task([this, package, enable] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, package, enable] {
         try {
             if (enable) {
-                const ProcessResult r = m.bridge->run_adb({"shell", "pm", "enable", package});
+                const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", package});
                 if (enable_accepted(r.exit_code, r.combined())) {
                     m.log(QStringLiteral("Enabled: %1").arg(package), LogLevel::Success);
                     return;
                 }
-                if (reinstall_counted(m.bridge->run_adb({"shell", "pm", "install-existing", package}).combined()))
+                if (reinstall_counted(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", package}).combined()))
                     m.log(QStringLiteral("Reinstalled: %1").arg(package), LogLevel::Success);
                 else
                     m.log(QStringLiteral("Result: %1").arg(r.combined()), LogLevel::Warning);
             } else {
-                const ProcessResult r = m.bridge->run_adb({"shell", "pm", "disable-user", "--user", "0", package});
+                const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "disable-user", "--user", "0", package});
                 if (disable_accepted(r.exit_code, r.combined()))
                     m.log(QStringLiteral("Disabled: %1").arg(package), LogLevel::Success);
                 else
                     m.log(QStringLiteral("Failed: %1").arg(r.combined()), LogLevel::Error);
             }
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed: "), e);
         }
     });
 }
@@ -41,16 +43,17 @@ void SecurityPage::reinstall_app(const QString& package)
 {
     if (!m.require_device())
         return;
-    m.run_task([this, package] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, package] {
         m.log(QStringLiteral("Reinstalling: %1").arg(package));
         try {
-            const ProcessResult r = m.bridge->run_adb({"shell", "pm", "install-existing", package});
+            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "install-existing", package});
             if (reinstall_accepted(r.exit_code, r.combined()))
                 m.log(QStringLiteral("Reinstalled: %1").arg(package), LogLevel::Success);
             else
                 m.log(QStringLiteral("Result: %1").arg(r.combined()), LogLevel::Warning);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed: "), e);
         }
     });
 }
@@ -84,15 +87,16 @@ void SecurityPage::uninstall_custom_app()
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Uninstall %1?").arg(package)))
         return;
-    m.run_task([this, package] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone, package] {
         try {
-            const ProcessResult r = m.bridge->run_adb({"shell", "pm", "uninstall", "-k", "--user", "0", package});
+            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "uninstall", "-k", "--user", "0", package});
             if (uninstall_accepted(r.exit_code, r.combined()))
                 m.log(QStringLiteral("Uninstalled: %1").arg(package), LogLevel::Success);
             else
                 m.log(QStringLiteral("Could not uninstall: %1").arg(refusal_line(r)), LogLevel::Warning);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed: "), e);
         }
     });
 }

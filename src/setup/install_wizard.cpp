@@ -59,25 +59,27 @@ void SetupPage::open_install_wizard(bool super_admin)
     if (_wizard_open)
         return;
     _wizard_open = true;
+    const Phone phone = m.take_phone();
     const InstallWizardPlan& plan = super_admin ? super_admin_wizard_plan() : normal_wizard_plan();
-    WizardWindow* w = open_wizard_window(plan);
+    WizardWindow* w = open_wizard_window(plan, phone);
 
     const QString version = version_from_menu(super_admin ? selected_sa_version : selected_normal_version);
     const ApkSource src = super_admin
         ? apk_source(version, apk_dir_url(m.settings), m.names.apk_url, m.names.apk_filename, super_admin_apk_filename)
         : apk_source(version, normal_apk_dir_url(m.settings), m.names.normal_apk_url, m.names.normal_apk_filename,
                      normal_apk_filename);
-    InstallWizardRun run(m, QPointer<WizardWindow>(w), plan, version, src.url, QDir(m.base_dir).filePath(src.file_name));
+    InstallWizardRun run(m, QPointer<WizardWindow>(w), plan, phone, version, src.url,
+                         QDir(m.base_dir).filePath(src.file_name));
     m.run_task([run]() mutable { run.run(); });
 }
 
-WizardWindow* SetupPage::open_wizard_window(const InstallWizardPlan& plan)
+WizardWindow* SetupPage::open_wizard_window(const InstallWizardPlan& plan, const Phone& phone)
 {
     auto* w = new WizardWindow(m.root, plan.window_title, plan.heading, plan.steps);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->add_buttons(m.kit->_big_btn(w, QStringLiteral("\u21BB  Reboot Now"), {}), m.kit->_action_btn(w, QStringLiteral("Close"), {}));
     w->on_close = [this] { _wizard_open = false; };
-    w->on_reboot = [this, w] { _wizard_reboot(w); };
+    w->on_reboot = [this, w, phone] { _wizard_reboot(w, phone); };
     w->move(m.root->x() + m.root->width() / 2 - 250, m.root->y() + m.root->height() / 2 - 240);
     // Modal to the main window: Qt takes the grab as the window maps, no delay needed.
     w->setWindowModality(Qt::WindowModal);
@@ -86,9 +88,9 @@ WizardWindow* SetupPage::open_wizard_window(const InstallWizardPlan& plan)
     return w;
 }
 
-void SetupPage::_wizard_reboot(WizardWindow* wizard)
+void SetupPage::_wizard_reboot(WizardWindow* wizard, const Phone& phone)
 {
-    if (!send_reboot())
+    if (!send_reboot(phone))
         return; // the runner has said why; the window stays open
     _wizard_open = false;
     if (wizard) {

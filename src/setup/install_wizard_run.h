@@ -1,4 +1,6 @@
 #pragma once
+#include "bridge/phone.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -31,7 +33,7 @@ const InstallWizardPlan& normal_wizard_plan();
 // UI thread and dropped when the window was closed meanwhile; the steps go on regardless.
 class InstallWizardRun {
 public:
-    InstallWizardRun(BrenvoManager& m, QPointer<WizardWindow> window, const InstallWizardPlan& plan,
+    InstallWizardRun(BrenvoManager& m, QPointer<WizardWindow> window, const InstallWizardPlan& plan, Phone phone,
                      const QString& version, const QString& url, const QString& local_path);
 
     // Walks the steps in order; the first that fails ends the run with the bar stopped.
@@ -59,6 +61,8 @@ private:
     BrenvoManager& m;
     QPointer<WizardWindow> window;
     const InstallWizardPlan& plan;
+    // The phone the wizard was opened for; every command goes to it.
+    Phone phone;
     QString version;
     QString url;
     QString local_path;

@@ -13,8 +13,9 @@
 #include <thread>
 
 InstallWizardRun::InstallWizardRun(BrenvoManager& m, QPointer<WizardWindow> window, const InstallWizardPlan& plan,
-                                   const QString& version, const QString& url, const QString& local_path)
-    : m(m), window(std::move(window)), plan(plan), version(version), url(url), local_path(local_path)
+                                   Phone phone, const QString& version, const QString& url, const QString& local_path)
+    : m(m), window(std::move(window)), plan(plan), phone(std::move(phone)), version(version), url(url),
+      local_path(local_path)
 {
 }
 
@@ -22,10 +23,17 @@ void InstallWizardRun::run()
 {
     ui([](WizardWindow* w) { w->start_progress(); });
     using Step = bool (InstallWizardRun::*)();
+    int n = 0;
     for (Step step : {&InstallWizardRun::prepare_tools, &InstallWizardRun::fetch_apk, &InstallWizardRun::install_apk,
                       plan.activate, &InstallWizardRun::open_app}) {
+        ++n;
         if (!(this->*step)())
             return;
+        // A step that only warns on a failed command must not let the walk go on without its phone.
+        if (phone.stopped()) {
+            fail(n, QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()));
+            return;
+        }
     }
     finish();
 }
@@ -101,17 +109,17 @@ bool InstallWizardRun::install_apk()
 {
     row(3, QStringLiteral("Working..."));
     status(QStringLiteral("Installing app on device..."));
-    m.setup->disable_app_verification();
+    m.setup->disable_app_verification(phone);
     QString output;
     QString install_error;
     try {
-        output = m.bridge->run_adb(launcher_cmd::install(local_path, false), 120).combined();
+        output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120).combined();
         if (install_needs_bypass_retry(output))
-            output = m.bridge->run_adb(launcher_cmd::install(local_path, true), 120).combined();
+            output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, true), 120).combined();
     } catch (const std::exception& e) {
         install_error = error_text(e);
     }
-    m.setup->enable_app_verification();
+    m.setup->enable_app_verification(phone);
     if (!install_error.isEmpty())
         return fail(3, QStringLiteral("Install failed: %1").arg(install_error));
     if (!install_succeeded(output))
@@ -127,7 +135,7 @@ bool InstallWizardRun::make_device_owner()
     status(QStringLiteral("Setting Super Admin..."));
     QString answer;
     try {
-        answer = m.bridge->run_adb(launcher_cmd::set_device_owner()).combined();
+        answer = m.bridge->run_adb(phone, launcher_cmd::set_device_owner()).combined();
     } catch (const std::exception& e) {
         answer = error_text(e);
     }
@@ -141,6 +149,8 @@ bool InstallWizardRun::make_device_owner()
 
 bool InstallWizardRun::device_owner_refused(const QString& answer)
 {
+    if (phone.stopped())
+        return fail(4, QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()));
     m.log(QStringLiteral("Device owner failed: %1").arg(answer), LogLevel::Error);
     return fail(4, QStringLiteral("Super Admin failed: %1").arg(first_chars(answer)));
 }
@@ -149,7 +159,7 @@ bool InstallWizardRun::device_owner_refused(const QString& answer)
 // the launcher (tests/fixtures/android/dpm-set-device-owner.already-set.*).
 bool InstallWizardRun::confirm_existing_owner(const QString& answer)
 {
-    const std::optional<QString> owner = m.device->read_device_owner_package();
+    const std::optional<QString> owner = m.device->read_device_owner_package(phone);
     switch (owner_after_already(owner)) {
     case ExistingOwner::Launcher:
         row(4, QStringLiteral("Done"));
@@ -172,7 +182,7 @@ bool InstallWizardRun::make_home_app()
     row(4, QStringLiteral("Working..."));
     status(QStringLiteral("Setting as default launcher..."));
     try {
-        m.bridge->run_adb(launcher_cmd::make_home());
+        m.bridge->run_adb(phone, launcher_cmd::make_home());
         row(4, QStringLiteral("Done"));
     } catch (const std::exception&) {
         row(4, QStringLiteral("Warning"));
@@ -187,7 +197,7 @@ bool InstallWizardRun::open_app()
     status(QStringLiteral("Opening Brenvo app for configuration..."));
     bool opened = false;
     try {
-        const ProcessResult r = m.bridge->run_adb(launcher_cmd::open_app());
+        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::open_app());
         opened = launch_succeeded(r.exit_code, r.combined());
     } catch (const std::exception&) {
         opened = false;
@@ -211,7 +221,7 @@ void InstallWizardRun::finish()
         w->enable_reboot();
     });
     BrenvoManager* app = &m;
-    m.post([app] { app->device->update_setup_install_state(); });
+    m.device->refresh_after_launcher_change(phone);
     const QString done = plan.done_text;
     ui([app, done](WizardWindow* w) {
         app->dialogs->info(w, QStringLiteral("Setup Complete"),

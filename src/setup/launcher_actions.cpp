@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
+#include "bridge/failure_log.h"
 #include "device/device_tracker.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
@@ -23,40 +24,41 @@ QStringList home_settings()
 
 // Both install-verification settings set to `value`, in this order. A failure skips the rest;
 // the runner has logged it and the caller goes on.
-void put_app_verification(BrenvoManager& m, const QString& value)
+void put_app_verification(BrenvoManager& m, const Phone& phone, const QString& value)
 {
     try {
-        m.bridge->run_adb({"shell", "settings", "put", "global", "verifier_verify_adb_installs", value});
-        m.bridge->run_adb({"shell", "settings", "put", "global", "package_verifier_enable", value});
+        m.bridge->run_adb(phone, {"shell", "settings", "put", "global", "verifier_verify_adb_installs", value});
+        m.bridge->run_adb(phone, {"shell", "settings", "put", "global", "package_verifier_enable", value});
     } catch (const std::exception&) {
     }
 }
 } // namespace
 
-void SetupPage::disable_app_verification()
+void SetupPage::disable_app_verification(const Phone& phone)
 {
-    put_app_verification(m, QStringLiteral("0"));
+    put_app_verification(m, phone, QStringLiteral("0"));
 }
 
-void SetupPage::enable_app_verification()
+void SetupPage::enable_app_verification(const Phone& phone)
 {
-    put_app_verification(m, QStringLiteral("1"));
+    put_app_verification(m, phone, QStringLiteral("1"));
 }
 
 void SetupPage::close_brenvo_app()
 {
     if (!m.require_device())
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         m.log(QStringLiteral("Closing Brenvo app..."));
         try {
-            const ProcessResult r = m.bridge->run_adb(launcher_cmd::force_stop());
+            const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::force_stop());
             if (r.exit_code == 0)
                 m.log(QStringLiteral("Brenvo app closed"), LogLevel::Success);
             else
                 m.log(QStringLiteral("Failed to close app: %1").arg(r.combined().trimmed()), LogLevel::Error);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed to close app: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed to close app: "), e);
         }
     });
 }
@@ -65,16 +67,17 @@ void SetupPage::set_as_home_launcher()
 {
     if (!m.apps->check_app_installed())
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         m.log(QStringLiteral("Opening default home app settings..."));
         try {
-            const ProcessResult r = m.bridge->run_adb(home_settings());
+            const ProcessResult r = m.bridge->run_adb(phone, home_settings());
             if (r.exit_code == 0)
                 m.log(QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"), LogLevel::Success);
             else
                 m.log(QStringLiteral("Failed to open settings: %1").arg(r.combined()), LogLevel::Error);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed: "), e);
         }
     });
 }
@@ -91,13 +94,14 @@ void SetupPage::factory_reset_device()
                              QStringLiteral("LAST CHANCE: All apps, data, and settings will be permanently deleted.\n\n"
                                             "Proceed with factory reset?")))
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         m.log(QStringLiteral("Sending factory reset command..."));
         try {
-            m.bridge->run_adb({"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"});
+            m.bridge->run_adb(phone, {"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"});
             m.log(QStringLiteral("Factory reset initiated. Device will restart."), LogLevel::Success);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Factory reset failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Factory reset failed: "), e);
         }
     });
 }
@@ -108,13 +112,13 @@ void SetupPage::reboot_device()
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Reboot device?")))
         return;
-    send_reboot();
+    send_reboot(m.take_phone());
 }
 
-bool SetupPage::send_reboot()
+bool SetupPage::send_reboot(const Phone& phone)
 {
     try {
-        m.bridge->run_adb({QStringLiteral("reboot")});
+        m.bridge->run_adb(phone, {QStringLiteral("reboot")});
     } catch (const std::exception&) {
         return false; // the runner has already said why; an exception must not reach the event loop
     }
@@ -129,10 +133,11 @@ void SetupPage::set_device_owner()
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Set Brenvo as Super Admin?\nRequires no accounts on device.")))
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         m.log(QStringLiteral("Setting Super Admin..."));
         try {
-            const QString out = m.bridge->run_adb(launcher_cmd::set_device_owner()).combined();
+            const QString out = m.bridge->run_adb(phone, launcher_cmd::set_device_owner()).combined();
             switch (judge_set_device_owner(out)) {
             case DeviceOwnerOutcome::Set:
                 m.log(QStringLiteral("Super Admin set! Please reboot the device."), LogLevel::Success);
@@ -145,24 +150,25 @@ void SetupPage::set_device_owner()
                 m.log(QStringLiteral("Failed: Remove all accounts first"), LogLevel::Error);
                 break;
             case DeviceOwnerOutcome::AlreadySet:
-                report_existing_owner(out);
+                report_existing_owner(phone, out);
                 break;
             case DeviceOwnerOutcome::SeveralUsers:
             case DeviceOwnerOutcome::Failed:
                 m.log(QStringLiteral("Failed: %1").arg(out), LogLevel::Error);
                 break;
             }
+            m.device->refresh_after_launcher_change(phone);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed: "), e);
         }
     });
 }
 
 // "already" is the answer for any device owner: the device-policy dump names which app it is
 // (tests/fixtures/android/dpm-set-device-owner.already-set.*).
-void SetupPage::report_existing_owner(const QString& answer)
+void SetupPage::report_existing_owner(const Phone& phone, const QString& answer)
 {
-    const std::optional<QString> owner = m.device->read_device_owner_package();
+    const std::optional<QString> owner = m.device->read_device_owner_package(phone);
     switch (owner_after_already(owner)) {
     case ExistingOwner::Launcher:
         m.log(QStringLiteral("Super Admin already set!"), LogLevel::Success);
@@ -184,16 +190,17 @@ void SetupPage::restore_default_launcher()
                              QStringLiteral("Restore the default launcher?\n\nThis will re-enable the stock launcher\n"
                                             "and set it as the default home app.")))
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         try {
             m.log(QStringLiteral("Restoring default launcher..."));
             int count = 0;
             for (const QString& pkg : DEFAULT_LAUNCHERS) {
                 try {
-                    if (reinstall_counted(m.bridge->run_adb({"shell", "pm", "install-existing", pkg}).combined())) {
+                    if (reinstall_counted(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", pkg}).combined())) {
                         m.log(QStringLiteral("Reinstalled: %1").arg(pkg), LogLevel::Success);
                         ++count;
-                    } else if (m.bridge->run_adb({"shell", "pm", "enable", pkg}).exit_code == 0) {
+                    } else if (m.bridge->run_adb(phone, {"shell", "pm", "enable", pkg}).exit_code == 0) {
                         m.log(QStringLiteral("Enabled: %1").arg(pkg), LogLevel::Success);
                         ++count;
                     }
@@ -201,25 +208,27 @@ void SetupPage::restore_default_launcher()
                     // One package failing does not stop the others.
                 }
             }
+            if (phone.stopped())
+                return;
             if (count == 0) {
                 m.log(QStringLiteral("No default launcher found to restore"), LogLevel::Warning);
                 return;
             }
             m.log(QStringLiteral("Restored %1 launcher(s)").arg(count), LogLevel::Success);
             m.log(QStringLiteral("Opening default home app settings..."));
-            m.bridge->run_adb(home_settings());
+            m.bridge->run_adb(phone, home_settings());
             m.log(QStringLiteral("Select your preferred launcher on device"), LogLevel::Success);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Restore launcher failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Restore launcher failed: "), e);
         }
     });
 }
 
-std::optional<bool> SetupPage::clear_device_owner_and_recheck()
+std::optional<bool> SetupPage::clear_device_owner_and_recheck(const Phone& phone)
 {
-    m.bridge->run_adb(launcher_cmd::clear_device_owner());
+    m.bridge->run_adb(phone, launcher_cmd::clear_device_owner());
     std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
-    return m.device->read_device_owner();
+    return m.device->read_device_owner(phone);
 }
 
 void SetupPage::uninstall_brenvo()
@@ -229,11 +238,12 @@ void SetupPage::uninstall_brenvo()
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Uninstall Brenvo from device?\n\nThis will remove the app and all its data.\nContinue?")))
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         try {
-            if (m.device->check_device_owner()) {
+            if (m.device->check_device_owner(phone)) {
                 m.log(QStringLiteral("Removing Super Admin before uninstall..."));
-                if (clear_device_owner_and_recheck().value_or(false)) {
+                if (clear_device_owner_and_recheck(phone).value_or(false)) {
                     m.log(QStringLiteral("Cannot remove Super Admin remotely. Remove it from the app first."), LogLevel::Error);
                     m.post([this] {
                         m.dialogs->error(m.root, QStringLiteral("Error"),
@@ -244,19 +254,21 @@ void SetupPage::uninstall_brenvo()
                 }
             }
             m.log(QStringLiteral("Uninstalling Brenvo..."));
-            const ProcessResult r = m.bridge->run_adb(launcher_cmd::uninstall());
+            const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::uninstall());
             const QString out = r.combined().trimmed();
             if (r.exit_code == 0 && out.contains(QLatin1String("Success"))) {
                 m.log(QStringLiteral("Brenvo uninstalled!"), LogLevel::Success);
-                m.brenvo_installed = false;
+                if (m.device->is_current(phone))
+                    m.brenvo_installed = false;
                 m.post([this] { _apply_setup_install_state(); });
+                m.device->refresh_after_launcher_change(phone);
                 m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Brenvo has been uninstalled.")); }, 100);
             } else {
                 m.log(QStringLiteral("Uninstall failed: %1").arg(out), LogLevel::Error);
                 m.post([this, out] { m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Uninstall failed:\n%1").arg(out)); });
             }
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Uninstall failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Uninstall failed: "), e);
         }
     });
 }
@@ -269,10 +281,11 @@ void SetupPage::remove_device_owner()
                              QStringLiteral("Remove Super Admin?\n\nYou can restore it later using 'Set Super Admin'\nin "
                                             "the Device Manager (requires no accounts on device).\n\nContinue?")))
         return;
-    m.run_task([this] {
+    const Phone phone = m.take_phone();
+    m.run_task([this, phone] {
         try {
             m.log(QStringLiteral("Removing Super Admin..."));
-            const std::optional<bool> still_owner = clear_device_owner_and_recheck();
+            const std::optional<bool> still_owner = clear_device_owner_and_recheck(phone);
             if (!still_owner) {
                 // Only a dump that was read proves the removal (the phone may have been
                 // unplugged during the wait); the stored owner flag stays as it was.
@@ -280,7 +293,7 @@ void SetupPage::remove_device_owner()
             } else if (!*still_owner) {
                 m.log(QStringLiteral("Super Admin removed!"), LogLevel::Success);
                 m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Super Admin removed!")); });
-                m.post([this] { m.security->update_security_tab_status(); }, 100);
+                m.device->refresh_after_launcher_change(phone);
             } else {
                 m.log(QStringLiteral("Could not remove remotely."), LogLevel::Warning);
                 m.post([this] {
@@ -291,7 +304,7 @@ void SetupPage::remove_device_owner()
                 });
             }
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("Failed: "), e);
         }
     });
 }

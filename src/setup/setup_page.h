@@ -9,6 +9,7 @@
 #include <optional>
 
 class BrenvoManager;
+class Phone;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -89,7 +90,7 @@ public:
     bool _wizard_open = false;
     // The open wizard's window; null once it was closed.
     QPointer<WizardWindow> _wizard;
-    void _wizard_reboot(WizardWindow* wizard);
+    void _wizard_reboot(WizardWindow* wizard, const Phone& phone);
 
     // ---- launcher app actions --------------------------------------------------------------
     void close_brenvo_app();
@@ -101,8 +102,8 @@ public:
     void factory_reset_device();
     void remove_device_owner();
     // Wrapped around every install; run on the caller's worker task.
-    void disable_app_verification();
-    void enable_app_verification();
+    void disable_app_verification(const Phone& phone);
+    void enable_app_verification(const Phone& phone);
 
 private:
     // Builders of the page, one per section, in screen order.
@@ -115,14 +116,14 @@ private:
     void _build_grid_items();
 
     void open_install_wizard(bool super_admin);
-    WizardWindow* open_wizard_window(const InstallWizardPlan& plan);
+    WizardWindow* open_wizard_window(const InstallWizardPlan& plan, const Phone& phone);
     // Asks the launcher to give up device owner, waits, and checks again; true while it still is,
     // absent when the check could not read the phone's device-policy dump.
-    std::optional<bool> clear_device_owner_and_recheck();
+    std::optional<bool> clear_device_owner_and_recheck(const Phone& phone);
     // Enable Superadmin after an "already" answer: names the app that owns the phone.
-    void report_existing_owner(const QString& answer);
+    void report_existing_owner(const Phone& phone, const QString& answer);
     // Sends "reboot" and logs "Reboot command sent"; false (nothing more logged) when it could not run.
-    bool send_reboot();
+    bool send_reboot(const Phone& phone);
 
     BrenvoManager& m;
 };

@@ -1,5 +1,6 @@
 // Switching the Setup page's sections and rebuilding its grids for the phone's state.
 #include "app/brenvo_manager.h"
+#include "device/device_tracker.h"
 #include "setup/setup_page.h"
 #include "app/widget_kit.h"
 #include "setup/setup_view.h"
@@ -71,7 +72,7 @@ void SetupPage::_apply_setup_install_state()
 void SetupPage::_apply_device_mode_ui()
 {
     const QString mode = m.device_mode.get();
-    const ModeStatus status = mode_status_for(mode, m.is_device_owner);
+    const ModeStatus status = mode_status_for(mode, m.is_device_owner, m.device->other_device_owner.get());
     mode_status_label->setText(status.text);
     mode_status_label->setStyleSheet(label_style(status.color));
     if (!m.brenvo_installed) {

@@ -26,8 +26,10 @@ InstallCards install_cards_for(const QString& device_mode)
     return {true, true};
 }
 
-ModeStatus mode_status_for(const QString& device_mode, bool is_device_owner)
+ModeStatus mode_status_for(const QString& device_mode, bool is_device_owner, const QString& other_owner)
 {
+    if (device_mode == QLatin1String("normal") && !other_owner.isEmpty())
+        return {QStringLiteral("Another app is device owner: %1").arg(other_owner), WARNING_COLOR};
     if (device_mode == QLatin1String("superadmin")) {
         if (is_device_owner)
             return {QStringLiteral("\u2713 Super Admin mode active"), SUCCESS_COLOR};

@@ -31,7 +31,8 @@ struct ModeStatus {
     QString text;
     const char* color = nullptr;
 };
-ModeStatus mode_status_for(const QString& device_mode, bool is_device_owner);
+// `other_owner` names another app that is the phone's device owner (empty: none).
+ModeStatus mode_status_for(const QString& device_mode, bool is_device_owner, const QString& other_owner = QString());
 
 // The commands grid's heading and its item lists, in order.
 struct AdvGrid {

@@ -20,9 +20,12 @@ struct AppsRig {
     TestHttpServer store{TestHttpServer::Scheme::Https};
     TestApp t;
     QByteArray saved_path = qgetenv("PATH");
+    // The serial the simulated phone of the profile is listed with.
+    const QString serial;
 
     // `adb_unit_ms`: how long one second of a bridge time-out lasts (short ones for time-out tests).
     explicit AppsRig(const QString& profile = QStringLiteral("demo"), int adb_unit_ms = 1000)
+        : serial(profile == QLatin1String("empty") ? QStringLiteral("SIM0001") : QStringLiteral("28141FDH2000AB"))
     {
         phone.makePhone(profile);
         phone.setServerRunning(true);
@@ -36,7 +39,7 @@ struct AppsRig {
         });
         t.app->bridge->check_adb();
         t.app->device_connected = true;
-        t.app->current_device.set(QStringLiteral("28141FDH2000AB"));
+        t.app->current_device.set(serial);
     }
     ~AppsRig()
     {
@@ -79,13 +82,7 @@ struct AppsRig {
             out << cell(r, c);
         return out;
     }
-    // The calls the program made, without the device polls.
-    QStringList calls() const
-    {
-        QStringList out;
-        for (const QString& c : phone.calls())
-            if (c != QLatin1String("devices") && c != QLatin1String("start-server"))
-                out << c;
-        return out;
-    }
+    // The calls the program made to the phone, without the device polls and without the
+    // "-s {serial}" each must carry.
+    QStringList calls() const { return phone.phoneCalls(serial); }
 };

@@ -76,6 +76,7 @@ private slots:
         QCOMPARE(files_below(out.filePath("com.example.kiosk")), QStringList({"base.apk"}));
 
         FreshPhone fresh;
+        rig.t.app->current_device.set("SIM0001"); // taken up by the poll in the program proper
         QVERIFY(!fresh.phone.packageExists("com.example.split"));
         rig.t.dialogs->answer_folder(out.path());
         rig.page().restore_backup();
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(fresh.phone.phoneFile(kObb), QByteArray(3000, 'o'));
         QCOMPARE(fresh.phone.phoneFile(kSave), QByteArray("level=7\n"));
         QCOMPARE(fresh.phone.phoneFile("/sdcard/Android/data/com.example.app/files/report.json").size(), 12345);
-        const QStringList calls = fresh.phone.calls();
+        const QStringList calls = fresh.phone.phoneCalls("SIM0001");
         QCOMPARE(calls.filter(QRegularExpression("^install-multiple -r \\S+ \\S+ \\S+ \\S+$")).size(), 1);
         QVERIFY(calls.contains("shell mkdir -p /sdcard/Android/obb/com.example.split"));
         QVERIFY(calls.contains("push " + out.filePath("com.example.split/obb") + "/. /sdcard/Android/obb/com.example.split"));

@@ -26,11 +26,11 @@ private slots:
         write_script(path_dir.path(), "adb", "echo path");
         set_path(path_dir.path());
         QCOMPARE(t.app->bridge->get_adb_path(), QDir(tools(t)).filePath("adb"));
-        QCOMPARE(t.app->bridge->run_adb({"version"}).stdout_text, QString("tools\n"));
+        QCOMPARE(t.app->bridge->run_adb_host({"version"}).stdout_text, QString("tools\n"));
 
         // Nothing is cached: once the tools folder is gone, PATH is used.
         QVERIFY(QFile::remove(QDir(tools(t)).filePath("adb")));
-        QCOMPARE(t.app->bridge->run_adb({"version"}).stdout_text, QString("path\n"));
+        QCOMPARE(t.app->bridge->run_adb_host({"version"}).stdout_text, QString("path\n"));
     }
 
     void missing_bridge_raises_without_log_line()
@@ -43,7 +43,7 @@ private slots:
         t.app->bridge->check_adb();
         QVERIFY(!t.app->adb_ready);
         try {
-            t.app->bridge->run_adb({"devices"});
+            t.app->bridge->run_adb_host({"devices"});
             QFAIL("no error raised");
         } catch (const ToolNotFound& e) {
             QCOMPARE(QString(e.what()), QString("ADB not found"));
@@ -81,7 +81,7 @@ private slots:
         TestApp t;
         t.start();
         write_script(tools(t), "adb", body);
-        const ProcessResult r = t.app->bridge->run_adb(args);
+        const ProcessResult r = t.app->bridge->run_adb_host(args);
         QTEST(r.exit_code, "exit_code");
         QTEST(r.stdout_text, "out");
         QTEST(r.stderr_text, "err");
@@ -101,7 +101,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         try {
-            t.app->bridge->run_adb({"shell", "sleep", "30"}, 5); // 5 x 100 ms
+            t.app->bridge->run_adb_host({"shell", "sleep", "30"}, 5); // 5 x 100 ms
             QFAIL("no time-out raised");
         } catch (const CommandTimeout&) {
         }
@@ -123,7 +123,7 @@ private slots:
         const QString adb = write_script(tools(t), "adb", "echo never");
         QFile::setPermissions(adb, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         try {
-            t.app->bridge->run_adb({"devices"});
+            t.app->bridge->run_adb_host({"devices"});
             QFAIL("no error raised");
         } catch (const CommandFailed&) {
         }

@@ -180,8 +180,11 @@ private slots:
         QFETCH(bool, trust_test_ca);
         QFETCH(QString, reason);
         TestApp t;
+        // Only the stall waits for the time-out; every other row must fail for its own reason
+        // first, also on a loaded machine where a TLS handshake can take seconds.
+        const bool stall = QString(QTest::currentDataTag()) == QLatin1String("server stalls");
         t.start([&](Settings& s, Timings& tm) {
-            tm.download_timeout_ms = 400;
+            tm.download_timeout_ms = stall ? 400 : 60000;
             if (trust_test_ca)
                 s.extra_ca_files = {https->ca_file()};
         });

@@ -42,7 +42,7 @@ private slots:
         for (const QString& m : t.log_messages())
             QVERIFY2(!m.startsWith("Device connected"), qPrintable(m));
 
-        const ProcessResult r = t.app->bridge->run_adb({"shell", "getprop", "ro.product.model"}, 30);
+        const ProcessResult r = t.app->bridge->run_adb_host({"shell", "getprop", "ro.product.model"}, 30);
         QCOMPARE(r.exit_code, 1);
         QVERIFY2(r.stderr_text.contains("no devices/emulators found"), qPrintable(r.stderr_text));
         QCOMPARE(t.log_messages().first(), QString("$ adb shell getprop ro.product.model"));

@@ -11,9 +11,14 @@
 #include <QTest>
 
 namespace {
+// How often `call` was made, to whichever phone it named.
 int count_calls(const PhoneSim& phone, const QString& call)
 {
-    return int(phone.calls().count(call));
+    static const QRegularExpression selector(QStringLiteral("^-s \\S+ "));
+    int n = 0;
+    for (QString c : phone.calls())
+        n += c.remove(selector) == call;
+    return n;
 }
 const QString kVersionQuery = QStringLiteral("shell dumpsys package com.halvencor.brenvolauncher");
 // The calls that went to a phone (not the poll's listing nor the server start).
@@ -81,14 +86,17 @@ private slots:
         QVERIFY(!t.app->brenvo_installed);
         QCOMPARE(t.app->brenvo_flavor.get(), QString());
         QCOMPARE(t.app->device_mode.get(), QString("unknown"));
-        // The last phone's details stay until the next phone replaces them.
-        QVERIFY(t.app->is_device_owner);
-        QCOMPARE(t.app->device_info.get(), info);
+        // Nothing read from the phone that left outlives it.
+        QVERIFY(!info.isEmpty());
+        QVERIFY(!t.app->is_device_owner);
+        QVERIFY(t.app->device_info.get().isEmpty());
         QVERIFY(TestApp::wait_for([&] { return t.app->device_indicator->text() == "\u25CF No Device"; }));
         QCOMPARE(t.log_messages().count("Device connected: SIM0001"), 1);
     }
 
-    void first_of_two_devices_and_no_second_connect()
+    // The first listed phone is taken up; when the listing then holds only another phone, that is
+    // a disconnect and a connect of its own, never a silent switch.
+    void first_of_two_devices_then_another_phone_is_a_new_connect()
     {
         QTemporaryDir state;
         PhoneSim phone(state.path());
@@ -102,8 +110,12 @@ private slots:
         QVERIFY(t.wait_for_log("Device connected: AAA111"));
         phone.setDevices({{"CCC333", "device"}});
         QVERIFY(TestApp::wait_for([&] { return t.app->current_device.get() == "CCC333"; }));
+        QVERIFY(t.wait_for_log("Device connected: CCC333"));
         QTest::qWait(500);
-        QCOMPARE(t.log_messages().filter("Device connected").size(), 1);
+        const QStringList log = t.log_messages();
+        QCOMPARE(log.filter("Device connected").size(), 2);
+        QCOMPARE(log.count("Device disconnected"), 1);
+        QVERIFY(log.indexOf("Device disconnected") < log.indexOf("Device connected: CCC333"));
     }
 
     void unauthorized_phone_shows_the_prompt()
@@ -241,15 +253,16 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return follow_up_done(phone); }));
         QVERIFY(t.drain());
         QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Moto G54"));
-        // One phone listed: the commands stay as they were.
-        QVERIFY(phone_calls(phone).filter(QRegularExpression("^-s ")).isEmpty());
-        QVERIFY(t.log_messages().contains("$ adb shell getprop ro.product.model"));
+        // One phone listed: every command still names it.
+        for (const QString& c : phone_calls(phone))
+            QVERIFY2(c.startsWith("-s f3a1c2d9 "), qPrintable(c));
+        QVERIFY(t.log_messages().contains("$ adb -s f3a1c2d9 shell getprop ro.product.model"));
 
         phone.setDevices({{"R58N12ABCDE", "device"}, {"f3a1c2d9", "device"}});
         QVERIFY(t.wait_for_log("Another phone is connected: R58N12ABCDE (working with f3a1c2d9)"));
         QCOMPARE(t.app->current_device.get(), QString("f3a1c2d9"));
         phone.clearCalls();
-        t.app->device->get_device_info();
+        t.app->device->get_device_info(t.app->take_phone());
         QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Moto G54"));
         QVERIFY(phone.calls().contains("-s f3a1c2d9 shell getprop ro.product.model"));
         QVERIFY(t.drain());

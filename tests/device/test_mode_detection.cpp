@@ -77,9 +77,10 @@ private slots:
         t.start();
         t.app->bridge->check_adb();
         t.app->device_connected = true;
-        t.app->device->get_device_info();
+        t.app->current_device.set("SIM0001");
+        t.app->device->get_device_info(t.app->take_phone());
         // The read ends with a statistics fetch of its own; let it pass first.
-        QVERIFY(TestApp::wait_for([&] { return phone.calls().contains("shell dumpsys battery"); }));
+        QVERIFY(TestApp::wait_for([&] { return phone.phoneCalls("SIM0001").contains("shell dumpsys battery"); }));
         QVERIFY(t.drain());
         phone.clearCalls();
 
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(t.app->brenvo_installed.load(), installed);
         QCOMPARE(t.app->is_device_owner.load(), owner);
         QCOMPARE(t.app->device_mode.get(), mode);
-        QCOMPARE(phone.calls(), calls);
+        QCOMPARE(phone.phoneCalls("SIM0001"), calls);
     }
 
     // A device-policy dump naming the launcher while another app holds "Device Owner:" still
@@ -107,9 +108,10 @@ private slots:
         t.start();
         t.app->bridge->check_adb();
         t.app->device_connected = true;
-        QCOMPARE(t.app->device->detect_device_mode(), QString("superadmin"));
+        t.app->current_device.set("SIM0001");
+        QCOMPARE(t.app->device->detect_device_mode(t.app->take_phone()), QString("superadmin"));
         QVERIFY(t.app->is_device_owner);
-        QVERIFY(!phone.calls().contains(kAccounts));
+        QVERIFY(!phone.phoneCalls("SIM0001").contains(kAccounts));
     }
 
     // Without a phone nothing is sent and nothing stored; a command that times out answers
@@ -126,19 +128,20 @@ private slots:
         t.app->is_device_owner = true;
         t.app->brenvo_installed = true;
         phone.clearCalls();
-        QVERIFY(!t.app->device->check_brenvo_installed());
-        QVERIFY(!t.app->device->check_device_owner());
-        QCOMPARE(t.app->device->check_device_owner_eligible(), QString("unknown"));
-        QVERIFY(phone.calls().isEmpty());
+        QVERIFY(!t.app->device->check_brenvo_installed(t.app->take_phone()));
+        QVERIFY(!t.app->device->check_device_owner(t.app->take_phone()));
+        QCOMPARE(t.app->device->check_device_owner_eligible(t.app->take_phone()), QString("unknown"));
+        QVERIFY(phone.phoneCalls("SIM0001").isEmpty());
         QVERIFY(t.app->is_device_owner);
         QVERIFY(t.app->brenvo_installed);
 
         t.app->device_connected = true;
+        t.app->current_device.set("SIM0001");
         t.app->is_device_owner = false;
         phone.addFault(kAccounts, 0, QString(), 2.0, 0, "  Accounts: 0\n");
         phone.addFault(kList, 0, QString(), 2.0, 0, "package:" + kPkg + "\n");
-        QCOMPARE(t.app->device->check_device_owner_eligible(), QString("unknown"));
-        QVERIFY(!t.app->device->check_brenvo_installed());
+        QCOMPARE(t.app->device->check_device_owner_eligible(t.app->take_phone()), QString("unknown"));
+        QVERIFY(!t.app->device->check_brenvo_installed(t.app->take_phone()));
         QVERIFY(t.log_messages().contains("Command timed out"));
     }
 };

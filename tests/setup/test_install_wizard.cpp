@@ -158,7 +158,7 @@ private slots:
         if (failure == "other-owner" || failure == "owner-unreadable")
             rig.phone.setDeviceOwner("com.example.kiosk/com.example.kiosk.AdminReceiver");
         if (failure == "owner-unreadable")
-            rig.phone.addFault("shell dumpsys device_policy", 1, "adb: device offline\n");
+            rig.phone.addFault("shell dumpsys device_policy", 1, "Can't find service: device_policy\n");
         if (failure == "work-profile")
             rig.phone.addUser(10, "Work profile", "1030");
         rig.t.app->setup->start_install();

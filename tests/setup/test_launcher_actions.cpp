@@ -79,7 +79,7 @@ private slots:
         if (!answer.isEmpty())
             rig.phone.addFault("shell dpm set-device-owner *", 255, answer);
         if (QString(QTest::currentDataTag()).contains("unreadable"))
-            rig.phone.addFault("shell dumpsys device_policy", 1, "adb: device offline\n");
+            rig.phone.addFault("shell dumpsys device_policy", 1, "Can't find service: device_policy\n");
         rig.t.dialogs->answer_yes_no(true);
         rig.t.app->setup->set_device_owner();
         QVERIFY(rig.t.wait_for_log(logged));
@@ -201,7 +201,7 @@ private slots:
         rig.phone.setPackageFlag(kPkg, "ignores_clear_owner");
         rig.t.app->is_device_owner = true;
         if (how == "fault")
-            rig.phone.addFault("shell dumpsys device_policy", 1, "adb: device offline\n");
+            rig.phone.addFault("shell dumpsys device_policy", 1, "Can't find service: device_policy\n");
         if (how == "unplugged") {
             PhoneSim::Fault slow_broadcast;
             slow_broadcast.glob = "shell am broadcast *";
@@ -216,7 +216,9 @@ private slots:
             QVERIFY(TestApp::wait_for([&] { return rig.calls().filter("CLEAR_DEVICE_OWNER").size() == 1; }));
             rig.phone.clearDevices();
         }
-        QVERIFY(rig.t.wait_for_log("Could not confirm that Super Admin was removed"));
+        // A phone that left ends the action with the one line that says so.
+        QVERIFY(rig.t.wait_for_log(how == "unplugged" ? "Stopped: phone 28141FDH2000AB was disconnected"
+                                                      : "Could not confirm that Super Admin was removed"));
         QVERIFY(rig.t.drain());
         QCoreApplication::processEvents();
         QVERIFY(rig.t.app->is_device_owner);
@@ -287,7 +289,7 @@ private slots:
         qputenv("PATH", rig.saved_path);
         rig.phone.activate();
 
-        const QStringList present = rig.t.app->security->get_installed_launchers();
+        const QStringList present = rig.t.app->security->get_installed_launchers(rig.t.app->take_phone());
         QVERIFY(!present.isEmpty());
         rig.t.app->security->toggle_default_launcher(false);
         QVERIFY(rig.t.wait_for_log("Disabled: " + present.first()));
@@ -332,8 +334,8 @@ private slots:
     void verification_switch_order()
     {
         ProvisioningRig rig;
-        rig.t.app->setup->disable_app_verification();
-        rig.t.app->setup->enable_app_verification();
+        rig.t.app->setup->disable_app_verification(rig.t.app->take_phone());
+        rig.t.app->setup->enable_app_verification(rig.t.app->take_phone());
         QCOMPARE(rig.calls(), (QStringList{"shell settings put global verifier_verify_adb_installs 0",
                                            "shell settings put global package_verifier_enable 0",
                                            "shell settings put global verifier_verify_adb_installs 1",

@@ -43,13 +43,7 @@ struct ProvisioningRig {
     {
         site.set_file("/programs/launcher/brenvolauncher.apk", apk);
     }
-    // The calls the program made, without the device polls.
-    QStringList calls() const
-    {
-        QStringList out;
-        for (const QString& c : phone.calls())
-            if (c != QLatin1String("devices") && c != QLatin1String("start-server"))
-                out << c;
-        return out;
-    }
+    // The calls the program made to the phone, without the device polls and without the
+    // "-s 28141FDH2000AB" each must carry.
+    QStringList calls() const { return phone.phoneCalls(QStringLiteral("28141FDH2000AB")); }
 };

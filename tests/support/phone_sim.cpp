@@ -812,6 +812,18 @@ QStringList PhoneSim::calls() const
     return readLines(QStringLiteral("calls.log"));
 }
 
+QStringList PhoneSim::phoneCalls(const QString &serial) const
+{
+    const QString prefix = QStringLiteral("-s ") + serial + QLatin1Char(' ');
+    QStringList out;
+    for (const QString &c : calls()) {
+        if (c == QLatin1String("devices") || c == QLatin1String("start-server"))
+            continue;
+        out.append(c.startsWith(prefix) ? c.mid(prefix.size()) : c);
+    }
+    return out;
+}
+
 void PhoneSim::clearCalls()
 {
     StateLock lock(m_dir);

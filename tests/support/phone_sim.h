@@ -136,6 +136,10 @@ public:
 
     // ---- what happened
     QStringList calls() const;       // one entry per adb call, arguments joined by spaces
+    // The calls made to the phone `serial`, without the device polls and with the "-s {serial} "
+    // every phone command carries taken off; a call that does not name `serial` stays whole, so
+    // a comparison with the expected commands shows it.
+    QStringList phoneCalls(const QString &serial) const;
     void clearCalls();
     QStringList reboots() const;     // "normal", "recovery", ... in order
     int rebootCount() const { return reboots().size(); }

@@ -1,0 +1,15 @@
+#include "bridge/failure_log.h"
+#include "app/brenvo_manager.h"
+#include "bridge/phone.h"
+#include "bridge/process_runner.h"
+
+bool is_phone_gone(const std::exception& e)
+{
+    return dynamic_cast<const PhoneGone*>(&e) != nullptr;
+}
+
+void log_failure(BrenvoManager& m, const QString& prefix, const std::exception& e, LogLevel level)
+{
+    if (!is_phone_gone(e))
+        m.log(prefix + error_text(e), level);
+}

@@ -1,0 +1,20 @@
+#include "bridge/phone.h"
+#include "bridge/phone_answers.h"
+
+#include <QStringList>
+
+// adb's own words when the phone named with -s is not there any more:
+// "adb: device 'SERIAL' not found" (tests/fixtures/android/adb-shell.serial-not-found.adb-modern.stderr.txt) and
+// "adb: device offline" / "error: device offline" (adb-shell.offline..., adb-reboot.offline...). They come from the host tool, never from a
+// command on the phone, so they are looked for on standard error only.
+bool answer_says_phone_gone(const QString& stderr_text, const QString& serial)
+{
+    if (stderr_text.contains(QStringLiteral("device '%1' not found").arg(serial)))
+        return true;
+    for (const QString& line : stderr_text.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t == QLatin1String("adb: device offline") || t == QLatin1String("error: device offline"))
+            return true;
+    }
+    return false;
+}
