@@ -1,4 +1,7 @@
 #pragma once
+#include "device/device_states.h"
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -54,4 +57,8 @@ private:
     // Other listed phones already reported, with the text they were reported with. Only the
     // poll chain touches it, one poll at a time.
     QHash<QString, QString> noticed_;
+    // Entries listed in a state other than "device" already reported, and the clock that tells
+    // how long a passing state has lasted (poll chain only, like noticed_).
+    ListedStateWarnings state_warnings_;
+    QElapsedTimer state_clock_ = [] { QElapsedTimer t; t.start(); return t; }();
 };
