@@ -1,5 +1,6 @@
 // Loading the app list, the search, the selection and the batch actions.
 #include "app/brenvo_manager.h"
+#include "bridge/refusal_advice.h"
 #include "apps/app_listing.h"
 #include "apps/app_table_model.h"
 #include "apps/apps_page.h"
@@ -109,7 +110,7 @@ void AppsPage::_batch_task(const QString& action, const QStringList& packages)
             if (batch_succeeded(action, r.combined()))
                 m.log(batch_done_line(action, package), LogLevel::Success);
             else
-                m.log(QStringLiteral("Failed %1: %2").arg(package, first_answer_line(r.combined())), LogLevel::Error);
+                m.log(QStringLiteral("Failed %1: %2").arg(package, explained_refusal(r.combined(), first_answer_line(r.combined()))), LogLevel::Error);
         } catch (const std::exception& e) {
             m.log(QStringLiteral("Failed %1: %2").arg(package, error_text(e)), LogLevel::Error);
         }
