@@ -1,6 +1,7 @@
 // Finding and running the Android Debug Bridge.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "bridge/adb_server_notice.h"
 #include "bridge/tool_run.h"
 
 namespace {
@@ -28,7 +29,7 @@ void Bridge::check_adb()
     }
     m.adb_ready = true;
     try {
-        run_process(path, {QStringLiteral("start-server")}, m.timings.start_server_timeout_ms);
+        notice_server_mismatch(run_process(path, {QStringLiteral("start-server")}, m.timings.start_server_timeout_ms));
     } catch (const std::exception&) {
         // The server may still come up on the next command; nothing to report here.
     }
@@ -46,4 +47,11 @@ ProcessResult Bridge::run_adb(const QStringList& args, int timeout_s)
     m.log(QStringLiteral("$ adb ") + full.join(QLatin1Char(' ')), LogLevel::Command);
     const int timeout_ms = timeout_s * m.timings.adb_timeout_unit_ms;
     return run_tool_logged(m, [&] { return run_process(path, full, timeout_ms); });
+}
+
+void Bridge::notice_server_mismatch(const ProcessResult& result)
+{
+    const std::optional<ServerMismatch> mismatch = find_server_mismatch(result.stderr_text + result.stdout_text);
+    if (mismatch && !server_mismatch_logged_.exchange(true))
+        m.log(server_mismatch_warning(*mismatch, get_adb_path()), LogLevel::Warning);
 }

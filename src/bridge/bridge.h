@@ -23,6 +23,9 @@ public:
     // Set by the device poll. While more than one entry is listed, every command names the phone
     // worked with ("-s {current_device}" before its verb), in the logged line as well.
     void set_several_devices_listed(bool several) { several_devices_listed_ = several; }
+    // Looks at what a bridge command printed for a second adb server of another version on this
+    // computer; the first one seen is logged as a warning, once per run. Any thread.
+    void notice_server_mismatch(const ProcessResult& result);
 
     // ---- downloads and the release catalog -------------------------------------------------
     // Saves `url` as `dest_path`; false (and "Download failed: {error}" logged) on any failure,
@@ -52,4 +55,5 @@ private:
     BrenvoManager& m;
     std::mutex adb_download_mutex_;
     std::atomic<bool> several_devices_listed_{false};
+    std::atomic<bool> server_mismatch_logged_{false};
 };

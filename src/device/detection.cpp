@@ -36,6 +36,7 @@ void DeviceTracker::detect_devices_worker()
             return;
         }
         const ProcessResult r = run_process(adb, {QStringLiteral("devices")}, m.timings.devices_timeout_ms);
+        m.bridge->notice_server_mismatch(r);
         apply_listing(parse_device_listing(r.stdout_text));
     } catch (const std::exception&) {
         // A listing that fails or times out is tried again on the next poll.
