@@ -1,5 +1,6 @@
 // Loading the app list, the search, the selection and the batch actions.
 #include "app/brenvo_manager.h"
+#include "app/widget_kit.h"
 #include "bridge/refusal_advice.h"
 #include "apps/app_listing.h"
 #include "apps/app_table_model.h"
@@ -60,7 +61,7 @@ void AppsPage::update_app_list()
     app_tree->clearSelection();
     app_model->set_records(m.installed_apps.get());
     app_proxy->set_search(search_var->text());
-    app_count_label->setText(QStringLiteral("%1 apps").arg(app_proxy->rowCount()));
+    set_value_text(app_count_label, QStringLiteral("%1 apps").arg(app_proxy->rowCount()));
     fetch_icons_background();
 }
 

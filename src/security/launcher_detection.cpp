@@ -56,7 +56,7 @@ void SecurityPage::_show_detected(const QString& text, const char* color, const 
 {
     m.post([this, text, color, package] {
         detected_launcher = package;
-        current_launcher_label->setText(text);
+        set_value_text(current_launcher_label, text);
         current_launcher_label->setStyleSheet(label_style(color));
     });
 }

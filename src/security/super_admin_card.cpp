@@ -47,7 +47,7 @@ void SecurityPage::_build_sa_section(QWidget* column)
     auto* status_row = new QHBoxLayout();
     status_row->addWidget(make_label(sa_section, QStringLiteral("Status:"), 11, false, TEXT_PRIMARY));
     sa_status_label = make_label(sa_section, QStringLiteral("Checking..."), 11, false, TEXT_SECONDARY);
-    sa_status_label->setAccessibleName(QStringLiteral("Super Admin status"));
+    name_value_label(sa_status_label, QStringLiteral("Super Admin status"));
     status_row->addWidget(sa_status_label);
     status_row->addStretch(1);
     grid->addLayout(status_row, 0, 0, 1, 2);
@@ -80,13 +80,13 @@ void SecurityPage::_build_sa_commands(QGridLayout* grid, int first_row)
 void SecurityPage::update_security_tab_status()
 {
     if (m.device->check_device_owner()) {
-        sa_status_label->setText(QStringLiteral("Active"));
+        set_value_text(sa_status_label, QStringLiteral("Active"));
         sa_status_label->setStyleSheet(label_style(SUCCESS_COLOR));
         sa_section->show();
     } else {
         // The flag follows what was just found, also when no phone answered.
         m.is_device_owner = false;
-        sa_status_label->setText(QStringLiteral("Not Active"));
+        set_value_text(sa_status_label, QStringLiteral("Not Active"));
         sa_status_label->setStyleSheet(label_style(ERROR_COLOR));
         sa_section->hide();
     }

@@ -72,7 +72,7 @@ void SetupPage::_apply_device_mode_ui()
 {
     const QString mode = m.device_mode.get();
     const ModeStatus status = mode_status_for(mode, m.is_device_owner);
-    mode_status_label->setText(status.text);
+    set_value_text(mode_status_label, status.text);
     mode_status_label->setStyleSheet(label_style(status.color));
     if (!m.brenvo_installed) {
         const InstallCards cards = install_cards_for(mode);
