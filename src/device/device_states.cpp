@@ -31,7 +31,7 @@ bool is_wireless_serial(const QString& serial)
     if (colon <= 0 || colon == serial.size() - 1)
         return false;
     bool port_ok = false;
-    serial.mid(colon + 1).toUInt(&port_ok);
+    (void)serial.mid(colon + 1).toUInt(&port_ok);
     return port_ok;
 }
 

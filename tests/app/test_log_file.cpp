@@ -2,6 +2,7 @@
 // "Copy" in the log window; the status bar keeping results while command lines pass.
 #include "app/log_file.h"
 #include "support/test_app.h"
+#include "coinbox/coinbox_bench.h"
 #include "app/palette.h"
 
 #include <QClipboard>
@@ -157,6 +158,20 @@ private slots:
         const int before = int(t.log_messages().size());
         save->click();
         QCOMPARE(int(t.log_messages().size()), before);
+    }
+
+    // With the flashing tool found and its version read, and a board on a port: the header names
+    // them as the program knows them.
+    void header_names_the_tools_and_the_port()
+    {
+        CoinboxBench b;
+        QVERIFY(b.start("4.11.0"));
+        QVERIFY(b.t.wait_for([&] { return !b.t.app->esptool_version.get().isEmpty(); }));
+        const QStringList lines = b.t.app->log_file_contents().split('\n');
+        QCOMPARE(lines.value(3), QString("esptool: %1 (version %2)")
+                                     .arg(QDir::toNativeSeparators(b.page().get_esptool_path()), b.t.app->esptool_version.get()));
+        QVERIFY2(lines.value(3).contains("4.11.0"), qPrintable(lines.value(3)));
+        QCOMPARE(lines.value(5), "Coin box port: " + b.board.port());
     }
 
     void failed_save_says_so_and_leaves_nothing()

@@ -1,6 +1,7 @@
 // What a screen reader reads of the labels that show a changing value: their name, and the value
 // shown as their description, kept current; and no label anywhere hides the text it shows.
 #include "support/accessible_text.h"
+#include "coinbox/coinbox_bench.h"
 #include "support/test_app.h"
 #include "app/palette.h"
 #include "coinbox/coinbox_page.h"
@@ -57,7 +58,6 @@ private slots:
         check(t.app->setup->mode_status_label, "Device mode");
         check(t.app->security->sa_status_label, "Super Admin status");
         check(t.app->security->current_launcher_label, "Current launcher");
-        check(t.app->coinbox->esp_status_label, "Coinbox status");
 
         g_described.clear();
         t.app->log("Installed: com.example.app", LogLevel::Success);
@@ -76,9 +76,6 @@ private slots:
         QVERIFY(t.app->setup->mode_status_label->text() != "Detecting device mode...");
         check(t.app->setup->mode_status_label, "Device mode");
 
-        t.app->coinbox->check_firmware();
-        check(t.app->coinbox->firmware_status_label, "Firmware status");
-        QCOMPARE(accessible_description(t.app->coinbox->firmware_status_label), QString("Not downloaded"));
 
         // The phone panel draws its texts: what it shows is its description.
         PhoneCanvas* canvas = t.app->setup->phone_canvas;
@@ -89,6 +86,27 @@ private slots:
         QVERIFY(g_described.contains(canvas));
 
         QStringList hidden = labels_hiding_their_text(w);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join('\n')));
+    }
+
+    // The Coinbox page with its flashing tool: the board's status is announced as "Coinbox
+    // status" with the chip as its value, not as the chip's name.
+    void coinbox_status_follows_its_text()
+    {
+        CoinboxBench b;
+        QVERIFY(b.start());
+        QLabel* status = b.page().esp_status_label;
+        QVERIFY(value_label_problem(status, "Coinbox status").isEmpty());
+        QVERIFY(value_label_problem(b.page().firmware_status_label, "Firmware status").isEmpty());
+        QCOMPARE(accessible_description(b.page().firmware_status_label), QString("Not downloaded"));
+        g_described.clear();
+        b.page().detect_esp32();
+        QVERIFY(b.settle());
+        QVERIFY(b.t.wait_for([&] { return b.status() == "ESP32-D0WD-V3"; }));
+        QVERIFY2(value_label_problem(status, "Coinbox status").isEmpty(),
+                 qPrintable(value_label_problem(status, "Coinbox status")));
+        QVERIFY(g_described.contains(status));
+        QStringList hidden = labels_hiding_their_text(b.t.window.get());
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join('\n')));
     }
 
