@@ -97,6 +97,8 @@ void SetupPage::_rebuild_adv_grid(const QString& mode)
     clear_grid(*m.kit, adv_grid);
     const AdvGrid choice = adv_grid_for(mode, m.is_device_owner);
     adv_options_label->setText(choice.heading);
+    // A heading is read by its name, which would otherwise keep the first heading's words.
+    adv_options_label->setAccessibleName(choice.heading);
     QList<GridItem> items;
     for (GridList list : choice.lists)
         items += items_of(*this, list);
