@@ -1,6 +1,7 @@
 // The activity log, the status bar text and the progress row. Callable from any thread:
 // the entry is recorded at once, the widget work is posted to the UI thread in call order.
 #include "app/brenvo_manager.h"
+#include "app/widget_kit.h"
 #include "app/palette.h"
 
 #include <QAccessible>
@@ -10,6 +11,8 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +35,7 @@ void BrenvoManager::log(const QString& message, LogLevel level)
 {
     // Appending and posting under one lock keeps the list and the posted updates in the same order.
     std::lock_guard lock(log_mutex_);
-    log_entries_.emplace_back(message, level);
+    log_entries_.push_back({message, level, QDateTime::currentDateTime()});
     ++pending_log_posts_;
     post([this, message, level] { apply_log_entry(message, level); });
 }
@@ -43,11 +46,11 @@ void BrenvoManager::apply_log_entry(const QString& message, LogLevel level)
         std::lock_guard lock(log_mutex_);
         --pending_log_posts_;
     }
-    status_label->setText(message);
-    status_label->setStyleSheet(QStringLiteral("color: %1;").arg(status_color(level)));
-    status_label->setAccessibleDescription(message);
-    QAccessibleEvent ev(status_label, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&ev);
+    // Command lines are for the log: the status bar keeps the latest outcome while they pass.
+    if (level != LogLevel::Command) {
+        set_value_text(status_label, message);
+        status_label->setStyleSheet(QStringLiteral("color: %1;").arg(status_color(level)));
+    }
     if (_log_text) {
         append_line(_log_text, message, level);
         scroll_to_end(_log_text);
@@ -55,6 +58,16 @@ void BrenvoManager::apply_log_entry(const QString& message, LogLevel level)
 }
 
 std::vector<std::pair<QString, LogLevel>> BrenvoManager::log_snapshot() const
+{
+    std::lock_guard lock(log_mutex_);
+    std::vector<std::pair<QString, LogLevel>> out;
+    out.reserve(log_entries_.size());
+    for (const LogEntry& e : log_entries_)
+        out.emplace_back(e.message, e.level);
+    return out;
+}
+
+std::vector<LogEntry> BrenvoManager::log_records() const
 {
     std::lock_guard lock(log_mutex_);
     return log_entries_;
@@ -78,13 +91,26 @@ void BrenvoManager::show_log_window()
     text->setStyleSheet(QStringLiteral("QTextEdit { background: #1e1e1e; color: #ffffff; border: none; }"));
     text->setAccessibleName(QStringLiteral("Activity log"));
     lay->addWidget(text);
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(8, 6, 8, 6);
+    buttons->addStretch(1);
+    auto* save = new QPushButton(QStringLiteral("Save Log..."), win);
+    save->setObjectName(QStringLiteral("save_log_button"));
+    QObject::connect(save, &QPushButton::clicked, win, [this, win] { save_log(win); });
+    buttons->addWidget(save);
+    auto* copy = new QPushButton(QStringLiteral("Copy"), win);
+    copy->setObjectName(QStringLiteral("copy_log_button"));
+    copy->setAccessibleName(QStringLiteral("Copy log"));
+    QObject::connect(copy, &QPushButton::clicked, win, [this] { copy_log(); });
+    buttons->addWidget(copy);
+    lay->addLayout(buttons);
     {
         // Replay under the lock so no append from a worker interleaves with it. Entries whose
         // posted update has not run yet would be shown twice, so replay only what the UI has seen.
         std::lock_guard lock(log_mutex_);
         const size_t shown = log_entries_.size() - pending_log_posts_;
         for (size_t i = 0; i < shown; ++i)
-            append_line(text, log_entries_[i].first, log_entries_[i].second);
+            append_line(text, log_entries_[i].message, log_entries_[i].level);
     }
     text->setReadOnly(true);
     scroll_to_end(text);
@@ -95,8 +121,7 @@ void BrenvoManager::show_log_window()
 void BrenvoManager::show_progress(const QString& label)
 {
     post([this, label] {
-        status_label->setText(label);
-        status_label->setAccessibleDescription(label);
+        set_value_text(status_label, label);
         progress_bar->setValue(0);
         progress_percent->setText(QStringLiteral("0%"));
         progress_frame->show();

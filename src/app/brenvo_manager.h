@@ -1,5 +1,6 @@
 #pragma once
 #include "app/dialogs.h"
+#include "app/log_file.h"
 #include "app/log_level.h"
 #include "app/settings.h"
 #include "app/shared_value.h"
@@ -87,6 +88,8 @@ public:
     SharedValue<QStringList> sa_versions;
     SharedValue<QStringList> normal_versions;
     SharedValue<QList<AppRecord>> installed_apps;
+    // The flashing tool's version line as its version query last read it; empty before.
+    SharedValue<QString> esptool_version;
 
     // ---- the subsystems ------------------------------------------------------------------------
     std::unique_ptr<WidgetKit> kit;
@@ -144,6 +147,13 @@ public:
     void update_progress(double percent);
     void hide_progress();
     std::vector<std::pair<QString, LogLevel>> log_snapshot() const;
+    // Every entry with the time it was made.
+    std::vector<LogEntry> log_records() const;
+    // UI thread: the log as saved and copied, header first (log_file.h).
+    QString log_file_contents() const;
+    // UI thread: "Save Log..." (file chooser, atomic write) and "Copy" of the log window.
+    void save_log(QWidget* parent);
+    void copy_log();
 
 Q_SIGNALS:
     // The Setup page's version menus were filled (the lists are in sa_versions / normal_versions).
@@ -153,7 +163,7 @@ private:
     void apply_log_entry(const QString& message, LogLevel level);
 
     mutable std::mutex log_mutex_;
-    std::vector<std::pair<QString, LogLevel>> log_entries_;
+    std::vector<LogEntry> log_entries_;
     size_t pending_log_posts_ = 0; // entries whose status/log-window update has not run yet
     // Shared with the worker threads so a task that outlives the object can still count down.
     std::shared_ptr<std::atomic<int>> tasks_running_ = std::make_shared<std::atomic<int>>(0);

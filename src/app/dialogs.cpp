@@ -40,6 +40,12 @@ QString QtDialogs::choose_folder(QWidget* parent, const QString& title)
     return QFileDialog::getExistingDirectory(parent, title);
 }
 
+QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& suggested_path,
+                             const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested_path, filter);
+}
+
 bool QtDialogs::open_url(const QString& url)
 {
     return QDesktopServices::openUrl(QUrl(url));

@@ -28,6 +28,9 @@ public:
     // Empty text when cancelled.
     virtual QString open_file(QWidget* parent, const QString& title, const QString& filter) = 0;
     virtual QString choose_folder(QWidget* parent, const QString& title) = 0;
+    // The path to save to, starting at `suggested_path`; empty text when cancelled.
+    virtual QString save_file(QWidget* parent, const QString& title, const QString& suggested_path,
+                              const QString& filter) = 0;
     // Hands the address to the default web browser; false when that failed.
     virtual bool open_url(const QString& url) = 0;
     // The value of the option chosen; empty when cancelled or closed.
@@ -44,6 +47,8 @@ public:
     QStringList open_files(QWidget* parent, const QString& title, const QString& filter) override;
     QString open_file(QWidget* parent, const QString& title, const QString& filter) override;
     QString choose_folder(QWidget* parent, const QString& title) override;
+    QString save_file(QWidget* parent, const QString& title, const QString& suggested_path,
+                      const QString& filter) override;
     bool open_url(const QString& url) override;
     QString choose_one(QWidget* parent, const ChoiceQuestion& question) override;
 };

@@ -140,8 +140,7 @@ void BrenvoManager::create_ui()
     status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setFont(ui_font(10));
     status_label->setStyleSheet(QStringLiteral("color: %1;").arg(TEXT_SECONDARY));
-    status_label->setAccessibleName(QStringLiteral("Status"));
-    status_label->setAccessibleDescription(status_label->text());
+    name_value_label(status_label, QStringLiteral("Status"));
     status_lay->addWidget(status_label, 1);
     view_log_button = new QPushButton(QStringLiteral("View Log"), status);
     view_log_button->setObjectName(QStringLiteral("view_log_button"));

@@ -1,5 +1,7 @@
 // The shared widgets of every page: heading, card, action button, big button, icon grid.
 #include "app/widget_kit.h"
+
+#include <QAccessible>
 #include "app/brenvo_manager.h"
 #include "app/focus_mark.h"
 #include "app/palette.h"
@@ -152,4 +154,25 @@ QPushButton* WidgetKit::_big_btn(QWidget* parent, const QString& text, std::func
     if (command)
         QObject::connect(b, &QPushButton::clicked, b, [command] { command(); });
     return b;
+}
+
+void set_accessible_value(QWidget* widget, const QString& text)
+{
+    if (widget->accessibleDescription() == text)
+        return;
+    widget->setAccessibleDescription(text);
+    QAccessibleEvent ev(widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&ev);
+}
+
+void name_value_label(QLabel* label, const QString& name)
+{
+    label->setAccessibleName(name);
+    set_accessible_value(label, label->text());
+}
+
+void set_value_text(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    set_accessible_value(label, text);
 }

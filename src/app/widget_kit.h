@@ -19,6 +19,14 @@ QString label_style(const char* color);
 // A label with the given font and colour, not yet placed.
 QLabel* make_label(QWidget* parent, const QString& text, int points, bool bold, const char* color);
 
+// A label that shows a changing value or result: assistive technology announces it by `name`
+// ("App count") and reads the value shown as its description. Sets the value too.
+void name_value_label(QLabel* label, const QString& name);
+// Shows `text` in such a label and keeps its accessible description the same.
+void set_value_text(QLabel* label, const QString& text);
+// The accessible description of any widget, with the change announced.
+void set_accessible_value(QWidget* widget, const QString& text);
+
 // Gives `frame` the card look (LIGHT_GRAY, corner radius 10) used by _section_frame.
 void style_as_card(QFrame* frame);
 

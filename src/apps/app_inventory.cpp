@@ -1,5 +1,7 @@
 // Loading the app list, the search, the selection and the batch actions.
 #include "app/brenvo_manager.h"
+#include "app/widget_kit.h"
+#include "bridge/refusal_advice.h"
 #include "apps/app_listing.h"
 #include "apps/app_table_model.h"
 #include "apps/apps_page.h"
@@ -96,7 +98,7 @@ void AppsPage::update_app_list()
     app_tree->clearSelection();
     app_model->set_records(m.installed_apps.get());
     app_proxy->set_search(search_var->text());
-    app_count_label->setText(QStringLiteral("%1 apps").arg(app_proxy->rowCount()));
+    set_value_text(app_count_label, QStringLiteral("%1 apps").arg(app_proxy->rowCount()));
     fetch_icons_background();
 }
 
@@ -157,7 +159,7 @@ void AppsPage::_batch_task(const Phone& phone, const QString& action, const QStr
             if (batch_succeeded(action, r.combined()))
                 m.log(batch_done_line(action, package), LogLevel::Success);
             else
-                m.log(QStringLiteral("Failed %1: %2").arg(package, first_answer_line(r.combined())), LogLevel::Error);
+                m.log(QStringLiteral("Failed %1: %2").arg(package, explained_refusal(r.combined(), first_answer_line(r.combined()))), LogLevel::Error);
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Failed %1: ").arg(package), e);
         }

@@ -5,6 +5,7 @@
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "device/device_tracker.h"
+#include "bridge/refusal_advice.h"
 #include "bridge/package_name.h"
 #include "setup/setup_page.h"
 
@@ -96,7 +97,7 @@ bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
             return false;
         }
         if (answer.outcome != InstallOutcome::Success) {
-            m.log(QStringLiteral("Failed %1: %2").arg(pkg.name, answer.text), LogLevel::Error);
+            m.log(QStringLiteral("Failed %1: %2").arg(pkg.name, explained_refusal(answer.text, answer.text)), LogLevel::Error);
             return false;
         }
         for (const QString& kind : data_folder_kinds()) {
@@ -137,9 +138,9 @@ void AppsPage::_install_files_task(const Phone& phone, const QStringList& files)
             if (answer.outcome == InstallOutcome::Success)
                 m.log(QStringLiteral("Installed: %1").arg(name), LogLevel::Success);
             else if (answer.retried)
-                m.log(QStringLiteral("Failed: %1").arg(answer.retry_stderr), LogLevel::Error);
+                m.log(QStringLiteral("Failed: %1").arg(explained_refusal(answer.retry_stderr, answer.retry_stderr)), LogLevel::Error);
             else
-                m.log(QStringLiteral("Failed: %1").arg(answer.text), LogLevel::Error);
+                m.log(QStringLiteral("Failed: %1").arg(explained_refusal(answer.text, answer.text)), LogLevel::Error);
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Failed: "), e);
         }

@@ -88,7 +88,7 @@ void AppsPage::_build_toolbar(QWidget* column)
     buttons->addWidget(m.kit->_action_btn(card, QStringLiteral("\u2610  Deselect"), [this] { deselect_all_apps(); }));
     buttons->addStretch(1);
     app_count_label = make_label(card, QString(), 11, false, TEXT_SECONDARY);
-    app_count_label->setAccessibleName(QStringLiteral("App count"));
+    name_value_label(app_count_label, QStringLiteral("App count"));
     buttons->addWidget(app_count_label);
 
     QHBoxLayout* filters = toolbar_row(lay);

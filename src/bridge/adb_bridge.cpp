@@ -1,6 +1,7 @@
 // Finding and running the Android Debug Bridge.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "bridge/adb_server_notice.h"
 #include "bridge/tool_run.h"
 #include "bridge/phone_answers.h"
 
@@ -29,7 +30,7 @@ void Bridge::check_adb()
     }
     m.adb_ready = true;
     try {
-        run_process(path, {QStringLiteral("start-server")}, m.timings.start_server_timeout_ms);
+        notice_server_mismatch(run_process(path, {QStringLiteral("start-server")}, m.timings.start_server_timeout_ms));
     } catch (const std::exception&) {
         // The server may still come up on the next command; nothing to report here.
     }
@@ -79,4 +80,11 @@ void Bridge::stop_operation(const Phone& phone)
     if (phone.mark_stopped())
         m.log(QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()), LogLevel::Warning);
     throw PhoneGone(phone.serial());
+}
+
+void Bridge::notice_server_mismatch(const ProcessResult& result)
+{
+    const std::optional<ServerMismatch> mismatch = find_server_mismatch(result.stderr_text + result.stdout_text);
+    if (mismatch && !server_mismatch_logged_.exchange(true))
+        m.log(server_mismatch_warning(*mismatch, get_adb_path()), LogLevel::Warning);
 }

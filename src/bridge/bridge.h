@@ -31,6 +31,9 @@ public:
     ProcessResult run_adb_host(const QStringList& args, int timeout_s = 60);
     // Set by every device poll: the serials listed in the state "device".
     void set_ready_serials(const QStringList& serials);
+    // Looks at what a bridge command printed for a second adb server of another version on this
+    // computer; the first one seen is logged as a warning, once per run. Any thread.
+    void notice_server_mismatch(const ProcessResult& result);
 
     // ---- downloads and the release catalog -------------------------------------------------
     // Saves `url` as `dest_path`; false (and "Download failed: {error}" logged) on any failure,
@@ -64,4 +67,5 @@ private:
 
     mutable std::mutex ready_mutex_;
     std::optional<QSet<QString>> ready_serials_;
+    std::atomic<bool> server_mismatch_logged_{false};
 };

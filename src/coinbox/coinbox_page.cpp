@@ -111,7 +111,7 @@ void CoinboxPage::_build_connection_section(QWidget* column)
     row->addWidget(m.kit->_action_btn(card, QStringLiteral("Detect"), [this] { detect_esp32(); }));
     lay->addLayout(row);
     esp_status_label = body_label(card, QString());
-    esp_status_label->setAccessibleName(QStringLiteral("Coinbox status"));
+    name_value_label(esp_status_label, QStringLiteral("Coinbox status"));
     esp_status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lay->addWidget(esp_status_label);
 }
@@ -123,7 +123,7 @@ void CoinboxPage::_build_firmware_section(QWidget* column)
     QVBoxLayout* lay = card_layout(card);
     auto* status_row = new QHBoxLayout();
     firmware_status_label = body_label(card, QString());
-    firmware_status_label->setAccessibleName(QStringLiteral("Firmware status"));
+    name_value_label(firmware_status_label, QStringLiteral("Firmware status"));
     firmware_version_label = make_label(card, QStringLiteral("Latest: v%1").arg(m.names.latest_firmware_version), 11,
                                         false, TEXT_HINT);
     status_row->addWidget(firmware_status_label);
@@ -209,7 +209,7 @@ void CoinboxPage::_start_timers()
 void CoinboxPage::_set_esp_status(const QString& text, const char* color)
 {
     m.post([this, text, color] {
-        esp_status_label->setText(text);
+        set_value_text(esp_status_label, text);
         esp_status_label->setStyleSheet(label_style(color));
     });
 }

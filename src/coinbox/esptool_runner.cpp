@@ -42,6 +42,7 @@ void CoinboxPage::check_esptool_version()
         if (r.exit_code != 0)
             return;
         const QString version = r.stdout_text.trimmed().section(QLatin1Char('\n'), 0, 0);
+        m.esptool_version.set(version);
         m.log(QStringLiteral("esptool ready: %1").arg(version), LogLevel::Success);
     } catch (const std::exception&) {
         // The runner has logged what went wrong.

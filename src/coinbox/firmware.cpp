@@ -16,7 +16,7 @@
 void CoinboxPage::check_firmware()
 {
     const bool present = QFileInfo::exists(m.firmware_path);
-    firmware_status_label->setText(present ? QStringLiteral("Downloaded") : QStringLiteral("Not downloaded"));
+    set_value_text(firmware_status_label, present ? QStringLiteral("Downloaded") : QStringLiteral("Not downloaded"));
     firmware_status_label->setStyleSheet(label_style(present ? SUCCESS_COLOR : WARNING_COLOR));
     firmware_btn->setVisible(!present);
     redownload_firmware_btn->setVisible(present);

@@ -37,6 +37,7 @@ void DeviceTracker::detect_devices_worker()
             return;
         }
         const ProcessResult r = run_process(adb, {QStringLiteral("devices")}, m.timings.devices_timeout_ms);
+        m.bridge->notice_server_mismatch(r);
         apply_listing(parse_device_listing(r.stdout_text));
     } catch (const std::exception&) {
         // A listing that fails or times out is tried again on the next poll.
@@ -58,8 +59,11 @@ void DeviceTracker::apply_listing(const DeviceListing& listing)
         take_up_phone(serial);
     log_other_phones(listing, serial);
     m.post([this] { update_device_display(); });
-    if (!listing.unauthorized.isEmpty() && listing.serials.isEmpty())
-        m.post([this] { set_waiting_text(QStringLiteral("\u26A0 Accept USB debugging prompt on phone")); });
+    const bool linux_host = platform_system(m.settings) == QLatin1String("Linux");
+    if (const std::optional<QString> waiting = waiting_text_for(listing, linux_host))
+        m.post([this, text = *waiting] { set_waiting_text(text); });
+    for (const QString& line : state_warnings_.update(listing.listed, state_clock_.elapsed(), linux_host))
+        m.log(line, LogLevel::Warning);
 }
 
 void DeviceTracker::take_up_phone(const QString& serial)

@@ -14,6 +14,7 @@ DeviceListing parse_device_listing(const QString& stdout_text)
             continue;
         out.entries << line.left(tab);
         const QString state = line.mid(tab + 1).trimmed();
+        out.listed.append({line.left(tab), state});
         if (state == QLatin1String("device"))
             out.serials << line.left(tab);
         else if (state == QLatin1String("unauthorized"))

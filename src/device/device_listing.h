@@ -1,4 +1,6 @@
 #pragma once
+#include "device/device_states.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,7 @@ struct DeviceListing {
     QStringList serials;      // devices in the state "device", in listing order
     QStringList unauthorized; // lines of devices still showing the USB-debugging prompt
     QStringList entries;      // every listed serial, whatever its state, in listing order
+    QList<ListedEntry> listed; // every entry with its state, in listing order
 };
 
 // Parses the standard output of "adb devices": the first line is the header; every other line

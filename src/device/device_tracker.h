@@ -1,6 +1,9 @@
 #pragma once
 #include "app/shared_value.h"
 
+#include "device/device_states.h"
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -74,4 +77,8 @@ private:
     // The phone taken up last (kept across a disconnect: a replug of the same phone keeps the
     // Apps list, another phone clears it). Only the poll chain touches it.
     QString last_serial_;
+    // Entries listed in a state other than "device" already reported, and the clock that tells
+    // how long a passing state has lasted (poll chain only, like noticed_).
+    ListedStateWarnings state_warnings_;
+    QElapsedTimer state_clock_ = [] { QElapsedTimer t; t.start(); return t; }();
 };

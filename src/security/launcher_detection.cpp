@@ -62,7 +62,7 @@ void SecurityPage::_show_detected(const Phone& phone, const QString& text, const
         if (!m.device->is_current(phone))
             return;
         detected_launcher = package;
-        current_launcher_label->setText(text);
+        set_value_text(current_launcher_label, text);
         current_launcher_label->setStyleSheet(label_style(color));
     });
 }

@@ -78,7 +78,7 @@ void SecurityPage::build_left_column(QWidget* column)
     card->setAccessibleName(QStringLiteral("Detect Launcher"));
     QGridLayout* grid = card_grid(card);
     current_launcher_label = make_label(card, QStringLiteral("No launcher detected"), 11, false, TEXT_SECONDARY);
-    current_launcher_label->setAccessibleName(QStringLiteral("Current launcher"));
+    name_value_label(current_launcher_label, QStringLiteral("Current launcher"));
     grid->addWidget(current_launcher_label, 0, 0, 1, 2);
     add_button_row(kit, card, grid, 1,
                    {{QStringLiteral("Detect"), [this] { detect_current_launcher(); }},

@@ -63,7 +63,7 @@ void SecurityPage::_build_sa_section(QWidget* column)
     auto* status_row = new QHBoxLayout();
     status_row->addWidget(make_label(sa_section, QStringLiteral("Status:"), 11, false, TEXT_PRIMARY));
     sa_status_label = make_label(sa_section, QStringLiteral("Checking..."), 11, false, TEXT_SECONDARY);
-    sa_status_label->setAccessibleName(QStringLiteral("Super Admin status"));
+    name_value_label(sa_status_label, QStringLiteral("Super Admin status"));
     status_row->addWidget(sa_status_label);
     status_row->addStretch(1);
     grid->addLayout(status_row, 0, 0, 1, 2);
@@ -112,14 +112,14 @@ void SecurityPage::await_phone_status()
 void SecurityPage::forget_phone()
 {
     detected_launcher.clear();
-    current_launcher_label->setText(QStringLiteral("No launcher detected"));
+    set_value_text(current_launcher_label, QStringLiteral("No launcher detected"));
     current_launcher_label->setStyleSheet(label_style(TEXT_SECONDARY));
     _show_sa_status(QStringLiteral("Not Active"), ERROR_COLOR, false, true);
 }
 
 void SecurityPage::_show_sa_status(const QString& text, const char* color, bool shown, bool usable)
 {
-    sa_status_label->setText(text);
+    set_value_text(sa_status_label, text);
     sa_status_label->setStyleSheet(label_style(color));
     sa_section->setEnabled(usable);
     sa_section->setVisible(shown);

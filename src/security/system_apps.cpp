@@ -1,5 +1,6 @@
 // Switching apps on and off by package id: the Settings app and any app the operator names.
 #include "app/brenvo_manager.h"
+#include "bridge/refusal_advice.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "security/security_page.h"
@@ -31,7 +32,7 @@ void SecurityPage::toggle_system_app(const QString& package, bool enable)
                 if (disable_accepted(r.exit_code, r.combined()))
                     m.log(QStringLiteral("Disabled: %1").arg(package), LogLevel::Success);
                 else
-                    m.log(QStringLiteral("Failed: %1").arg(r.combined()), LogLevel::Error);
+                    m.log(QStringLiteral("Failed: %1").arg(explained_refusal(r.combined(), r.combined())), LogLevel::Error);
             }
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Failed: "), e);
@@ -94,7 +95,7 @@ void SecurityPage::uninstall_custom_app()
             if (uninstall_accepted(r.exit_code, r.combined()))
                 m.log(QStringLiteral("Uninstalled: %1").arg(package), LogLevel::Success);
             else
-                m.log(QStringLiteral("Could not uninstall: %1").arg(refusal_line(r)), LogLevel::Warning);
+                m.log(QStringLiteral("Could not uninstall: %1").arg(explained_refusal(r.combined(), refusal_line(r))), LogLevel::Warning);
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Failed: "), e);
         }

@@ -1,5 +1,6 @@
 // The steps of an install wizard's run, in the order the rows show them.
 #include "app/brenvo_manager.h"
+#include "bridge/refusal_advice.h"
 #include "bridge/bridge.h"
 #include "bridge/launcher_app.h"
 #include "device/device_tracker.h"
@@ -123,7 +124,7 @@ bool InstallWizardRun::install_apk()
     if (!install_error.isEmpty())
         return fail(3, QStringLiteral("Install failed: %1").arg(install_error));
     if (!install_succeeded(output))
-        return fail(3, QStringLiteral("Install failed: %1").arg(first_chars(output)));
+        return fail(3, QStringLiteral("Install failed: %1").arg(explained_refusal(output, first_chars(output))));
     row(3, QStringLiteral("Done"));
     std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
     return true;
@@ -151,8 +152,8 @@ bool InstallWizardRun::device_owner_refused(const QString& answer)
 {
     if (phone.stopped())
         return fail(4, QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()));
-    m.log(QStringLiteral("Device owner failed: %1").arg(answer), LogLevel::Error);
-    return fail(4, QStringLiteral("Super Admin failed: %1").arg(first_chars(answer)));
+    m.log(QStringLiteral("Device owner failed: %1").arg(explained_refusal(answer, answer)), LogLevel::Error);
+    return fail(4, QStringLiteral("Super Admin failed: %1").arg(explained_refusal(answer, first_chars(answer))));
 }
 
 // "already" is the answer for any device owner, so the device-policy dump tells whether it is

@@ -1,5 +1,6 @@
 // Single actions on the launcher app and the phone, outside the install wizards.
 #include "app/brenvo_manager.h"
+#include "bridge/refusal_advice.h"
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
@@ -154,7 +155,7 @@ void SetupPage::set_device_owner()
                 break;
             case DeviceOwnerOutcome::SeveralUsers:
             case DeviceOwnerOutcome::Failed:
-                m.log(QStringLiteral("Failed: %1").arg(out), LogLevel::Error);
+                m.log(QStringLiteral("Failed: %1").arg(explained_refusal(out, out)), LogLevel::Error);
                 break;
             }
             m.device->refresh_after_launcher_change(phone);
@@ -177,7 +178,7 @@ void SetupPage::report_existing_owner(const Phone& phone, const QString& answer)
         m.log(QStringLiteral("Another app is device owner: %1").arg(*owner), LogLevel::Error);
         break;
     case ExistingOwner::Unconfirmed:
-        m.log(QStringLiteral("Failed: %1").arg(answer), LogLevel::Error);
+        m.log(QStringLiteral("Failed: %1").arg(explained_refusal(answer, answer)), LogLevel::Error);
         break;
     }
 }
@@ -255,7 +256,7 @@ void SetupPage::uninstall_brenvo()
             }
             m.log(QStringLiteral("Uninstalling Brenvo..."));
             const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::uninstall());
-            const QString out = r.combined().trimmed();
+            const QString out = explained_refusal(r.combined(), r.combined().trimmed());
             if (r.exit_code == 0 && out.contains(QLatin1String("Success"))) {
                 m.log(QStringLiteral("Brenvo uninstalled!"), LogLevel::Success);
                 if (m.device->is_current(phone))

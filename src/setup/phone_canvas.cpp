@@ -1,7 +1,9 @@
 #include "setup/phone_canvas.h"
+#include "app/widget_kit.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 PhoneCanvas::PhoneCanvas(const QSize& size, const QColor& background, QWidget* parent)
     : QWidget(parent), background_(background)
@@ -33,6 +35,7 @@ int PhoneCanvas::create_text(QPoint centre, const QString& text, const QFont& fo
 {
     items_.push_back({centre, text, font, fill, wrap_width, visible});
     update();
+    update_accessible_text();
     return static_cast<int>(items_.size());
 }
 
@@ -53,6 +56,7 @@ void PhoneCanvas::set_text(int id, const QString& text)
     if (Item* item = find(id); item && item->text != text) {
         item->text = text;
         update();
+        update_accessible_text();
     }
 }
 
@@ -61,6 +65,7 @@ void PhoneCanvas::set_visible(int id, bool visible)
     if (Item* item = find(id); item && item->visible != visible) {
         item->visible = visible;
         update();
+        update_accessible_text();
     }
 }
 
@@ -136,4 +141,13 @@ void PhoneCanvas::paintEvent(QPaintEvent*)
         // A little wider than measured so that rounding never pushes a word onto a new line.
         p.drawText(layout_rect(item).adjusted(-2, 0, 2, 0), flags(item), item.text);
     }
+}
+
+void PhoneCanvas::update_accessible_text()
+{
+    QStringList shown;
+    for (const Item& item : items_)
+        if (item.visible && !item.text.isEmpty())
+            shown << item.text;
+    set_accessible_value(this, shown.join(QLatin1Char('\n')));
 }

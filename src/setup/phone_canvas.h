@@ -43,6 +43,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The texts shown, one a line, as the canvas's accessible description: the canvas draws its
+    // texts, so nothing else would tell a screen reader what the phone panel says.
+    void update_accessible_text();
+
+
+private:
     struct Item {
         QPoint centre;
         QString text;

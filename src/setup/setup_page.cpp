@@ -149,6 +149,7 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
     left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QVBoxLayout* left_lay = vbox(left, 0, 30, 10, 10);
     phone_canvas = new PhoneCanvas(QSize(kCanvasWidth, kCanvasHeight), QColor(LIGHT_GRAY), left);
+    phone_canvas->setAccessibleName(QStringLiteral("Phone"));
     phone_canvas->setObjectName(QStringLiteral("phone_canvas"));
     left_lay->addWidget(phone_canvas, 0, Qt::AlignHCenter | Qt::AlignTop);
     _screen_cx = kCanvasWidth / 2;
@@ -230,6 +231,7 @@ void SetupPage::_build_installation(QWidget* parent)
     m.kit->_section_label(install_section, QStringLiteral("Installation"));
     mode_status_label = make_label(install_section, QStringLiteral("Detecting device mode..."), 10, false, TEXT_HINT);
     mode_status_label->setObjectName(QStringLiteral("mode_status_label"));
+    name_value_label(mode_status_label, QStringLiteral("Device mode"));
     mode_status_label->setWordWrap(true);
     install_section->layout()->addWidget(mode_status_label);
 

@@ -73,7 +73,7 @@ void SetupPage::_apply_device_mode_ui()
 {
     const QString mode = m.device_mode.get();
     const ModeStatus status = mode_status_for(mode, m.is_device_owner, m.device->other_device_owner.get());
-    mode_status_label->setText(status.text);
+    set_value_text(mode_status_label, status.text);
     mode_status_label->setStyleSheet(label_style(status.color));
     if (!m.brenvo_installed) {
         const InstallCards cards = install_cards_for(mode);
@@ -98,6 +98,8 @@ void SetupPage::_rebuild_adv_grid(const QString& mode)
     clear_grid(*m.kit, adv_grid);
     const AdvGrid choice = adv_grid_for(mode, m.is_device_owner);
     adv_options_label->setText(choice.heading);
+    // A heading is read by its name, which would otherwise keep the first heading's words.
+    adv_options_label->setAccessibleName(choice.heading);
     QList<GridItem> items;
     for (GridList list : choice.lists)
         items += items_of(*this, list);

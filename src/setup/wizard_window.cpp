@@ -80,7 +80,7 @@ WizardWindow::WizardWindow(QWidget* parent, const QString& title, const QString&
     status_label = make_label(this, QStringLiteral("Ready to install"), 11, false, TEXT_SECONDARY);
     status_label->setObjectName(QStringLiteral("wizard_status"));
     status_label->setWordWrap(true);
-    status_label->setAccessibleName(QStringLiteral("Install status"));
+    name_value_label(status_label, QStringLiteral("Install status"));
     lay->addWidget(status_label);
     lay->addSpacing(8);
 
@@ -129,8 +129,7 @@ void WizardWindow::set_row(int index, const QString& word)
 
 void WizardWindow::set_status(const QString& text)
 {
-    status_label->setText(text);
-    status_label->setAccessibleDescription(text);
+    set_value_text(status_label, text);
 }
 
 void WizardWindow::start_progress()

@@ -276,10 +276,12 @@ private slots:
         t.start();
         t.app->log("one\ntwo lines", LogLevel::Warning);
         t.app->log("$ adb devices", LogLevel::Command);
-        QVERIFY(TestApp::wait_for([&] { return t.app->status_label->text() == "$ adb devices"; }));
+        // The command line goes to the log only: the status bar keeps the message before it.
+        QVERIFY(TestApp::wait_for([&] { return t.app->status_label->text() == "one\ntwo lines"; }));
         t.app->show_log_window();
         QTextEdit* text = t.app->_log_text;
-        QCOMPARE(text->toPlainText(), QString("one\ntwo lines\n$ adb devices\n"));
+        QVERIFY(TestApp::wait_for([&] { return text->toPlainText() == "one\ntwo lines\n$ adb devices\n"; }));
+        QCOMPARE(t.app->status_label->text(), QString("one\ntwo lines"));
         QVERIFY(text->isReadOnly());
         QTextCursor c(text->document());
         c.setPosition(1);

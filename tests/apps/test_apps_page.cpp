@@ -150,7 +150,10 @@ private slots:
         QVERIFY(log.contains("Disabled: com.example.app"));
         QVERIFY(log.contains("Disabled: com.example.split"));
         QVERIFY(!log.contains("Disabled: com.example.kiosk"));
-        QVERIFY(log.contains("Failed com.example.kiosk: Exception occurred while executing 'disable-user':"));
+        // The phone's own refusal line (not the exception banner above it) and what to do.
+        QVERIFY2(log.contains("Failed com.example.kiosk: java.lang.IllegalArgumentException: Unknown package: "
+                              "com.example.kiosk \u2014 The app is not on the phone (any more): refresh the app list."),
+                 qPrintable(log.filter("com.example.kiosk").join('\n')));
         QCOMPARE(rig.calls().mid(0, 4), QStringList({"shell pm disable-user --user 0 com.example.app",
                                                      "shell pm disable-user --user 0 com.example.kiosk",
                                                      "shell pm disable-user --user 0 com.example.split",

@@ -139,6 +139,51 @@ private slots:
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
     }
 
+    // A phone listed in a state other than "device": the phone panel and one warning line say
+    // what to do, however many polls see it.
+    void listed_state_says_what_to_do_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("logged");
+        const QString no_perm = QStringLiteral("no permissions (missing udev rules? user is in the plugdev group); "
+                                               "see [http://developer.android.com/tools/device.html]");
+        QTest::newRow("no permissions") << no_perm << "Linux"
+                                        << "USB permission missing: install the Android udev rules (package "
+                                           "android-sdk-platform-tools-common) and plug the phone in again"
+                                        << true;
+        QTest::newRow("offline") << "offline" << "Linux"
+                                 << "Phone is offline: unplug it, plug it in again, and accept the prompt" << true;
+        QTest::newRow("recovery, Windows") << "recovery" << "Windows" << "Phone is in recovery mode: start it normally"
+                                           << true;
+        QTest::newRow("connecting") << "connecting" << "Linux" << "Phone is connecting\u2026" << false;
+    }
+    void listed_state_says_what_to_do()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, system);
+        QFETCH(QString, text);
+        QFETCH(bool, logged);
+        QTemporaryDir state;
+        PhoneSim phone(state.path());
+        QVERIFY(phone.makePhone("empty"));
+        phone.setDevices({{"SIM0001", listed}});
+        phone.activate();
+        TestApp t;
+        t.start([&](Settings& s, Timings&) { s.system_name = system; });
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
+        QVERIFY(TestApp::wait_for([&] { return t.app->device->waiting_text == text; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 4; }));
+        QCOMPARE(t.app->device->waiting_text, text);
+        QVERIFY(!t.app->device_connected);
+        QCOMPARE(int(t.log_messages().count(text)), logged ? 1 : 0);
+        // Once usable it connects; the panel's own texts take over.
+        phone.setDevices({{"SIM0001", "device"}});
+        QVERIFY(t.wait_for_log("Device connected: SIM0001"));
+    }
+
     void busy_or_not_ready_makes_no_listing_data()
     {
         QTest::addColumn<bool>("busy");

@@ -133,6 +133,11 @@ private slots:
         QTest::newRow("tools missing, download fails") << "no-tools" << 1 << "Failed to prepare ADB tools";
         QTest::newRow("apk download fails") << "no-apk" << 2 << "Failed to download APK";
         QTest::newRow("install refused") << "install" << 3 << "Install failed: ";
+        // A refusal the advice table knows: the phone's line in full, then what to do.
+        QTest::newRow("install refused, advice") << "install-advice" << 3
+            << "Install failed: adb: failed to install x.apk: Failure [INSTALL_FAILED_VERSION_DOWNGRADE: Downgrade "
+               "detected: Update version code 5 is older than current 7] \u2014 The phone has a newer version of this "
+               "app: uninstall it first to put an older one on.";
         QTest::newRow("accounts present") << "accounts" << 4 << "Super Admin failed: ";
         // "already" answers any device owner; the dump names it.
         QTest::newRow("another app is owner") << "other-owner" << 4 << "Another app is device owner: com.example.kiosk";
@@ -153,8 +158,11 @@ private slots:
             rig.t.app->bridge->check_adb();
         }
         if (failure == "install")
-            rig.phone.addFault("install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_OLDER_SDK: "
+            rig.phone.addFault("install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_INVALID_APK: "
                                + QString(150, 'x') + "]\n");
+        if (failure == "install-advice")
+            rig.phone.addFault("install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_VERSION_DOWNGRADE: "
+                               "Downgrade detected: Update version code 5 is older than current 7]\n");
         if (failure == "other-owner" || failure == "owner-unreadable")
             rig.phone.setDeviceOwner("com.example.kiosk/com.example.kiosk.AdminReceiver");
         if (failure == "owner-unreadable")
@@ -177,8 +185,14 @@ private slots:
             QCOMPARE(w->status_label->text().size(), QString("Install failed: ").size() + 100);
             QCOMPARE(rig.phone.setting("global", "package_verifier_enable"), QString("1"));
         }
+        if (failure == "install-advice")
+            QCOMPARE(w->status_label->text(), status_start);
         if (failure == "accounts") {
-            QVERIFY(!rig.t.log_messages().filter(QRegularExpression("^Device owner failed: ")).isEmpty());
+            // The phone's exception line and the advice, not the stack trace.
+            QVERIFY(rig.t.log_messages().contains(
+                "Device owner failed: java.lang.IllegalStateException: Not allowed to set the device owner because there "
+                "are already some accounts on the device. \u2014 Remove every account from the phone (Settings > "
+                "Accounts), then try again."));
             QVERIFY(rig.phone.deviceOwner().isEmpty());
         }
         if (failure == "other-owner") {

@@ -64,7 +64,10 @@ private slots:
         QTest::newRow("already, another app") << "demo" << kiosk << "" << "Another app is device owner: com.example.kiosk"
                                               << 0;
         QTest::newRow("already, dump unreadable")
-            << "demo" << kComponent << "device owner is already set\n" << "Failed: device owner is already set\n" << 0;
+            << "demo" << kComponent << "device owner is already set\n"
+            << "Failed: device owner is already set \u2014 An app is already device owner: remove it from that app, or "
+               "factory-reset the phone."
+            << 0;
     }
     void enable_superadmin_outcomes()
     {

@@ -65,6 +65,17 @@ QString ScriptedDialogs::choose_folder(QWidget*, const QString& title)
     return f;
 }
 
+QString ScriptedDialogs::save_file(QWidget*, const QString& title, const QString& suggested_path, const QString&)
+{
+    record(QStringLiteral("save"), title, suggested_path);
+    std::lock_guard l(m_);
+    if (saves_.empty())
+        return {};
+    QString f = saves_.front();
+    saves_.pop_front();
+    return f;
+}
+
 QString ScriptedDialogs::choose_one(QWidget*, const ChoiceQuestion& q)
 {
     QStringList lines{q.warning, q.prompt};

@@ -10,7 +10,7 @@
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "info", "warning", "error", "question", "open_files", "open_file", "folder", "url",
+        QString kind; // "info", "warning", "error", "question", "open_files", "open_file", "folder", "save", "url",
                       // "choice" (text: warning, prompt and option labels, one a line)
         QString title;
         QString text;
@@ -22,6 +22,8 @@ public:
     void answer_folder(const QString& folder) { std::lock_guard l(m_); folders_.push_back(folder); }
     // Value of the option picked in the next choice question; empty = "Cancel".
     void answer_choice(const QString& value) { std::lock_guard l(m_); choices_.push_back(value); }
+    // Path picked in the next save chooser; empty = "Cancel".
+    void answer_save(const QString& path) { std::lock_guard l(m_); saves_.push_back(path); }
 
     QList<Shown> shown() const { std::lock_guard l(m_); return shown_; }
     QStringList opened_urls() const;
@@ -36,6 +38,8 @@ public:
     QStringList open_files(QWidget*, const QString& title, const QString& filter) override;
     QString open_file(QWidget*, const QString& title, const QString& filter) override;
     QString choose_folder(QWidget*, const QString& title) override;
+    // Recorded as "save" with the suggested path as its text.
+    QString save_file(QWidget*, const QString& title, const QString& suggested_path, const QString& filter) override;
     bool open_url(const QString& url) override { record("url", QString(), url); return true; }
     QString choose_one(QWidget* parent, const ChoiceQuestion& question) override;
 
@@ -47,4 +51,5 @@ private:
     std::deque<QStringList> files_;
     std::deque<QString> folders_;
     std::deque<QString> choices_;
+    std::deque<QString> saves_;
 };

@@ -110,6 +110,8 @@ devices, authorizing|empty|devs "R58N12ABCDE authorizing"|devices|adb-devices.au
 devices, two sorted by serial|empty|devs "f3a1c2d9 device" "R58N12ABCDE device"|devices|adb-devices.two-devices|0
 devices, no permissions|empty|devs "R58N12ABCDE no permissions (missing udev rules? user is in the plugdev group); see [http://developer.android.com/tools/device.html]"|devices|adb-devices.no-permissions.linux|0
 devices, recovery and sideload|empty|devs "R58N12ABCDE sideload" "28141FDH2000AB recovery"|devices|adb-devices.recovery-and-sideload|0
+devices, bootloader rescue connecting and wireless offline|empty|devs "adb-R58N12ABCDE-vWgJpq._adb-tls-connect._tcp offline" "R58N12ABCDE connecting" "192.168.1.23:5555 offline" "28141FDH2000AB rescue" "0A1B2C3D bootloader"|devices|adb-devices.other-states.handwritten|0
+devices -l, no permissions offline connecting|empty|devs "adb-R58N12ABCDE-vWgJpq._adb-tls-connect._tcp offline" "192.168.1.23:5555 connecting" "f3a1c2d9 offline" "R58N12ABCDE no permissions (missing udev rules? user is in the plugdev group); see [http://developer.android.com/tools/device.html]"|devices -l|adb-devices-l.other-states.linux.handwritten|0
 devices -l, Pixel 7|demo|printf '28141FDH2000AB\tdevice\t3-2\n' > "$S/devices"|devices -l|adb-devices-l.one-device.linux|0
 start-server, cold|demo|cold|start-server|adb-start-server.server-cold|0
 start-server, running|demo||start-server|adb-start-server.server-running|0

@@ -1,0 +1,52 @@
+// Saving and copying the activity log: a file a technician can send with a report.
+#include "app/brenvo_manager.h"
+#include "bridge/bridge.h"
+#include "coinbox/coinbox_page.h"
+#include "app/log_file.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+QString BrenvoManager::log_file_contents() const
+{
+    LogHeader h;
+    h.program = QStringLiteral("%1 %2").arg(QString::fromLatin1(APP_NAME), QString::fromLatin1(APP_VERSION));
+    h.system = QStringLiteral("%1 (%2, %3)").arg(platform_system(settings), QSysInfo::prettyProductName(),
+                                                 platform_machine(settings));
+    // Only what is known already: finding a tool is a look at the folders, its version is what
+    // the program read before (never a run of the tool for the header's sake).
+    h.adb_path = bridge->get_adb_path();
+    h.adb_version = platform_tools_release(h.adb_path);
+    h.esptool_path = coinbox->get_esptool_path();
+    h.esptool_version = esptool_version.get();
+    h.phone = log_phone_line(device_connected, device_info.get(), current_device.get());
+    h.coinbox_port = coinbox->get_selected_port().value_or(QString());
+    return log_file_text(h, log_records());
+}
+
+void BrenvoManager::save_log(QWidget* parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder)
+                                  .filePath(default_log_file_name(QDateTime::currentDateTime()));
+    const QString path = dialogs->save_file(parent, QStringLiteral("Save Log"), suggested,
+                                            QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    const QString failure = write_text_atomically(path, log_file_contents());
+    if (!failure.isEmpty()) {
+        log(QStringLiteral("Could not save the log: %1").arg(failure), LogLevel::Error);
+        dialogs->error(parent, QStringLiteral("Error"), QStringLiteral("Could not save the log:\n%1").arg(failure));
+        return;
+    }
+    log(QStringLiteral("Log saved: %1").arg(QDir::toNativeSeparators(path)), LogLevel::Success);
+}
+
+void BrenvoManager::copy_log()
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(log_file_contents());
+}

@@ -1,0 +1,216 @@
+// The log a technician can send: its text, its name, the atomic write, and "Save Log..." and
+// "Copy" in the log window; the status bar keeping results while command lines pass.
+#include "app/log_file.h"
+#include "support/test_app.h"
+#include "coinbox/coinbox_bench.h"
+#include "app/palette.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+QString read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+QPushButton* log_window_button(TestApp& t, const char* name)
+{
+    return t.app->_log_text ? t.app->_log_text->window()->findChild<QPushButton*>(name) : nullptr;
+}
+} // namespace
+
+class TestLogFile : public QObject {
+    Q_OBJECT
+private slots:
+    void file_text_header_then_every_line()
+    {
+        LogHeader h;
+        h.program = "Brenvo Device Manager 3.0.0";
+        h.system = "Linux (Ubuntu 24.04 LTS, x86_64)";
+        h.adb_path = "/opt/brenvo/platform-tools/adb";
+        h.adb_version = "35.0.2";
+        h.phone = "Google Pixel 7 (Android 14), serial 28141FDH2000AB";
+        const QDate day(2026, 3, 1);
+        const std::vector<LogEntry> entries{
+            {"Device connected: 28141FDH2000AB", LogLevel::Success, QDateTime(day, QTime(14, 25, 30, 7))},
+            {"$ adb shell pm list packages", LogLevel::Command, QDateTime(day, QTime(14, 25, 31, 120))},
+            {"Failed: first\nsecond", LogLevel::Error, QDateTime(day, QTime(14, 25, 32, 999))},
+        };
+        QCOMPARE(log_file_text(h, entries),
+                 QString("Brenvo Device Manager 3.0.0\n"
+                         "Operating system: Linux (Ubuntu 24.04 LTS, x86_64)\n"
+                         "adb: %1 (version 35.0.2)\n"
+                         "esptool: not found\n"
+                         "Phone: Google Pixel 7 (Android 14), serial 28141FDH2000AB\n"
+                         "Coin box port: none\n"
+                         "\n"
+                         "2026-03-01 14:25:30.007  success  Device connected: 28141FDH2000AB\n"
+                         "2026-03-01 14:25:31.120  command  $ adb shell pm list packages\n"
+                         "2026-03-01 14:25:32.999  error    Failed: first\n"
+                         "                                  second\n")
+                     .arg(QDir::toNativeSeparators("/opt/brenvo/platform-tools/adb")));
+        // A tool found but never asked for its version.
+        h.esptool_path = "/opt/brenvo/esptool/esptool";
+        QVERIFY(log_file_text(h, {}).contains(
+            QString("esptool: %1 (version unknown)\n").arg(QDir::toNativeSeparators(h.esptool_path))));
+    }
+
+    void default_name_and_phone_line()
+    {
+        QCOMPARE(default_log_file_name(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))),
+                 QString("brenvo-log-2026-03-01-090507.txt"));
+        const QMap<QString, QString> info{{"ro.product.brand", "google"}, {"ro.product.model", "Pixel 7"},
+                                          {"ro.build.version.release", "14"}};
+        QCOMPARE(log_phone_line(true, info, "28141FDH2000AB"), QString("google Pixel 7 (Android 14), serial 28141FDH2000AB"));
+        QCOMPARE(log_phone_line(true, {}, "SIM0001"), QString("unknown (Android unknown), serial SIM0001"));
+        QVERIFY(log_phone_line(false, info, "28141FDH2000AB").isEmpty());
+    }
+
+    // The platform-tools archive writes its release beside adb; another adb has no such file.
+    void platform_tools_release_from_the_folder()
+    {
+        QTemporaryDir dir;
+        const QString adb = QDir(dir.path()).filePath("adb");
+        QVERIFY(platform_tools_release(adb).isEmpty());
+        QFile f(QDir(dir.path()).filePath("source.properties"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Pkg.UserSrc=false\r\nPkg.Revision=35.0.2\r\n");
+        f.close();
+        QCOMPARE(platform_tools_release(adb), QString("35.0.2"));
+        QVERIFY(platform_tools_release(QString()).isEmpty());
+    }
+
+    void atomic_write_whole_or_nothing()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("log.txt");
+        QVERIFY(write_text_atomically(path, "old\n").isEmpty());
+        QVERIFY(write_text_atomically(path, "new \u00e9\n").isEmpty());
+        QCOMPARE(read(path), QString("new \u00e9\n"));
+
+        // The rename at the end fails (a folder holds the name): nothing partial is left beside it.
+        const QString taken = QDir(dir.path()).filePath("taken.txt");
+        QVERIFY(QDir().mkdir(taken));
+        QVERIFY(!write_text_atomically(taken, "lines\n").isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.txt"});
+        // A folder that does not exist: no file appears.
+        QVERIFY(!write_text_atomically(QDir(dir.path()).filePath("missing/log.txt"), "x").isEmpty());
+        QVERIFY(!QFile::exists(QDir(dir.path()).filePath("missing")));
+        QCOMPARE(read(path), QString("new \u00e9\n"));
+    }
+
+    void save_log_from_the_window()
+    {
+        TestApp t;
+        t.start();
+        t.app->log("Device connected: SIM0001", LogLevel::Success);
+        t.app->log("$ adb shell getprop ro.product.model", LogLevel::Command);
+        t.app->log("Failed: one\ntwo", LogLevel::Error);
+        QVERIFY(TestApp::wait_for([&] { return t.app->status_label->text() == "Failed: one\ntwo"; }));
+        t.app->show_log_window();
+        QPushButton* save = log_window_button(t, "save_log_button");
+        QVERIFY(save);
+        QCOMPARE(save->text(), QString("Save Log..."));
+
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("sent.txt");
+        t.dialogs->answer_save(path);
+        save->click();
+        const auto saves = t.dialogs->shown();
+        QCOMPARE(saves.last().kind, QString("save"));
+        QVERIFY2(QRegularExpression("brenvo-log-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.txt$").match(saves.last().text).hasMatch(),
+                 qPrintable(saves.last().text));
+        const QString text = read(path);
+        const QStringList lines = text.split('\n');
+        QCOMPARE(lines.value(0), QString("Brenvo Device Manager 3.0.0"));
+        QVERIFY(lines.value(1).startsWith("Operating system: "));
+        QVERIFY(lines.value(2).startsWith("adb: "));
+        QVERIFY(lines.value(3).startsWith("esptool: "));
+        QCOMPARE(lines.value(4), QString("Phone: none"));
+        QCOMPARE(lines.value(5), QString("Coin box port: none"));
+        const QRegularExpression stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}  ");
+        QVERIFY(stamp.match(lines.value(7)).hasMatch());
+        QVERIFY(lines.value(7).endsWith("success  Device connected: SIM0001"));
+        QVERIFY(lines.value(8).endsWith("command  $ adb shell getprop ro.product.model"));
+        QVERIFY(lines.value(9).endsWith("error    Failed: one"));
+        QVERIFY(lines.value(10).trimmed() == "two");
+        QVERIFY(t.wait_for_log("Log saved: " + QDir::toNativeSeparators(path)));
+
+        // "Copy" puts the same text on the clipboard (with the save's own line now in it).
+        QPushButton* copy = log_window_button(t, "copy_log_button");
+        QVERIFY(copy);
+        copy->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(lines.mid(0, 7).join('\n')));
+        QVERIFY(copied.contains("Failed: one\n"));
+        QVERIFY(copied.contains("  Log saved: "));
+
+        // Cancelled: nothing written, nothing said.
+        const int before = int(t.log_messages().size());
+        save->click();
+        QCOMPARE(int(t.log_messages().size()), before);
+    }
+
+    // With the flashing tool found and its version read, and a board on a port: the header names
+    // them as the program knows them.
+    void header_names_the_tools_and_the_port()
+    {
+        CoinboxBench b;
+        QVERIFY(b.start("4.11.0"));
+        QVERIFY(b.t.wait_for([&] { return !b.t.app->esptool_version.get().isEmpty(); }));
+        const QStringList lines = b.t.app->log_file_contents().split('\n');
+        QCOMPARE(lines.value(3), QString("esptool: %1 (version %2)")
+                                     .arg(QDir::toNativeSeparators(b.page().get_esptool_path()), b.t.app->esptool_version.get()));
+        QVERIFY2(lines.value(3).contains("4.11.0"), qPrintable(lines.value(3)));
+        QCOMPARE(lines.value(5), "Coin box port: " + b.board.port());
+    }
+
+    void failed_save_says_so_and_leaves_nothing()
+    {
+        TestApp t;
+        t.start();
+        t.app->log("something to save");
+        QTemporaryDir dir;
+        const QString taken = QDir(dir.path()).filePath("taken.txt");
+        QVERIFY(QDir().mkdir(taken));
+        t.dialogs->answer_save(taken);
+        t.app->save_log(t.window.get());
+        const QStringList errors = t.dialogs->texts("error");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().startsWith("Could not save the log:\n"));
+        QVERIFY(QFileInfo(taken).isDir());
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(TestApp::wait_for([&] { return !t.log_messages().filter(QRegularExpression("^Could not save the log: ")).isEmpty(); }));
+    }
+
+    // A result stays in the status bar while the next commands are logged.
+    void status_bar_keeps_results_over_command_lines()
+    {
+        TestApp t;
+        t.start();
+        t.app->log("Installed: app.apk", LogLevel::Success);
+        for (int i = 0; i < 5; ++i)
+            t.app->log(QString("$ adb shell pm list packages -%1").arg(i), LogLevel::Command);
+        t.app->log("$ esptool version", LogLevel::Command);
+        t.app->log("marker", LogLevel::Info);
+        t.app->show_log_window();
+        QVERIFY(TestApp::wait_for([&] { return t.app->status_label->text() == "marker"; }));
+        t.app->log("Uninstalled: com.example.app", LogLevel::Success);
+        t.app->log("$ adb shell pm list packages", LogLevel::Command);
+        QVERIFY(TestApp::wait_for([&] { return t.app->_log_text->toPlainText().endsWith("$ adb shell pm list packages\n"); }));
+        QCOMPARE(t.app->status_label->text(), QString("Uninstalled: com.example.app"));
+        QVERIFY(t.app->status_label->styleSheet().contains(SUCCESS_COLOR));
+    }
+};
+
+QTEST_MAIN(TestLogFile)
+#include "test_log_file.moc"
