@@ -54,8 +54,10 @@ QHash<QString, UsbSerialId> system_usb_ids()
         if (!info.hasVendorIdentifier() || !info.hasProductIdentifier())
             continue;
         const UsbSerialId id{info.vendorIdentifier(), info.productIdentifier(), info.description()};
-        ids.insert(info.portName(), id);
         ids.insert(info.systemLocation(), id);
+#ifdef Q_OS_WIN
+        ids.insert(info.portName(), id); // the registry lists "COM5"; the location is "\\.\COM5"
+#endif
     }
     return ids;
 }

@@ -25,8 +25,9 @@ struct PortChoice {
 QList<PortChoice> order_serial_ports(const QStringList& ports,
                                      const std::function<std::optional<UsbSerialId>(const QString& port)>& usb_id);
 
-// The USB identities of this computer's serial ports (Qt Serial Port), keyed by both the
-// port's name ("ttyUSB0", "COM5") and its device path ("/dev/ttyUSB0").
+// The USB identities of this computer's serial ports (Qt Serial Port), keyed by device path
+// ("/dev/ttyUSB0") and, on Windows, by port name ("COM5"). A simulated port elsewhere never
+// takes the identity of a real one of the same name.
 QHash<QString, UsbSerialId> system_usb_ids();
 
 // A port's identity in `ids`: by its path first, then by its name (the last path component).

@@ -227,13 +227,21 @@ private slots:
             if (const std::optional<double> p = reader.feed(out.mid(at, piece)))
                 seen << p.value();
         }
-        // Every percentage the tool printed, in order, none read from a half-arrived number.
-        QList<double> expected;
+        // The percentages the tool printed, in order, none read from a half-arrived number; a
+        // piece holding several hands on only the newest.
+        QList<double> printed;
         for (const QString& line : strip_escape_sequences(QString::fromUtf8(out)).split(QRegularExpression("[\r\n]")))
             if (const std::optional<double> p = last_progress_percent(line))
-                expected << p.value();
+                printed << p.value();
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-        QCOMPARE(seen, expected);
+        qsizetype at = 0;
+        for (double p : seen) {
+            at = printed.indexOf(p, at);
+            QVERIFY2(at >= 0, qPrintable(QString::number(p)));
+        }
+        QCOMPARE(seen.last(), printed.last());
+        if (piece < 20) // small pieces: every percentage on its own
+            QCOMPARE(seen, printed);
     }
 
     void progress_after_a_long_line()
