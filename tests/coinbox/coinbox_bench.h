@@ -46,5 +46,8 @@ struct CoinboxBench {
     CoinboxPage& page() { return *t.app->coinbox; }
     // Waits until every worker task has ended.
     bool settle() { return t.wait_for([&] { return t.app->running_tasks() == 0; }, 30000); }
+    // Waits until the last board operation has ended and its controls are live again: only
+    // then may the next one start.
+    bool idle() { return settle() && t.wait_for([&] { return !t.app->coinbox->board_busy; }); }
     QString status() const { return t.app->coinbox->esp_status_label->text(); }
 };

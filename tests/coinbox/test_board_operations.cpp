@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -307,10 +309,12 @@ private slots:
         QCOMPARE(b.t.dialogs->shown().last().text, QString("Erase all flash memory?\nThis deletes all data!\nHold BOOT button if needed."));
         QVERIFY(b.board.erased());
 
+        QVERIFY(b.idle());
         b.page().reset_esp32();
         QVERIFY(b.t.wait_for_log("Reset command sent"));
         QCOMPARE(b.board.resets(), 1);
 
+        QVERIFY(b.idle());
         const int before = b.t.log_messages().size();
         b.page().read_esp32_info();
         QVERIFY(b.settle());
@@ -432,6 +436,7 @@ private slots:
         QCOMPARE(log.count("Flash complete!"), 1);
 
         // Enabled again after a failure too, and the next operation runs.
+        QVERIFY(b.idle());
         b.board.setFault("no-serial-data");
         p.detect_esp32();
         QVERIFY(b.settle());
@@ -471,6 +476,7 @@ private slots:
         QVERIFY(b.t.wait_for([&] { return b.status() == "Timeout"; }));
 
         // The port is free again: the next operation reaches the board.
+        QVERIFY(b.idle());
         b.board.setFault("");
         b.page().detect_esp32();
         QVERIFY(b.settle());
@@ -487,8 +493,10 @@ private slots:
         b.page().detect_esp32();
         QVERIFY(b.t.wait_for_log("Detection failed: ESPTool not found"));
         QVERIFY(b.t.wait_for([&] { return b.status() == "Error"; }));
+        QVERIFY(b.idle());
         b.page().read_esp32_info();
         QVERIFY(b.t.wait_for_log("Failed: ESPTool not found"));
+        QVERIFY(b.idle());
         b.page().reset_esp32();
         QVERIFY(b.t.wait_for_log("Reset failed: ESPTool not found"));
     }
