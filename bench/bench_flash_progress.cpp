@@ -1,8 +1,9 @@
 // Reading the write percentage from the flashing tool's output as it arrives: a 160 000-character
 // line (a tool or a driver that prints without line ends) handed on in 256-byte pieces, as the
 // runner's pipe delivers it, against the same bytes with a line end every 80 characters (the
-// anchor). Read once per byte, both take about as long (ratio near 1); re-scanning the open line
-// on every piece made the long line cost thousands of times more.
+// anchor). Read once per byte, the long line costs no more than the anchor (ratio about 1 or
+// below: it has fewer lines to scan); re-scanning the open line on every piece made the long
+// line cost thousands of times more.
 #include "coinbox/esptool_output.h"
 #include "harness.h"
 
