@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, only those that are missing.
 # Usage: scripts/install-deps.sh [extra packages...]
 set -eu
-PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libarchive-dev libgl1-mesa-dev \
+PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libarchive-dev libgl1-mesa-dev \
 fonts-symbola fonts-dejavu-core xvfb xauth openssl ca-certificates util-linux $*"
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -1,9 +1,18 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 inline constexpr const char* APP_NAME = "Brenvo Device Manager";
 inline constexpr const char* APP_VERSION = "3.0.0";
+
+// A serial port's USB identity, as the system reports it for a USB-serial bridge.
+struct UsbSerialId {
+    quint16 vendor = 0;
+    quint16 product = 0;
+    QString description; // "CP2102 USB to UART Bridge Controller"; may be empty
+};
 
 // Everything that differs between the shipped program, the demo and the tests.
 // The shipped program uses the compiled defaults below; it reads no command line,
@@ -30,6 +39,9 @@ struct Settings {
     // Empty: "/dev", where serial ports are looked for on macOS and Linux. The demo and the
     // tests keep simulated ports in a folder of their own.
     QString serial_dev_dir;
+    // Absent: the USB ids of the serial ports as Qt Serial Port reads them from the system. The
+    // demo and the tests give their simulated ports ids here, keyed by port name ("ttyUSB0").
+    std::optional<QHash<QString, UsbSerialId>> serial_usb_ids;
     // Extra CA certificates (PEM files) trusted for HTTPS on top of the system ones; tests only.
     QStringList extra_ca_files;
 };

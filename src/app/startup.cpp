@@ -86,5 +86,8 @@ Settings demo_settings(const QString& base_dir)
     s.cp210x_driver_site_url = QStringLiteral("http://127.0.0.1:9");
     // Simulated serial ports (scripts/demo.sh puts the board's port there).
     s.serial_dev_dir = QDir(base_dir).filePath(QStringLiteral("dev"));
+    // The demo's board sits behind the USB-serial bridge most boards carry.
+    s.serial_usb_ids = QHash<QString, UsbSerialId>{
+        {QStringLiteral("ttyUSB0"), UsbSerialId{0x10C4, 0xEA60, QStringLiteral("CP2102 USB to UART Bridge Controller")}}};
     return s;
 }

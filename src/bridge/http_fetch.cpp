@@ -202,9 +202,7 @@ HttpOutcome http_download(const QString& url, const QString& dest_path, const Ht
         out.ok = false;
         out.error = QStringLiteral("Cannot write '%1': %2").arg(dest_path, file.errorString());
     }
-    if (!out.ok) {
-        file.cancelWriting();
-        QFile::remove(dest_path);
-    }
+    if (!out.ok)
+        file.cancelWriting(); // drops the temporary file; dest_path was never touched
     return out;
 }

@@ -45,10 +45,10 @@ HttpOutcome http_get(const QString& url, const HttpOptions& options, QByteArray*
                      qint64 max_bytes = 16 * 1024 * 1024);
 
 // Saves the body of `url` as `dest_path`. The bytes go to a temporary file beside it, which
-// replaces `dest_path` only once the whole body arrived. On failure neither a temporary file
-// nor a file at `dest_path` is left (an older file there is removed too: it was about to be
-// replaced, and callers take any file there for a complete one). The temporary file is opened
-// before anything is sent, so an unwritable folder fails without network traffic. `progress` gets the percentage (0..100),
-// once per block, and only when the server announced the length.
+// replaces `dest_path` only once the whole body arrived. On failure the temporary file is
+// removed and whatever was at `dest_path` stays as it was: a technician whose re-download of
+// the firmware fails keeps the firmware that worked. The temporary file is opened before
+// anything is sent, so an unwritable folder fails without network traffic. `progress` gets the
+// percentage (0..100), once per block, and only when the server announced the length.
 HttpOutcome http_download(const QString& url, const QString& dest_path, const HttpOptions& options,
                           const std::function<void(double percent)>& progress = {});

@@ -1,4 +1,5 @@
 #include "bridge/process_runner.h"
+#include "bridge/child_tree.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ void hide_console(QProcess& p)
 } // namespace
 
 namespace {
-void start_child(QProcess& p, const QString& program, const QStringList& args)
+void start_child(QProcess& p, ChildTree& tree, const QString& program, const QStringList& args)
 {
     hide_console(p);
     p.setProgram(program);
@@ -49,12 +50,12 @@ void start_child(QProcess& p, const QString& program, const QStringList& args)
         p.waitForFinished(1000);
         throw CommandFailed(why.toStdString());
     }
+    tree.started();
 }
 
-[[noreturn]] void kill_for_timeout(QProcess& p)
+[[noreturn]] void kill_for_timeout(ChildTree& tree)
 {
-    p.kill();
-    p.waitForFinished(-1);
+    tree.end();
     throw CommandTimeout("Command timed out");
 }
 
@@ -68,13 +69,14 @@ ProcessResult finished_result(const QProcess& p, const QByteArray& out, const QB
 }
 } // namespace
 
-ProcessResult run_process(const QString& program, const QStringList& args, int timeout_ms)
+ProcessResult run_process(const QString& program, const QStringList& args, int timeout_ms, TreeKill tree_kill)
 {
     QProcess p;
-    start_child(p, program, args);
+    ChildTree tree(p, tree_kill);
+    start_child(p, tree, program, args);
     if (!p.waitForFinished(timeout_ms)) {
         if (p.state() != QProcess::NotRunning)
-            kill_for_timeout(p);
+            kill_for_timeout(tree);
         if (p.error() != QProcess::Crashed && p.error() != QProcess::UnknownError)
             throw CommandFailed(p.errorString().toStdString());
     }
@@ -82,10 +84,11 @@ ProcessResult run_process(const QString& program, const QStringList& args, int t
 }
 
 ProcessResult run_process_streaming(const QString& program, const QStringList& args, int timeout_ms,
-                                    const std::function<void(const QByteArray&)>& on_output)
+                                    const std::function<void(const QByteArray&)>& on_output, TreeKill tree_kill)
 {
     QProcess p;
-    start_child(p, program, args);
+    ChildTree tree(p, tree_kill);
+    start_child(p, tree, program, args);
     QElapsedTimer clock;
     clock.start();
     QByteArray out;
@@ -103,7 +106,7 @@ ProcessResult run_process_streaming(const QString& program, const QStringList& a
         if (ended)
             break;
         if (clock.elapsed() >= timeout_ms)
-            kill_for_timeout(p);
+            kill_for_timeout(tree);
     }
     return finished_result(p, out, err);
 }

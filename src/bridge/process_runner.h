@@ -1,4 +1,6 @@
 #pragma once
+#include "bridge/child_tree.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,13 +40,17 @@ QString error_text(const std::exception& e);
 QString normalize_line_ends(QString text);
 
 // Runs `program` with `args` (no shell), captures both streams, waits at most `timeout_ms`.
-// Throws CommandTimeout or CommandFailed. On Windows no console window flashes up.
-ProcessResult run_process(const QString& program, const QStringList& args, int timeout_ms);
+// Throws CommandTimeout or CommandFailed. On Windows no console window flashes up. A time-out
+// asks the child to end, then kills it and the processes it started (see child_tree.h); by
+// default a server the command started for later commands is spared.
+ProcessResult run_process(const QString& program, const QStringList& args, int timeout_ms,
+                          TreeKill tree_kill = TreeKill::SpareServers);
 
 // As run_process, but hands every piece of standard output to `on_output` as it arrives (on the
 // calling thread), for tools that report progress while they run. The time-out still kills the child.
 ProcessResult run_process_streaming(const QString& program, const QStringList& args, int timeout_ms,
-                                    const std::function<void(const QByteArray&)>& on_output);
+                                    const std::function<void(const QByteArray&)>& on_output,
+                                    TreeKill tree_kill = TreeKill::SpareServers);
 
 // Looks for `file_name` in `first_dir`, then in every entry of PATH; empty when absent.
 // Nothing is cached: a tool unpacked later is found by the next call.

@@ -45,6 +45,10 @@ QString esptool_url(const Settings& s, const QString& key)
         suffix = QStringLiteral("macos-amd64.tar.gz");
     else if (key == QLatin1String("Linux"))
         suffix = QStringLiteral("linux-amd64.tar.gz");
+    else if (key == QLatin1String("Linux_aarch64"))
+        suffix = QStringLiteral("linux-aarch64.tar.gz");
+    else if (key == QLatin1String("Linux_armv7"))
+        suffix = QStringLiteral("linux-armv7.tar.gz");
     else
         return {};
     const QString v = QString::fromLatin1(ESPTOOL_VERSION);

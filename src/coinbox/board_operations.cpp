@@ -1,4 +1,5 @@
-// Detect, flash, erase, reset and info: checks on the UI thread, then one worker task each.
+// Detect, flash, erase, reset and info: checks on the UI thread, then one worker task each, one
+// at a time.
 #include "app/brenvo_manager.h"
 #include <QMainWindow>
 #include "app/palette.h"
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 namespace {
 constexpr int FLASH_TIMEOUT_S = 600;
@@ -16,6 +16,8 @@ constexpr int FLASH_TIMEOUT_S = 600;
 
 std::optional<QString> CoinboxPage::_port_for_operation(bool box_when_no_tool)
 {
+    if (board_busy)
+        return std::nullopt; // its buttons are disabled; a second tool on the port would reset the chip
     if (!m.esptool_ready) {
         if (box_when_no_tool)
             m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Flash tools not installed"));
@@ -27,11 +29,44 @@ std::optional<QString> CoinboxPage::_port_for_operation(bool box_when_no_tool)
     return port;
 }
 
+void CoinboxPage::_start_board_operation(std::function<void()> work)
+{
+    // An esptool older than 4.8 takes no lock on the port: a second process resets the chip in
+    // the middle of a write. Nothing that starts another operation or changes its inputs stays
+    // live until this one has ended, whatever its outcome.
+    _set_board_controls_enabled(false);
+    m.run_task([this, work = std::move(work)] {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+        }
+        m.post([this] { _set_board_controls_enabled(true); });
+    });
+}
+
+void CoinboxPage::_report_exception(const std::exception& e, const QString& prefix)
+{
+    const bool timeout = dynamic_cast<const CommandTimeout*>(&e) != nullptr;
+    m.log(prefix + error_text(e), LogLevel::Error);
+    _set_esp_status(timeout ? QStringLiteral("Timeout") : QStringLiteral("Error"), ERROR_COLOR);
+}
+
+ToolFailure CoinboxPage::_judge_and_log_cause(const ProcessResult& r, bool log_cause)
+{
+    const ToolFailure f = judge_failure(r.combined());
+    if (log_cause && !f.cause.isEmpty())
+        m.log(f.cause, LogLevel::Warning);
+    if (f.trouble == PortTrouble::NoPermission && platform_system(m.settings) == QLatin1String("Linux"))
+        m.log(QString::fromLatin1(DIALOUT_ADVICE), LogLevel::Warning);
+    return f;
+}
+
 void CoinboxPage::detect_esp32()
 {
     const std::optional<QString> port = _port_for_operation(true);
     if (port)
-        m.run_task([this, p = *port] { _detect_task(p); });
+        _start_board_operation([this, p = *port] { _detect_task(p); });
 }
 
 void CoinboxPage::_detect_task(const QString& port)
@@ -39,23 +74,25 @@ void CoinboxPage::_detect_task(const QString& port)
     m.log(QStringLiteral("Detecting coinbox on %1...").arg(port));
     _set_esp_status(QStringLiteral("Detecting..."), TEXT_SECONDARY);
     try {
-        const QString out = run_esptool(detect_args(port)).combined();
-        if (const std::optional<QString> chip = parse_chip_line(out)) {
+        const ProcessResult r = run_esptool(detect_args(port));
+        if (const std::optional<QString> chip = parse_chip_line(r.combined())) {
             m.log(QStringLiteral("Detected: %1").arg(*chip), LogLevel::Success);
             _set_esp_status(short_chip_name(*chip), SUCCESS_COLOR);
-        } else if (out.contains(QStringLiteral("Failed to connect"))) {
+            return;
+        }
+        const ToolFailure f = _judge_and_log_cause(r, true);
+        if (f.trouble == PortTrouble::NoAnswer) {
             m.log(QStringLiteral("Connection failed. Hold BOOT button."), LogLevel::Warning);
             _set_esp_status(QStringLiteral("Connect failed"), ERROR_COLOR);
         } else {
             m.log(QStringLiteral("Not detected"), LogLevel::Warning);
-            _set_esp_status(QStringLiteral("Not detected"), ERROR_COLOR);
+            _set_esp_status(failure_status(QStringLiteral("Not detected"), f.trouble), ERROR_COLOR);
         }
     } catch (const CommandTimeout&) {
         m.log(QStringLiteral("Timed out. Hold BOOT button."), LogLevel::Error);
         _set_esp_status(QStringLiteral("Timeout"), ERROR_COLOR);
     } catch (const std::exception& e) {
-        m.log(QStringLiteral("Detection failed: %1").arg(error_text(e)), LogLevel::Error);
-        _set_esp_status(QStringLiteral("Error"), ERROR_COLOR);
+        _report_exception(e, QStringLiteral("Detection failed: "));
     }
 }
 
@@ -78,7 +115,7 @@ void CoinboxPage::flash_esp32()
                                       request.erase_all ? QStringLiteral("Yes") : QStringLiteral("No"));
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Flash Firmware"), question))
         return;
-    m.run_task([this, request] { _flash_task(request); });
+    _start_board_operation([this, request] { _flash_task(request); });
 }
 
 void CoinboxPage::_flash_task(const FlashRequest& request)
@@ -87,12 +124,10 @@ void CoinboxPage::_flash_task(const FlashRequest& request)
     _set_esp_status(QStringLiteral("Flashing..."), WARNING_COLOR);
     // A flash takes a minute or more: the progress row follows the percentages the tool prints.
     m.show_progress(QStringLiteral("Flashing..."));
-    QString pending; // output since the last line end: a percentage may arrive in two pieces
-    const auto on_output = [this, &pending](const QByteArray& piece) {
-        pending = strip_escape_sequences(pending + QString::fromLocal8Bit(piece));
-        if (const std::optional<double> percent = last_progress_percent(pending))
+    FlashProgressReader progress;
+    const auto on_output = [this, &progress](const QByteArray& piece) {
+        if (const std::optional<double> percent = progress.feed(piece))
             m.update_progress(*percent);
-        pending = pending.mid(pending.lastIndexOf(QRegularExpression(QStringLiteral("[\\r\\n]"))) + 1);
     };
     try {
         const ProcessResult r = run_esptool(flash_args(request), FLASH_TIMEOUT_S, on_output);
@@ -102,19 +137,19 @@ void CoinboxPage::_flash_task(const FlashRequest& request)
         m.hide_progress();
         m.log(QStringLiteral("Flash timed out"), LogLevel::Error);
         _set_esp_status(QStringLiteral("Timeout"), ERROR_COLOR);
+        _show_flash_failure(QStringLiteral("The tool did not finish in time."), PortTrouble::NoAnswer);
     } catch (const std::exception& e) {
         m.hide_progress();
-        m.log(QStringLiteral("Flash failed: %1").arg(error_text(e)), LogLevel::Error);
-        _set_esp_status(QStringLiteral("Error"), ERROR_COLOR);
+        _report_exception(e, QStringLiteral("Flash failed: ")); // the tool missing or not starting: no board advice
     }
 }
 
 void CoinboxPage::_report_flash(const ProcessResult& result)
 {
     const QString out = result.combined();
-    for (const QString& line : flash_log_lines(out))
-        m.log(line);
     if (flash_succeeded(result.exit_code, out)) {
+        for (const QString& line : flash_log_lines(out))
+            m.log(line);
         m.log(QStringLiteral("Flash complete!"), LogLevel::Success);
         _set_esp_status(QStringLiteral("Flash OK"), SUCCESS_COLOR);
         m.post([this] {
@@ -122,10 +157,26 @@ void CoinboxPage::_report_flash(const ProcessResult& result)
         });
         return;
     }
+    const ToolFailure f = judge_failure(out);
+    // The cause stands among the tool's lines, where it was printed, as a warning.
+    bool cause_logged = false;
+    for (const QString& line : flash_log_lines(out)) {
+        const bool is_cause = !cause_logged && line == f.cause;
+        cause_logged = cause_logged || is_cause;
+        m.log(line, is_cause ? LogLevel::Warning : LogLevel::Info);
+    }
+    _judge_and_log_cause(result, !cause_logged);
     m.log(QStringLiteral("Flash may have failed"), LogLevel::Error);
-    if (out.toLower().contains(QStringLiteral("timeout")))
+    if (needs_slower_baud(out))
         m.log(QStringLiteral("Try a slower baud rate"), LogLevel::Warning);
-    _set_esp_status(QStringLiteral("Flash failed"), ERROR_COLOR);
+    _set_esp_status(failure_status(QStringLiteral("Flash failed"), f.trouble), ERROR_COLOR);
+    _show_flash_failure(f.cause.isEmpty() ? QStringLiteral("The tool gave no reason.") : f.cause, f.trouble);
+}
+
+void CoinboxPage::_show_flash_failure(const QString& cause, PortTrouble trouble)
+{
+    const QString text = QStringLiteral("Flash failed: %1\n\n%2").arg(cause, failure_advice(trouble, platform_system(m.settings)));
+    m.post([this, text] { m.dialogs->error(m.root, QStringLiteral("Error"), text); });
 }
 
 void CoinboxPage::erase_esp32()
@@ -134,7 +185,7 @@ void CoinboxPage::erase_esp32()
     if (!port || !m.dialogs->ask_yes_no(m.root, QStringLiteral("Factory Reset"),
                                         QStringLiteral("Erase all flash memory?\nThis deletes all data!\nHold BOOT button if needed.")))
         return;
-    m.run_task([this, port = *port, baud = get_baud_rate()] {
+    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
         m.log(QStringLiteral("Erasing flash..."));
         _set_esp_status(QStringLiteral("Erasing..."), WARNING_COLOR);
         try {
@@ -142,11 +193,13 @@ void CoinboxPage::erase_esp32()
             if (erase_succeeded(r.exit_code, r.combined())) {
                 m.log(QStringLiteral("Flash erased!"), LogLevel::Success);
                 _set_esp_status(QStringLiteral("Erased"), SUCCESS_COLOR);
-            } else {
-                m.log(QStringLiteral("Erase may have failed: %1").arg(r.combined()), LogLevel::Warning);
+                return;
             }
+            const ToolFailure f = _judge_and_log_cause(r, false);
+            m.log(QStringLiteral("Erase may have failed: %1").arg(f.cause), LogLevel::Warning);
+            _set_esp_status(failure_status(QStringLiteral("Erase failed"), f.trouble), ERROR_COLOR);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Erase failed: %1").arg(error_text(e)), LogLevel::Error);
+            _report_exception(e, QStringLiteral("Erase failed: "));
         }
     });
 }
@@ -156,13 +209,19 @@ void CoinboxPage::reset_esp32()
     const std::optional<QString> port = _port_for_operation(false);
     if (!port)
         return;
-    m.run_task([this, port = *port, baud = get_baud_rate()] {
+    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
         m.log(QStringLiteral("Resetting coinbox..."));
         try {
-            run_esptool(reset_args(port, baud)); // the tool's own complaint is not shown
-            m.log(QStringLiteral("Reset command sent"), LogLevel::Success);
+            const ProcessResult r = run_esptool(reset_args(port, baud));
+            if (r.exit_code == 0) {
+                m.log(QStringLiteral("Reset command sent"), LogLevel::Success);
+                return; // a reset that reached the board leaves the status alone
+            }
+            const ToolFailure f = _judge_and_log_cause(r, false);
+            m.log(QStringLiteral("Reset failed: %1").arg(f.cause), LogLevel::Warning);
+            _set_esp_status(failure_status(QStringLiteral("Reset failed"), f.trouble), ERROR_COLOR);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Reset failed: %1").arg(error_text(e)), LogLevel::Error);
+            _report_exception(e, QStringLiteral("Reset failed: "));
         }
     });
 }
@@ -172,13 +231,21 @@ void CoinboxPage::read_esp32_info()
     const std::optional<QString> port = _port_for_operation(false);
     if (!port)
         return;
-    m.run_task([this, port = *port, baud = get_baud_rate()] {
+    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
         m.log(QStringLiteral("Reading device info..."));
         try {
-            for (const QString& line : info_lines(run_esptool(info_args(port, baud)).combined()))
-                m.log(line, LogLevel::Success);
+            const ProcessResult r = run_esptool(info_args(port, baud));
+            const QStringList facts = info_lines(r.combined());
+            if (r.exit_code == 0 && !facts.isEmpty()) {
+                for (const QString& line : facts)
+                    m.log(line, LogLevel::Success);
+                return; // facts that arrived leave the status alone
+            }
+            const ToolFailure f = _judge_and_log_cause(r, false);
+            m.log(QStringLiteral("Failed: %1").arg(f.cause), LogLevel::Warning);
+            _set_esp_status(failure_status(QStringLiteral("Info failed"), f.trouble), ERROR_COLOR);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
+            _report_exception(e, QStringLiteral("Failed: "));
         }
     });
 }

@@ -105,10 +105,11 @@ void CoinboxPage::_build_connection_section(QWidget* column)
     esp_port_combo->setMinimumWidth(200);
     esp_port_combo->setAccessibleName(QStringLiteral("Serial port"));
     row->addWidget(esp_port_combo, 1);
-    QPushButton* refresh = m.kit->_action_btn(card, QStringLiteral("\u21BB"), [this] { refresh_esp_ports(); });
-    refresh->setAccessibleName(QStringLiteral("Refresh serial ports"));
-    row->addWidget(refresh);
-    row->addWidget(m.kit->_action_btn(card, QStringLiteral("Detect"), [this] { detect_esp32(); }));
+    refresh_ports_btn = m.kit->_action_btn(card, QStringLiteral("\u21BB"), [this] { refresh_esp_ports(); });
+    refresh_ports_btn->setAccessibleName(QStringLiteral("Refresh serial ports"));
+    row->addWidget(refresh_ports_btn);
+    detect_btn = m.kit->_action_btn(card, QStringLiteral("Detect"), [this] { detect_esp32(); });
+    row->addWidget(detect_btn);
     lay->addLayout(row);
     esp_status_label = body_label(card, QString());
     name_value_label(esp_status_label, QStringLiteral("Coinbox status"));
@@ -136,7 +137,8 @@ void CoinboxPage::_build_firmware_section(QWidget* column)
     redownload_firmware_btn = m.kit->_action_btn(card, QStringLiteral("\u21BB  Re-download"), [this] { redownload_firmware(); });
     buttons->addWidget(firmware_btn);
     buttons->addWidget(redownload_firmware_btn);
-    buttons->addWidget(m.kit->_action_btn(card, QStringLiteral("Browse..."), [this] { browse_firmware(); }));
+    browse_btn = m.kit->_action_btn(card, QStringLiteral("Browse..."), [this] { browse_firmware(); });
+    buttons->addWidget(browse_btn);
     buttons->addStretch(1);
     lay->addLayout(buttons);
 
@@ -151,13 +153,17 @@ void CoinboxPage::_build_actions_section(QWidget* column)
     m.kit->_section_label(column, QStringLiteral("Actions"));
     QFrame* card = m.kit->_section_frame(column);
     QVBoxLayout* lay = card_layout(card);
-    lay->addWidget(m.kit->_big_btn(card, QStringLiteral("\u26A1  Flash Firmware"), [this] { flash_esp32(); }));
+    flash_btn = m.kit->_big_btn(card, QStringLiteral("\u26A1  Flash Firmware"), [this] { flash_esp32(); });
+    lay->addWidget(flash_btn);
     auto* grid = new QGridLayout();
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(m.kit->_action_btn(card, QStringLiteral("Factory Reset"), [this] { erase_esp32(); }), 0, 0);
-    grid->addWidget(m.kit->_action_btn(card, QStringLiteral("Reset"), [this] { reset_esp32(); }), 0, 1);
-    grid->addWidget(m.kit->_action_btn(card, QStringLiteral("Info"), [this] { read_esp32_info(); }), 1, 0);
+    erase_btn = m.kit->_action_btn(card, QStringLiteral("Factory Reset"), [this] { erase_esp32(); });
+    reset_btn = m.kit->_action_btn(card, QStringLiteral("Reset"), [this] { reset_esp32(); });
+    info_btn = m.kit->_action_btn(card, QStringLiteral("Info"), [this] { read_esp32_info(); });
+    grid->addWidget(erase_btn, 0, 0);
+    grid->addWidget(reset_btn, 0, 1);
+    grid->addWidget(info_btn, 1, 0);
     grid->addWidget(m.kit->_action_btn(card, QStringLiteral("USB Drivers"), [this] { show_driver_downloads(); }), 1, 1);
     lay->addLayout(grid);
 }
@@ -212,4 +218,15 @@ void CoinboxPage::_set_esp_status(const QString& text, const char* color)
         set_value_text(esp_status_label, text);
         esp_status_label->setStyleSheet(label_style(color));
     });
+}
+
+void CoinboxPage::_set_board_controls_enabled(bool enabled)
+{
+    board_busy = !enabled;
+    for (QWidget* w : std::initializer_list<QWidget*>{refresh_ports_btn, detect_btn, browse_btn, flash_btn, erase_btn,
+                                                      reset_btn, info_btn, esp_port_combo, esp_firmware_path,
+                                                      esp_baud_combo, esp_flash_mode, esp_flash_freq, esp_erase_before}) {
+        if (w)
+            w->setEnabled(enabled);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "bridge/process_runner.h"
 #include "coinbox/esptool_commands.h"
+#include "coinbox/esptool_output.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,16 @@ public:
     QComboBox* esp_flash_mode = nullptr;
     QComboBox* esp_flash_freq = nullptr;
     QCheckBox* esp_erase_before = nullptr;
+    // The controls that start a board operation or change its inputs; disabled while one runs.
+    QPushButton* refresh_ports_btn = nullptr;
+    QPushButton* detect_btn = nullptr;
+    QPushButton* browse_btn = nullptr;
+    QPushButton* flash_btn = nullptr;
+    QPushButton* erase_btn = nullptr;
+    QPushButton* reset_btn = nullptr;
+    QPushButton* info_btn = nullptr;
+    // True from the press of detect, flash, erase, reset or info until its task has ended (UI thread).
+    bool board_busy = false;
 
     // ---- the flashing tool -----------------------------------------------------------------------
     QString get_esptool_path() const;
@@ -81,7 +92,6 @@ private:
     // Worker tasks.
     void _download_esptool_task();
     void _unpack_esptool(const QString& archive);
-    // Fetches the firmware beside its place and puts it there only once it arrived whole.
     bool _fetch_firmware();
     // Worker task of both firmware downloads; is_busy is already taken and is cleared at its end.
     void _start_firmware_download(const QString& first_line, bool report_failure);
@@ -89,8 +99,18 @@ private:
     void _flash_task(const FlashRequest& request);
     void _report_flash(const ProcessResult& result);
 
-    // Checks shared by the board operations; the port when they pass.
+    // Checks shared by the board operations; the port when they pass. Refuses silently while
+    // another board operation runs.
     std::optional<QString> _port_for_operation(bool box_when_no_tool);
+    // Disables the board controls and runs `work` on a worker task; they come back when it ends.
+    void _start_board_operation(std::function<void()> work);
+    void _set_board_controls_enabled(bool enabled);
+    // Judges a failed run and logs its cause (when `log_cause`) and, on Linux, the dialout advice.
+    ToolFailure _judge_and_log_cause(const ProcessResult& r, bool log_cause);
+    // Logs "{prefix}{error}" and sets the status "Timeout" or "Error".
+    void _report_exception(const std::exception& e, const QString& prefix);
+    // The error box after a failed flash: the cause and the one thing to try.
+    void _show_flash_failure(const QString& cause, PortTrouble trouble);
     // Posts a new text and colour for esp_status_label.
     void _set_esp_status(const QString& text, const char* color);
 

@@ -5,6 +5,7 @@
 #include "app/widget_kit.h"
 #include "coinbox/coinbox_page.h"
 #include "coinbox/serial_ports.h"
+#include "coinbox/usb_serial.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -14,7 +15,7 @@
 
 void CoinboxPage::refresh_esp_ports()
 {
-    if (!m.esptool_ready || !esp_port_combo)
+    if (!m.esptool_ready || !esp_port_combo || board_busy)
         return;
     QStringList ports;
     try {
@@ -24,8 +25,11 @@ void CoinboxPage::refresh_esp_ports()
         m.log(QStringLiteral("Error scanning ports: %1").arg(QString::fromStdString(e.what())), LogLevel::Error);
         return;
     }
+    // The board's bridge first and chosen: a laptop also lists ttyS*, Bluetooth and modem ports.
+    const QHash<QString, UsbSerialId> ids = m.settings.serial_usb_ids ? *m.settings.serial_usb_ids : system_usb_ids();
     esp_port_combo->clear();
-    esp_port_combo->addItems(ports);
+    for (const PortChoice& choice : order_serial_ports(ports, [&ids](const QString& p) { return usb_id_of(ids, p); }))
+        esp_port_combo->addItem(choice.label);
     if (ports.isEmpty()) {
         esp_port_combo->setCurrentText(QString());
         m.log(QStringLiteral("No serial ports found"), LogLevel::Warning);

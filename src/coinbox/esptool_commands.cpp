@@ -11,6 +11,13 @@ QString esptool_archive_key(const QString& system, const QString& machine)
         const bool arm = arch == QLatin1String("arm64") || arch == QLatin1String("aarch64");
         return arm ? QStringLiteral("Darwin_arm64") : QStringLiteral("Darwin_x86_64");
     }
+    // Since 4.9 the release has aarch64 and armv7 Linux archives beside the amd64 one; an amd64
+    // binary does not run on a Raspberry Pi.
+    const QString arch = machine.toLower();
+    if (arch == QLatin1String("aarch64") || arch == QLatin1String("arm64"))
+        return QStringLiteral("Linux_aarch64");
+    if (arch.startsWith(QLatin1String("armv7")) || arch == QLatin1String("armv8l") || arch == QLatin1String("armhf"))
+        return QStringLiteral("Linux_armv7");
     return QStringLiteral("Linux");
 }
 
@@ -66,7 +73,9 @@ std::optional<QString> port_from_text(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    const QString port = text.section(QStringLiteral(" - "), 0, 0).trimmed();
+    // " - " is how a port is typed with its description; " \u2014 " is how the port box lists
+    // a known USB-serial bridge with its own.
+    const QString port = text.section(QStringLiteral(" - "), 0, 0).section(QStringLiteral(" \u2014 "), 0, 0).trimmed();
     if (port.isEmpty())
         return std::nullopt; // only blanks typed: no port either
     return port;

@@ -5,7 +5,8 @@
 #include <optional>
 
 // The release archive's key for a system and machine: "Windows", "Darwin_arm64",
-// "Darwin_x86_64" or "Linux" (every other system, whatever its processor).
+// "Darwin_x86_64", and for Linux and every other system "Linux_aarch64" (aarch64, arm64),
+// "Linux_armv7" (armv7*, armv8l: a 32-bit system on a 64-bit processor, armhf) or "Linux".
 QString esptool_archive_key(const QString& system, const QString& machine);
 // "esptool.zip" for the Windows archive, "esptool.tar.gz" for the others.
 QString esptool_archive_name(const QString& key);
@@ -29,7 +30,8 @@ QStringList erase_args(const QString& port, const QString& baud);
 QStringList reset_args(const QString& port, const QString& baud);
 
 // The values the page's boxes stand for.
-// "COM7 - USB-SERIAL CH340" -> "COM7"; empty text -> absent.
+// "COM7 - USB-SERIAL CH340" -> "COM7", "/dev/ttyUSB0 — CP2102 USB to UART" -> "/dev/ttyUSB0";
+// empty text -> absent.
 std::optional<QString> port_from_text(const QString& text);
 // "460800 (Default)" -> "460800".
 QString baud_from_text(const QString& text);

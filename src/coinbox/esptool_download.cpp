@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 void CoinboxPage::download_esptool()
@@ -37,6 +38,10 @@ void CoinboxPage::_download_esptool_task()
     m.log(QStringLiteral("Extracting..."));
     _unpack_esptool(archive);
     QFile::remove(archive);
+    // An archive laid out one folder deeper than the releases (or without the tool) unpacks
+    // without error but leaves nothing to run: the next start would show this page again.
+    if (!QFileInfo(QDir(m.esptool_dir).filePath(esptool_file_name())).isFile())
+        throw std::runtime_error("esptool not in archive");
     m.esptool_ready = true;
     m.log(QStringLiteral("ESPTool installed!"), LogLevel::Success);
     m.post([this] {

@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <filesystem>
-#include <system_error>
 
 void CoinboxPage::check_firmware()
 {
@@ -26,22 +24,10 @@ void CoinboxPage::check_firmware()
 
 bool CoinboxPage::_fetch_firmware()
 {
-    // A failed download removes whatever sits at its destination, so it goes to a name of its
-    // own and replaces the firmware only once it arrived whole: a technician whose
-    // re-download fails keeps the firmware that was there.
-    const QString incoming = m.firmware_path + QStringLiteral(".download");
-    if (!m.bridge->download_file(m.names.firmware_url, incoming, QStringLiteral("Firmware"),
-                                 [this](double p) { m.update_progress(p); }))
-        return false;
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(incoming.toStdU16String()),
-                            std::filesystem::path(m.firmware_path.toStdU16String()), ec);
-    if (ec) {
-        m.log(QStringLiteral("Download failed: %1").arg(QString::fromStdString(ec.message())), LogLevel::Error);
-        std::filesystem::remove(std::filesystem::path(incoming.toStdU16String()), ec);
-        return false;
-    }
-    return true;
+    // The download replaces the firmware only once it arrived whole, and a failed one leaves it
+    // as it was: a technician whose re-download fails keeps the firmware that was there.
+    return m.bridge->download_file(m.names.firmware_url, m.firmware_path, QStringLiteral("Firmware"),
+                                   [this](double p) { m.update_progress(p); });
 }
 
 void CoinboxPage::_start_firmware_download(const QString& first_line, bool report_failure)

@@ -116,6 +116,35 @@ private slots:
         QCOMPARE(::kill(pid, 0), -1); // killed and reaped
     }
 
+    void timeout_spares_the_server_the_command_started()
+    {
+        TestApp t;
+        t.start([](Settings&, Timings& tm) { tm.adb_timeout_unit_ms = 1000; });
+        const QString dir = t.dir.path();
+        // Shaped like adb: the first command of a session starts the server, which puts itself
+        // in a session of its own (setsid) with its streams closed, and serves every later
+        // command; this command then hangs on the phone with a helper process of its own.
+        write_script(tools(t), "adb", QString(
+            "setsid sh -c 'echo $$ > \"%1/server\"; exec sleep 300' </dev/null >/dev/null 2>&1 &\n"
+            "sleep 300 &\n"
+            "echo \"$$ $!\" > \"%1/client\"\n"
+            "wait\n").arg(dir));
+        try {
+            t.app->bridge->run_adb({"shell", "sleep", "300"}, 5); // 5 s: the stand-in starts both in time
+            QFAIL("no time-out raised");
+        } catch (const CommandTimeout&) {
+        }
+        QVERIFY(t.wait_for([&] { return pid_in_file(dir + "/server") > 0; }, 20000));
+        const qint64 server = pid_in_file(dir + "/server");
+        const qint64 client = pid_in_file(dir + "/client", 0);
+        const qint64 helper = pid_in_file(dir + "/client", 1);
+        QVERIFY(client > 0 && helper > 0);
+        QVERIFY(t.wait_for([&] { return !process_running(client) && !process_running(helper); }, 20000));
+        QVERIFY(process_running(server)); // every phone's next command needs it
+        ::kill(pid_t(server), SIGKILL);
+        QVERIFY(t.wait_for([&] { return !process_running(server); }, 20000));
+    }
+
     void child_that_cannot_start_is_logged_and_raised()
     {
         TestApp t;

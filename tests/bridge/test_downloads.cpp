@@ -1,5 +1,5 @@
 // download_file against a local HTTP/HTTPS server: what is saved, what is reported, and that a
-// failure never leaves a file behind that a later step could take for a complete one.
+// failure leaves neither a partial file behind nor a changed one: what was there stays.
 #include "support/test_app.h"
 #include "support/test_http_server.h"
 #include "bridge/bridge.h"
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(reqs.last().headers.value("user-agent"), QByteArray("Mozilla/5.0"));
     }
 
-    void failure_leaves_no_file_data()
+    void failure_keeps_what_was_there_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("trust_test_ca");
@@ -174,7 +174,7 @@ private slots:
         QTest::newRow("not a web address") << "ftp://127.0.0.1/x.bin" << false << "";
     }
 
-    void failure_leaves_no_file()
+    void failure_keeps_what_was_there()
     {
         QFETCH(QString, url);
         QFETCH(bool, trust_test_ca);
@@ -190,17 +190,22 @@ private slots:
         });
         const QString folder = fresh_folder(QTest::currentDataTag());
         const QString dest = QDir(folder).filePath("file.bin");
-        // A file from an earlier attempt must not survive a failed one.
+        // The firmware that worked before: a failed re-download must leave it as it was.
         QFile old(dest);
         QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("partial");
+        old.write("earlier firmware");
         old.close();
+        const QString absent = QDir(folder).filePath("absent.bin");
 
         QList<double> calls;
         QVERIFY(!t.app->bridge->download_file(url, dest, "Firmware", [&](double p) { calls << p; }));
-        QCOMPARE(entries(folder), QStringList());
+        QCOMPARE(entries(folder), QStringList{"file.bin"}); // no temporary file left beside it
+        QCOMPARE(read_file(dest), QByteArray("earlier firmware"));
+        // Where nothing was, nothing is left.
+        QVERIFY(!t.app->bridge->download_file(url, absent, "Firmware"));
+        QCOMPARE(entries(folder), QStringList{"file.bin"});
         const QStringList failures = failure_lines(t);
-        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.size(), 2);
         QVERIFY2(failures[0].contains(reason, Qt::CaseInsensitive), qPrintable(failures[0]));
         QVERIFY(failures[0].size() > QString("Download failed: ").size());
         for (double p : calls)

@@ -1,6 +1,7 @@
 // Detect, flash, erase, reset and info against the simulated board: what the tool was asked,
 // what the board holds afterwards, and what the technician reads.
 #include "coinbox/coinbox_bench.h"
+#include "support/fake_tool.h"
 #include "support/scripted_dialogs.h"
 
 #include <QCheckBox>
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -54,17 +57,31 @@ private slots:
         QTest::addColumn<QString>("term");
         QTest::addColumn<QString>("fault"); // "unplugged": the port file is gone
         QTest::addColumn<QString>("status");
-        QTest::addColumn<QStringList>("closing_lines");
+        QTest::addColumn<QStringList>("closing_lines"); // PORT: the board's port
         const QStringList found{"Detected: ESP32-D0WD-V3 (revision v3.1)"};
+        const QString open_failed = "A fatal error occurred: Could not open PORT, the port is busy or doesn't exist.";
         QTest::newRow("4.x") << "4.11.0" << "" << "" << "ESP32-D0WD-V3" << found;
+        QTest::newRow("4.7") << "4.7.0" << "" << "" << "ESP32-D0WD-V3" << found;
         QTest::newRow("5.x") << "5.1.0" << "" << "" << "ESP32-D0WD-V3" << found;
         QTest::newRow("5.x coloured by TERM") << "5.1.0" << "xterm-256color" << "" << "ESP32-D0WD-V3" << found;
-        QTest::newRow("4.x silent board") << "4.11.0" << "" << "no-serial-data" << "Connect failed"
-                                          << QStringList{"Connection failed. Hold BOOT button."};
-        QTest::newRow("5.x wrong boot mode") << "5.1.0" << "" << "wrong-boot-mode" << "Connect failed"
-                                             << QStringList{"Connection failed. Hold BOOT button."};
-        QTest::newRow("port gone") << "4.11.0" << "" << "unplugged" << "Not detected" << QStringList{"Not detected"};
-        QTest::newRow("port busy") << "5.1.0" << "" << "port-busy" << "Not detected" << QStringList{"Not detected"};
+        QTest::newRow("4.x silent board")
+            << "4.11.0" << "" << "no-serial-data" << "Connect failed"
+            << QStringList{"A fatal error occurred: Failed to connect to Espressif device: No serial data received.",
+                           "Connection failed. Hold BOOT button."};
+        QTest::newRow("5.x wrong boot mode")
+            << "5.1.0" << "" << "wrong-boot-mode" << "Connect failed"
+            << QStringList{"A fatal error occurred: Failed to connect to Espressif device: Wrong boot mode detected (0x13)! "
+                           "The chip needs to be in download mode.",
+                           "Connection failed. Hold BOOT button."};
+        QTest::newRow("port gone") << "4.11.0" << "" << "unplugged" << "Not detected: no port"
+                                   << QStringList{open_failed, "Not detected"};
+        QTest::newRow("port busy") << "5.1.0" << "" << "port-busy" << "Not detected: port busy"
+                                   << QStringList{"A fatal error occurred: Could not exclusively lock port PORT: [Errno 11] "
+                                                  "Resource temporarily unavailable",
+                                                  "Not detected"};
+        QTest::newRow("no permission") << "4.11.0" << "" << "permission-denied" << "Not detected: no permission"
+                                       << QStringList{open_failed, "Add your user to the dialout group, then log in again",
+                                                      "Not detected"};
         QTest::newRow("tool hangs") << "4.11.0" << "" << "hang" << "Timeout"
                                     << QStringList{"Command timed out", "Timed out. Hold BOOT button."};
     }
@@ -93,7 +110,9 @@ private slots:
         const QStringList log = b.t.log_messages().mid(before);
         QCOMPARE(log.mid(0, 2), (QStringList{"Detecting coinbox on " + b.board.port() + "...",
                                              "$ esptool --port " + b.board.port() + " --baud 115200 flash_id"}));
-        QCOMPARE(log.mid(2), closing_lines);
+        QCOMPARE(log.mid(2), closing_lines.replaceInStrings("PORT", b.board.port()));
+        if (!fault.isEmpty() && fault != "hang")
+            QCOMPARE(b.t.app->log_snapshot()[size_t(before) + 2].second, LogLevel::Warning); // the tool's own reason
         // Always the safe speed, whatever the baud box says.
         QCOMPARE(b.board.calls(), QStringList{"--port " + b.board.port() + " --baud 115200 flash_id"});
     }
@@ -165,14 +184,34 @@ private slots:
         QTest::addColumn<QString>("tool_line");   // logged before the verdict
         QTest::addColumn<QStringList>("verdict"); // the closing lines
         QTest::addColumn<QString>("status");
-        QTest::newRow("write timeout") << "4.11.0" << "write-timeout-at 30" << "A serial exception error occurred: Write timeout"
-                                       << QStringList{"Flash may have failed", "Try a slower baud rate"} << "Flash failed";
-        QTest::newRow("chip stops") << "5.1.0" << "stop-at 40" << "A fatal error occurred: The chip stopped responding."
-                                    << QStringList{"Flash may have failed"} << "Flash failed";
-        QTest::newRow("unplugged") << "4.11.0" << "unplug-at 50" << "A serial exception error occurred: write failed"
-                                   << QStringList{"Flash may have failed"} << "Flash failed";
+        QTest::addColumn<QString>("box"); // the error box after the failure
+        const QStringList slower{"Flash may have failed", "Try a slower baud rate"};
+        const QString slower_box = "\n\nTry a slower baud rate";
+        QTest::newRow("4.7 write timeout")
+            << "4.7.0" << "write-timeout-at 30" << "A serial exception error occurred: Write timeout" << slower
+            << "Flash failed: connection lost" << "Flash failed: A serial exception error occurred: Write timeout" + slower_box;
+        QTest::newRow("4.11 reconnects after a write timeout, then the chip is silent")
+            << "4.11.0" << "write-timeout-at 30" << "A fatal error occurred: The chip stopped responding." << slower
+            << "Flash failed: connection lost" << "Flash failed: A fatal error occurred: The chip stopped responding." + slower_box;
+        QTest::newRow("5.1 chip stops") << "5.1.0" << "stop-at 40" << "A fatal error occurred: The chip stopped responding."
+                                        << slower << "Flash failed: connection lost"
+                                        << "Flash failed: A fatal error occurred: The chip stopped responding." + slower_box;
+        QTest::newRow("5.3.1 chip stops")
+            << "5.3.1" << "stop-at 40" << "A fatal error occurred: No more data to read from the serial port." << slower
+            << "Flash failed: connection lost"
+            << "Flash failed: A fatal error occurred: No more data to read from the serial port." + slower_box;
+        QTest::newRow("unplugged") << "4.11.0" << "unplug-at 50"
+                                   << "A serial exception error occurred: write failed: [Errno 5] Input/output error" << slower
+                                   << "Flash failed: connection lost"
+                                   << "Flash failed: A serial exception error occurred: write failed: [Errno 5] Input/output error" + slower_box;
+        QTest::newRow("silent board") << "5.1.0" << "no-serial-data"
+                                      << "A fatal error occurred: Failed to connect to Espressif device: No serial data received."
+                                      << QStringList{"Flash may have failed"} << "Flash failed: no answer"
+                                      << "Flash failed: A fatal error occurred: Failed to connect to Espressif device: No serial "
+                                         "data received.\n\nHold the BOOT button while the tool connects.";
         QTest::newRow("tool hangs") << "5.1.0" << "hang" << "$ esptool --port"
-                                    << QStringList{"Command timed out", "Flash timed out"} << "Timeout";
+                                    << QStringList{"Command timed out", "Flash timed out"} << "Timeout"
+                                    << "Flash failed: The tool did not finish in time.\n\nHold the BOOT button while the tool connects.";
     }
     void flash_failures()
     {
@@ -181,6 +220,7 @@ private slots:
         QFETCH(QString, tool_line);
         QFETCH(QStringList, verdict);
         QFETCH(QString, status);
+        QFETCH(QString, box);
         CoinboxBench b;
         QVERIFY(b.start(version, fault == "hang" ? 2 : 1000)); // 600 s become 1.2 s for the hang
         b.board.setFault(fault);
@@ -193,8 +233,12 @@ private slots:
         QCOMPARE(log.mid(log.size() - verdict.size()), verdict);
         const int at = last_starting(log, tool_line);
         QVERIFY2(at >= 0 && at < log.size() - verdict.size(), qPrintable(log.join('\n')));
+        if (fault != "hang") // the cause stands where the tool printed it, as a warning
+            QCOMPARE(b.t.app->log_snapshot()[size_t(at)].second, LogLevel::Warning);
         QVERIFY(b.board.flashed().isEmpty());
         QVERIFY(b.t.dialogs->texts("info").isEmpty());
+        QVERIFY(b.t.wait_for([&] { return !b.t.dialogs->texts("error").isEmpty(); }));
+        QCOMPARE(b.t.dialogs->texts("error"), QStringList{box});
     }
 
     void flash_refused_before_anything_runs_data()
@@ -265,10 +309,12 @@ private slots:
         QCOMPARE(b.t.dialogs->shown().last().text, QString("Erase all flash memory?\nThis deletes all data!\nHold BOOT button if needed."));
         QVERIFY(b.board.erased());
 
+        QVERIFY(b.idle());
         b.page().reset_esp32();
         QVERIFY(b.t.wait_for_log("Reset command sent"));
         QCOMPARE(b.board.resets(), 1);
 
+        QVERIFY(b.idle());
         const int before = b.t.log_messages().size();
         b.page().read_esp32_info();
         QVERIFY(b.settle());
@@ -276,9 +322,10 @@ private slots:
                           "Crystal is 40MHz", "MAC: 24:0a:c4:5e:31:8c"};
         if (version.startsWith('4'))
             facts.prepend("Chip is ESP32-D0WD-V3 (revision v3.1)");
-        else // 5.x names its facts differently; only the lines with the markers are shown
-            facts = QStringList{"Features:           Wi-Fi, BT, Dual Core + LP Core, 240MHz, Vref calibration in eFuse, Coding Scheme None",
-                                "MAC:                24:0a:c4:5e:31:8c"};
+        else // 5.x names the chip and the crystal in words of its own
+            facts = QStringList{"Chip type:          ESP32-D0WD-V3 (revision v3.1)",
+                                "Features:           Wi-Fi, BT, Dual Core + LP Core, 240MHz, Vref calibration in eFuse, Coding Scheme None",
+                                "Crystal frequency:  40MHz", "MAC:                24:0a:c4:5e:31:8c"};
         facts << "Manufacturer: 20" << "Detected flash size: 4MB";
         QCOMPARE(b.t.log_messages().mid(before),
                  (QStringList{"Reading device info...", "$ esptool --port " + port + " --baud 230400 flash_id"} + facts));
@@ -288,19 +335,152 @@ private slots:
         QCOMPARE(b.status(), QString("Erased")); // reset and info leave the status alone
     }
 
-    void reset_reports_sent_even_when_the_board_is_gone_and_erase_needs_a_yes()
+    void failures_of_erase_reset_and_info_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("fault"); // "unplugged": the port file is gone
+        QTest::addColumn<QString>("closing"); // PORT: the board's port
+        QTest::addColumn<QString>("status");
+        const QString gone = "A fatal error occurred: Could not open PORT, the port is busy or doesn't exist.";
+        const QString silent = "A fatal error occurred: Failed to connect to Espressif device: No serial data received.";
+        QTest::newRow("erase, silent board") << "erase" << "no-serial-data" << "Erase may have failed: " + silent
+                                             << "Erase failed: no answer";
+        QTest::newRow("erase, port busy")
+            << "erase" << "port-busy"
+            << "Erase may have failed: A fatal error occurred: Could not exclusively lock port PORT: [Errno 11] Resource temporarily unavailable"
+            << "Erase failed: port busy";
+        QTest::newRow("erase hangs") << "erase" << "hang" << "Erase failed: Command timed out" << "Timeout";
+        QTest::newRow("reset, board gone") << "reset" << "unplugged" << "Reset failed: " + gone << "Reset failed: no port";
+        QTest::newRow("reset hangs") << "reset" << "hang" << "Reset failed: Command timed out" << "Timeout";
+        QTest::newRow("info, silent board") << "info" << "no-serial-data" << "Failed: " + silent << "Info failed: no answer";
+        QTest::newRow("info, board gone") << "info" << "unplugged" << "Failed: " + gone << "Info failed: no port";
+    }
+    void failures_of_erase_reset_and_info()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, fault);
+        QFETCH(QString, closing);
+        QFETCH(QString, status);
+        CoinboxBench b;
+        QVERIFY(b.start("5.1.0", fault == "hang" ? 50 : 1000)); // 120 s become 6 s for the hang
+        if (fault == "unplugged")
+            b.board.unplugPort();
+        else
+            b.board.setFault(fault);
+        b.t.dialogs->answer_yes_no(true);
+        if (op == "erase")
+            b.page().erase_esp32();
+        else if (op == "reset")
+            b.page().reset_esp32();
+        else
+            b.page().read_esp32_info();
+        QVERIFY(b.settle());
+        QVERIFY2(b.t.wait_for([&] { return b.status() == status; }), qPrintable(b.status()));
+        const QStringList log = b.t.log_messages();
+        QCOMPARE(log.last(), closing.replace("PORT", b.board.port()));
+        QVERIFY(!log.contains("Reset command sent") && !log.contains("Flash erased!"));
+        QCOMPARE(b.t.app->log_snapshot().back().second, fault == "hang" ? LogLevel::Error : LogLevel::Warning);
+        QVERIFY(!b.board.erased());
+    }
+
+    void erase_needs_a_yes()
     {
         CoinboxBench b;
         QVERIFY(b.start());
-        b.board.unplugPort();
-        b.page().reset_esp32();
-        QVERIFY(b.t.wait_for_log("Reset command sent"));
-        QVERIFY(!b.t.log_messages().join('\n').contains("Could not open"));
-
         b.t.dialogs->answer_yes_no(false);
         b.page().erase_esp32();
         QVERIFY(b.settle());
+        QVERIFY(b.board.calls().isEmpty());
+    }
+
+    void a_second_operation_is_refused_while_one_runs()
+    {
+        CoinboxBench b;
+        QVERIFY(b.start("4.7.0")); // no port lock: a second process would reset the chip mid-write
+        b.board.setBlockDelay(0.3);
+        CoinboxPage& p = b.page();
+        const QByteArray firmware = random_bytes(400000); // 16 blocks: about 5 s of writing
+        p.esp_firmware_path->setText(write_file(QDir(b.t.dir.path()).filePath("fw.bin"), firmware));
+        b.t.dialogs->answer_yes_no(true);
+        p.flash_esp32();
+        const QList<QWidget*> controls{p.refresh_ports_btn, p.detect_btn, p.browse_btn, p.flash_btn, p.erase_btn,
+                                       p.reset_btn, p.info_btn, p.esp_port_combo, p.esp_firmware_path,
+                                       p.esp_baud_combo, p.esp_flash_mode, p.esp_flash_freq, p.esp_erase_before};
+        for (QWidget* w : controls)
+            QVERIFY2(!w->isEnabled(), qPrintable(w->accessibleName()));
+        QVERIFY(b.t.wait_for([&] { return b.status() == "Flashing..." && !b.t.app->progress_frame->isHidden(); }));
+
+        // Pressed mid-flash, by the keyboard or by the program's own calls: refused, no box, no tool.
+        QTest::mouseClick(p.detect_btn, Qt::LeftButton);
+        p.detect_esp32();
+        p.flash_esp32();
+        p.erase_esp32();
+        p.reset_esp32();
+        p.read_esp32_info();
+        p.refresh_esp_ports();
+        QTest::qWait(200); // whatever the refused presses might have posted runs now
+        const bool still_flashing = !b.t.log_messages().contains("Flash complete!");
+        QVERIFY(!still_flashing || !b.t.app->progress_frame->isHidden()); // the row stays while the flash runs
+        QCOMPARE(b.t.dialogs->shown().size(), 1); // the flash question only
+
+        QVERIFY(b.t.wait_for_log("Flash complete!", 60000));
+        QVERIFY(b.settle());
+        QVERIFY(b.t.wait_for([&] { return p.flash_btn->isEnabled(); }));
+        for (QWidget* w : controls)
+            QVERIFY2(w->isEnabled(), qPrintable(w->accessibleName()));
+        QCOMPARE(b.status(), QString("Flash OK"));
         QCOMPARE(b.board.calls().size(), 1);
+        QCOMPARE(b.board.flashed(), firmware);
+        const QStringList log = b.t.log_messages();
+        QVERIFY(!log.contains("Not detected") && !log.contains("Flash may have failed"));
+        QCOMPARE(log.count("Flash complete!"), 1);
+
+        // Enabled again after a failure too, and the next operation runs.
+        QVERIFY(b.idle());
+        b.board.setFault("no-serial-data");
+        p.detect_esp32();
+        QVERIFY(b.settle());
+        QVERIFY(b.t.wait_for([&] { return b.status() == "Connect failed" && p.detect_btn->isEnabled(); }));
+    }
+
+    void a_hung_tool_leaves_no_process_behind_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("op");
+        QTest::newRow("detect, 4.11 with its port lock") << "4.11.0" << "detect";
+        QTest::newRow("flash, 5.1") << "5.1.0" << "flash";
+    }
+    void a_hung_tool_leaves_no_process_behind()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, op);
+        CoinboxBench b;
+        // 120 s become 6 s, 600 s 30 s: time enough on a busy machine for the tool to start both
+        // its processes before the time-out ends them.
+        QVERIFY(b.start(version, 50));
+        b.board.setFault("hang");
+        b.t.dialogs->answer_yes_no(true);
+        if (op == "flash") {
+            b.page().esp_firmware_path->setText(write_file(QDir(b.t.dir.path()).filePath("fw.bin"), random_bytes(1000)));
+            b.page().flash_esp32();
+        } else {
+            b.page().detect_esp32();
+        }
+        QVERIFY(b.t.wait_for([&] { return b.board.hangPids().size() == 2; }, 30000));
+        const QList<qint64> pids = b.board.hangPids();
+        QVERIFY(process_running(pids[0]) && process_running(pids[1]));
+        QVERIFY(b.t.wait_for_log("Command timed out", 60000));
+        QVERIFY(b.settle());
+        for (qint64 pid : pids)
+            QVERIFY2(b.t.wait_for([&] { return !process_running(pid); }, 20000), qPrintable(QString::number(pid)));
+        QVERIFY(b.t.wait_for([&] { return b.status() == "Timeout"; }));
+
+        // The port is free again: the next operation reaches the board.
+        QVERIFY(b.idle());
+        b.board.setFault("");
+        b.page().detect_esp32();
+        QVERIFY(b.settle());
+        QVERIFY2(b.t.wait_for([&] { return b.status() == "ESP32-D0WD-V3"; }), qPrintable(b.status()));
     }
 
     void a_missing_tool_is_reported_by_each_operation()
@@ -313,8 +493,10 @@ private slots:
         b.page().detect_esp32();
         QVERIFY(b.t.wait_for_log("Detection failed: ESPTool not found"));
         QVERIFY(b.t.wait_for([&] { return b.status() == "Error"; }));
+        QVERIFY(b.idle());
         b.page().read_esp32_info();
         QVERIFY(b.t.wait_for_log("Failed: ESPTool not found"));
+        QVERIFY(b.idle());
         b.page().reset_esp32();
         QVERIFY(b.t.wait_for_log("Reset failed: ESPTool not found"));
     }

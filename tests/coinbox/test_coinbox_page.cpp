@@ -76,6 +76,36 @@ private slots:
             QVERIFY2(button(b.t.window.get(), text), qPrintable(text));
     }
 
+    void the_boards_bridge_comes_first_and_is_chosen()
+    {
+        CoinboxBench b;
+        // A laptop's ports around the board: a serial port, a modem and an Arduino, which the
+        // folder listing may yield in any order; only the board sits behind a CP2102.
+        for (const char* name : {"ttyS0", "ttyACM0", "ttyUSB1"})
+            write(QDir(b.board.devDir()).filePath(name), "");
+        QFile::setPermissions(QDir(b.board.devDir()).filePath("ttyS0"), QFile::ReadOwner | QFile::WriteOwner);
+        const auto ids = [](Settings& s) {
+            s.serial_usb_ids = QHash<QString, UsbSerialId>{
+                {"ttyUSB0", {0x10C4, 0xEA60, "CP2102 USB to UART Bridge Controller"}},
+                {"ttyUSB1", {0x2341, 0x0043, "Arduino Uno"}},
+                {"ttyACM0", {0x8087, 0x0aaa, "Modem"}}};
+        };
+        QVERIFY(b.start("4.11.0", 1000, "http://127.0.0.1:9", ids, 4));
+        const QComboBox* box = b.page().esp_port_combo;
+        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(box->currentText(), b.board.port() + " \u2014 CP2102 USB to UART Bridge Controller");
+        QStringList rest;
+        for (int i = 1; i < box->count(); ++i)
+            rest << QFileInfo(box->itemText(i)).fileName();
+        // The rest keep the scan's grouping: ttyUSB*, ttyACM*, then ttyS*.
+        QCOMPARE(rest, (QStringList{"ttyUSB1", "ttyACM0", "ttyS0"}));
+
+        // The tool gets the port's name alone.
+        b.page().detect_esp32();
+        QVERIFY(b.settle());
+        QCOMPARE(b.board.calls(), QStringList{"--port " + b.board.port() + " --baud 115200 flash_id"});
+    }
+
     void port_refresh_replaces_the_list()
     {
         CoinboxBench b;

@@ -20,6 +20,8 @@ const QByteArray RELEASES = "/espressif/esptool/releases/download/v4.11.0/";
 const QByteArray LINUX_TAR = RELEASES + "esptool-v4.11.0-linux-amd64.tar.gz";
 const QByteArray WINDOWS_ZIP = RELEASES + "esptool-v4.11.0-windows-amd64.zip";
 const QByteArray MAC_ARM_TAR = RELEASES + "esptool-v4.11.0-macos-arm64.tar.gz";
+const QByteArray LINUX_AARCH64_TAR = RELEASES + "esptool-v4.11.0-linux-aarch64.tar.gz";
+const QByteArray LINUX_ARMV7_TAR = RELEASES + "esptool-v4.11.0-linux-armv7.tar.gz";
 
 unsigned mode_of(const QString& path)
 {
@@ -112,6 +114,8 @@ private slots:
         QTest::addColumn<QString>("archive");
         QTest::newRow("Windows") << "Windows" << "ARM64" << WINDOWS_ZIP << int(ArchiveFormat::Zip) << "esptool.zip";
         QTest::newRow("macOS aarch64") << "Darwin" << "aarch64" << MAC_ARM_TAR << int(ArchiveFormat::TarGz) << "esptool.tar.gz";
+        QTest::newRow("Linux aarch64") << "Linux" << "aarch64" << LINUX_AARCH64_TAR << int(ArchiveFormat::TarGz) << "esptool.tar.gz";
+        QTest::newRow("Linux armv7l") << "Linux" << "armv7l" << LINUX_ARMV7_TAR << int(ArchiveFormat::TarGz) << "esptool.tar.gz";
     }
     void zip_release_on_windows_and_tar_on_apple_silicon()
     {
@@ -154,13 +158,23 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body"); // empty: 404
         QTest::addColumn<bool>("archive_left");
-        QTest::newRow("missing on the site") << QByteArray() << false;
-        QTest::newRow("not an archive") << QByteArray("<html>rate limited</html>") << true;
+        QTest::addColumn<QString>("failure"); // empty: any "Download failed: " line
+        QTest::newRow("missing on the site") << QByteArray() << false << "";
+        QTest::newRow("not an archive") << QByteArray("<html>rate limited</html>") << true << "";
+        // One folder deeper than the releases: everything unpacks, but not where the tool belongs.
+        QTest::newRow("nested one folder deeper")
+            << archive_bytes(ArchiveFormat::TarGz, {ArchiveMember::dir("outer/"), ArchiveMember::dir("outer/esptool-linux-amd64/"),
+                                                    ArchiveMember::file("outer/esptool-linux-amd64/esptool", "#!/bin/sh\n", 0755)})
+            << false << "Download failed: esptool not in archive";
+        QTest::newRow("an archive without the tool")
+            << archive_bytes(ArchiveFormat::TarGz, {ArchiveMember::file("esptool-linux-amd64/espefuse", "#!/bin/sh\n", 0755)})
+            << false << "Download failed: esptool not in archive";
     }
     void failures_keep_the_tool_missing()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, archive_left);
+        QFETCH(QString, failure);
         if (body.isEmpty())
             site.set_status(LINUX_TAR, 404);
         else
@@ -170,6 +184,8 @@ private slots:
         QVERIFY(install(t));
         const QStringList log = t.log_messages();
         QVERIFY(log.last().startsWith("Download failed: "));
+        if (!failure.isEmpty())
+            QCOMPARE(log.last(), failure);
         QVERIFY(!log.contains("ESPTool installed!"));
         QVERIFY(!t.app->esptool_ready);
         QVERIFY(t.dialogs->shown().isEmpty());
@@ -197,7 +213,28 @@ private slots:
         // A version query that exits non-zero logs nothing beyond its command line.
         const int before = t.log_messages().size();
         t.app->coinbox->check_esptool_version();
+        QVERIFY(t.wait_for([&] { return t.app->running_tasks() == 0; }));
+        QVERIFY(t.drain());
         QCOMPARE(t.log_messages().mid(before), QStringList{"$ esptool version"});
+    }
+
+    void version_query_leaves_the_window_free()
+    {
+        QTemporaryDir on_path;
+        const QString gate = QDir(on_path.path()).filePath("answer");
+        // A tool that answers only once the test lets it: the window must go on meanwhile.
+        write_script(on_path.path(), "esptool",
+                     QString("while [ ! -e '%1' ]; do sleep 0.05; done\necho 'esptool v5.1.0'\necho 5.1.0\n").arg(gate));
+        set_path(on_path.path(), true);
+        TestApp t;
+        start(t);
+        QVERIFY(t.wait_for_log("$ esptool version"));
+        bool window_ran = false;
+        t.app->post([&] { window_ran = true; });
+        QVERIFY(t.wait_for([&] { return window_ran; }));
+        QVERIFY(!t.log_messages().join('\n').contains("esptool ready"));
+        QFile(gate).open(QIODevice::WriteOnly);
+        QVERIFY(t.wait_for_log("esptool ready: esptool v5.1.0", 20000));
     }
 };
 

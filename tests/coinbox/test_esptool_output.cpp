@@ -4,7 +4,9 @@
 #include "coinbox/esptool_output.h"
 #include "coinbox/esptool_fixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
 class TestEsptoolOutput : public QObject {
     Q_OBJECT
@@ -122,13 +124,135 @@ private slots:
         QVERIFY(!lines.contains(""));
     }
 
-    void info_lines_carry_the_six_markers()
+    void info_lines_of_both_families()
     {
         QCOMPARE(info_lines(esptool_fixture("v4.11.flash_id.info.ok.txt").combined()),
                  (QStringList{"Chip is ESP32-D0WD-V3 (revision v3.1)",
                               "Features: WiFi, BT, Dual Core, 240MHz, VRef calibration in efuse, Coding Scheme None",
                               "Crystal is 40MHz", "MAC: 24:0a:c4:5e:31:8c", "Manufacturer: 20",
                               "Detected flash size: 4MB"}));
+        // 5.x names the chip and the crystal in words of its own.
+        QCOMPARE(info_lines(esptool_fixture("v5.flash_id.detect.ok.txt").combined()),
+                 (QStringList{"Chip type:          ESP32-D0WD-V3 (revision v3.1)",
+                              "Features:           Wi-Fi, BT, Dual Core + LP Core, 240MHz, Vref calibration in eFuse, Coding Scheme None",
+                              "Crystal frequency:  40MHz", "MAC:                24:0a:c4:5e:31:8c", "Manufacturer: 20",
+                              "Detected flash size: 4MB"}));
+    }
+
+    void failures_name_their_cause_data()
+    {
+        QTest::addColumn<QString>("fixture"); // or the output itself, when it has no ".txt"
+        QTest::addColumn<int>("trouble");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("slower_baud");
+        using T = PortTrouble;
+        QTest::newRow("4.x port missing") << "v4.flash_id.port-missing.txt" << int(T::Missing)
+            << "A fatal error occurred: Could not open /dev/ttyUSB9, the port is busy or doesn't exist." << false;
+        QTest::newRow("5.x port missing, on stderr") << "v5.flash_id.port-missing.txt" << int(T::Missing)
+            << "A fatal error occurred: Could not open /dev/ttyUSB9, the port is busy or doesn't exist." << false;
+        QTest::newRow("Windows port missing") << "v4.flash_id.port-missing.windows.txt" << int(T::Missing)
+            << "A fatal error occurred: Could not open COM9, the port is busy or doesn't exist." << false;
+        QTest::newRow("4.8+ port locked by another process")
+            << "esptool.py v4.11.0\nSerial port /dev/ttyUSB0\n\nA fatal error occurred: Could not exclusively lock port "
+               "/dev/ttyUSB0: [Errno 11] Resource temporarily unavailable\n\nHint: Check if the port is not used by another task\n"
+            << int(T::Busy) << "A fatal error occurred: Could not exclusively lock port /dev/ttyUSB0: [Errno 11] Resource temporarily unavailable"
+            << false;
+        QTest::newRow("Windows port held open")
+            << "A fatal error occurred: Could not open COM5, the port is busy or doesn't exist.\n(could not open port 'COM5': "
+               "PermissionError(13, 'Access is denied.', None, 5))\n\nHint: Check if the port is not used by another task\n"
+            << int(T::Busy) << "A fatal error occurred: Could not open COM5, the port is busy or doesn't exist." << false;
+        QTest::newRow("Linux user not in dialout")
+            << "A fatal error occurred: Could not open /dev/ttyUSB0, the port is busy or doesn't exist.\n([Errno 13] could not open "
+               "port /dev/ttyUSB0: [Errno 13] Permission denied: '/dev/ttyUSB0')\n\nHint: Try to add user into dialout or uucp group.\n"
+            << int(T::NoPermission) << "A fatal error occurred: Could not open /dev/ttyUSB0, the port is busy or doesn't exist." << false;
+        QTest::newRow("silent board") << "v4.flash_id.no-serial-data.txt" << int(T::NoAnswer)
+            << "A fatal error occurred: Failed to connect to Espressif device: No serial data received." << false;
+        QTest::newRow("4.7 write timeout") << "v4.write_flash.write-timeout.txt" << int(T::ConnectionLost)
+            << "A serial exception error occurred: Write timeout" << true;
+        QTest::newRow("4.11 lost connection") << "v4.11.write_flash.serial-exception.txt" << int(T::ConnectionLost)
+            << "A serial exception error occurred: write failed: [Errno 5] Input/output error" << true;
+        QTest::newRow("5.x chip stopped") << "v5.write_flash.chip-stopped-responding.txt" << int(T::ConnectionLost)
+            << "A fatal error occurred: The chip stopped responding." << true;
+        QTest::newRow("5.x unplugged") << "v5.write_flash.serial-exception.txt" << int(T::ConnectionLost)
+            << "A serial exception error occurred: [Errno 2] could not open port /dev/ttyUSB0: [Errno 2] No such file or directory: '/dev/ttyUSB0'"
+            << true;
+        QTest::newRow("serial noise") << "v4.erase_flash.stream-stopped.txt" << int(T::ConnectionLost)
+            << "A fatal error occurred: Serial data stream stopped: Possible serial noise or corruption." << true;
+        QTest::newRow("5.3.1 silent mid-write")
+            << "Writing at 0x0000c1a4 [>    ]   5.0% 32768/654321 bytes...\n\nHard resetting via RTS pin...\n\n"
+               "A fatal error occurred: No more data to read from the serial port.\n"
+            << int(T::ConnectionLost) << "A fatal error occurred: No more data to read from the serial port." << true;
+        QTest::newRow("no fatal line: the last meaningful one")
+            << "esptool.py v4.7.0\nesptool: error: argument --baud/-b: invalid arg_auto_int value: 'fast'\n\n"
+            << int(T::Unknown) << "esptool: error: argument --baud/-b: invalid arg_auto_int value: 'fast'" << false;
+        QTest::newRow("nothing printed") << "" << int(T::Unknown) << "" << false;
+    }
+    void failures_name_their_cause()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, slower_baud);
+        const QString out = fixture.endsWith(".txt") ? esptool_fixture(fixture).combined() : fixture;
+        const ToolFailure f = judge_failure(out);
+        QTEST(int(f.trouble), "trouble");
+        QTEST(f.cause, "cause");
+        QCOMPARE(needs_slower_baud(out), slower_baud);
+    }
+
+    void failure_statuses_and_advice()
+    {
+        QCOMPARE(failure_status("Not detected", PortTrouble::Busy), QString("Not detected: port busy"));
+        QCOMPARE(failure_status("Erase failed", PortTrouble::Unknown), QString("Erase failed"));
+        QCOMPARE(failure_advice(PortTrouble::NoPermission, "Linux"), QString("Add your user to the dialout group, then log in again"));
+        QVERIFY(!failure_advice(PortTrouble::NoPermission, "Darwin").contains("dialout"));
+        QCOMPARE(failure_advice(PortTrouble::ConnectionLost, "Windows"), QString("Try a slower baud rate"));
+    }
+
+    void progress_read_once_as_it_arrives_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("piece");
+        QTest::newRow("4.x, 7-byte pieces") << "v4.write_flash.ok.txt" << 7;
+        QTest::newRow("5.x, 13-byte pieces") << "v5.write_flash.ok.txt" << 13;
+        QTest::newRow("5.x in place, 1-byte pieces") << "v5.write_flash.ok.term-xterm.txt" << 1;
+        QTest::newRow("5.x in place, 256-byte pieces") << "v5.write_flash.ok.term-xterm.txt" << 256;
+    }
+    void progress_read_once_as_it_arrives()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, piece);
+        const QByteArray out = esptool_fixture(fixture).stdout_text.toUtf8();
+        FlashProgressReader reader;
+        QList<double> seen;
+        for (qsizetype at = 0; at < out.size(); at += piece) {
+            if (const std::optional<double> p = reader.feed(out.mid(at, piece)))
+                seen << p.value();
+        }
+        // The percentages the tool printed, in order, none read from a half-arrived number; a
+        // piece holding several hands on only the newest.
+        QList<double> printed;
+        for (const QString& line : strip_escape_sequences(QString::fromUtf8(out)).split(QRegularExpression("[\r\n]")))
+            if (const std::optional<double> p = last_progress_percent(line))
+                printed << p.value();
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        qsizetype at = 0;
+        for (double p : seen) {
+            at = printed.indexOf(p, at);
+            QVERIFY2(at >= 0, qPrintable(QString::number(p)));
+        }
+        QCOMPARE(seen.last(), printed.last());
+        if (piece < 20) // small pieces: every percentage on its own
+            QCOMPARE(seen, printed);
+    }
+
+    void progress_after_a_long_line()
+    {
+        // A line of 160 000 characters arriving in 256-byte pieces, then a percentage split in two.
+        FlashProgressReader reader;
+        const QByteArray noise(160000, 'x');
+        for (qsizetype at = 0; at < noise.size(); at += 256)
+            QVERIFY(!reader.feed(noise.mid(at, 256)).has_value());
+        QVERIFY(!reader.feed("\nWriting at 0x0000c1a4... (").has_value());
+        QCOMPARE(reader.feed("7 %)\nWriting at").value_or(-1), 7.0);
     }
 
     void erase_judgement()
@@ -153,7 +277,9 @@ private slots:
         QTest::newRow("macOS arm64") << "Darwin" << "arm64" << "Darwin_arm64" << "esptool.tar.gz";
         QTest::newRow("macOS aarch64 upper case") << "Darwin" << "AARCH64" << "Darwin_arm64" << "esptool.tar.gz";
         QTest::newRow("macOS Intel") << "Darwin" << "x86_64" << "Darwin_x86_64" << "esptool.tar.gz";
-        QTest::newRow("Linux on ARM") << "Linux" << "aarch64" << "Linux" << "esptool.tar.gz";
+        QTest::newRow("Linux on 64-bit ARM") << "Linux" << "aarch64" << "Linux_aarch64" << "esptool.tar.gz";
+        QTest::newRow("Linux on 32-bit ARM") << "Linux" << "armv7l" << "Linux_armv7" << "esptool.tar.gz";
+        QTest::newRow("Linux on a PC") << "Linux" << "x86_64" << "Linux" << "esptool.tar.gz";
         QTest::newRow("other system") << "FreeBSD" << "amd64" << "Linux" << "esptool.tar.gz";
     }
     void archive_choice()
@@ -183,6 +309,7 @@ private slots:
     void settings_texts()
     {
         QCOMPARE(port_from_text("COM7 - USB-SERIAL CH340").value(), QString("COM7"));
+        QCOMPARE(port_from_text("/dev/ttyUSB1 \u2014 CP2102 USB to UART Bridge Controller").value(), QString("/dev/ttyUSB1"));
         QCOMPARE(port_from_text(" /dev/ttyUSB0 ").value(), QString("/dev/ttyUSB0"));
         QVERIFY(!port_from_text("").has_value());
         QVERIFY(!port_from_text("   ").has_value());

@@ -1,5 +1,7 @@
 // Listing serial ports from a device folder per system, and the Windows fallback probe.
 #include "coinbox/serial_ports.h"
+#include "coinbox/usb_serial.h"
+#include "coinbox/esptool_commands.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +81,64 @@ private slots:
         QCOMPARE(windows_serial_ports(std::nullopt, opens), (QStringList{"COM3", "COM19"}));
         QCOMPARE(probes, 19);
         QCOMPARE(windows_serial_ports(QStringList{}, opens), QStringList{}); // key there, no ports
+    }
+
+    void board_bridges_come_first_data()
+    {
+        QTest::addColumn<QStringList>("ports");  // in scan order
+        QTest::addColumn<QStringList>("labels"); // what the box lists, in order
+        const QString dash = QStringLiteral(" \u2014 ");
+        QTest::newRow("laptop: serial, modem, then the board")
+            << QStringList{"/dev/ttyS0", "/dev/ttyACM0", "/dev/ttyUSB3"}
+            << QStringList{"/dev/ttyUSB3" + dash + "CP2102 USB to UART Bridge Controller", "/dev/ttyS0", "/dev/ttyACM0"};
+        QTest::newRow("two bridges keep their order, no description given")
+            << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyACM1"}
+            << QStringList{"/dev/ttyUSB1" + dash + "CH340", "/dev/ttyUSB2" + dash + "FTDI", "/dev/ttyACM1" + dash + "Espressif USB",
+                           "/dev/ttyUSB0"};
+        QTest::newRow("Windows names") << QStringList{"COM1", "COM7"}
+                                       << QStringList{"COM7" + dash + "USB-SERIAL CH340", "COM1"};
+        QTest::newRow("no bridge: the order as scanned") << QStringList{"/dev/ttyS1", "/dev/ttyUSB0"}
+                                                         << QStringList{"/dev/ttyS1", "/dev/ttyUSB0"};
+    }
+    void board_bridges_come_first()
+    {
+        QFETCH(QStringList, ports);
+        QFETCH(QStringList, labels);
+        // What the system would say; the seam keys ids by port name, as the demo and tests do.
+        const QHash<QString, UsbSerialId> ids{
+            {"ttyUSB3", {0x10C4, 0xEA60, "CP2102 USB to UART Bridge Controller"}},
+            {"ttyUSB1", {0x1A86, 0x7523, ""}},
+            {"ttyUSB2", {0x0403, 0x6001, "  "}},
+            {"ttyACM1", {0x303A, 0x1001, ""}},
+            {"ttyUSB0", {0x2341, 0x0043, "Arduino Uno"}}, // a USB device, but no ESP32 bridge
+            {"ttyACM0", {0x8087, 0x0aaa, "Intel modem"}},
+            {"COM7", {0x1A86, 0x7523, "USB-SERIAL CH340"}},
+        };
+        const QList<PortChoice> choices = order_serial_ports(ports, [&](const QString& p) { return usb_id_of(ids, p); });
+        QStringList shown;
+        for (const PortChoice& c : choices) {
+            shown << c.label;
+            // The tool is handed the port's name alone, whatever the box shows.
+            QCOMPARE(port_from_text(c.label).value(), c.port);
+            QVERIFY(ports.contains(c.port));
+        }
+        QCOMPARE(shown, labels);
+    }
+
+    void bridge_ids()
+    {
+        QCOMPARE(esp_bridge_name(0x10C4, 0xEA60), QString("CP210x"));
+        QCOMPARE(esp_bridge_name(0x1A86, 0x55D4), QString("CH9102"));
+        QCOMPARE(esp_bridge_name(0x1A86, 0x7523), QString("CH340"));
+        QCOMPARE(esp_bridge_name(0x0403, 0x6015), QString("FTDI"));
+        QCOMPARE(esp_bridge_name(0x303A, 0x1001), QString("Espressif USB"));
+        QCOMPARE(esp_bridge_name(0x10C4, 0x8A2A), QString()); // a Silicon Labs Zigbee stick
+        QCOMPARE(esp_bridge_name(0x0403, 0x0000), QString());
+        // By path first, then by name.
+        const QHash<QString, UsbSerialId> ids{{"/dev/ttyUSB0", {1, 2, "path"}}, {"ttyUSB0", {3, 4, "name"}}};
+        QCOMPARE(usb_id_of(ids, "/dev/ttyUSB0")->description, QString("path"));
+        QCOMPARE(usb_id_of(ids, "/other/ttyUSB0")->description, QString("name"));
+        QVERIFY(!usb_id_of(ids, "/dev/ttyUSB9"));
     }
 
     void scan_fails_on_a_missing_device_folder()

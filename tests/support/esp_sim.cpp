@@ -61,6 +61,14 @@ int EspSim::resets() const
     return readText(QStringLiteral("board/resets")).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
 }
 
+QList<qint64> EspSim::hangPids() const
+{
+    QList<qint64> pids;
+    for (const QString& word : readText(QStringLiteral("hang.pids")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        pids << word.trimmed().toLongLong();
+    return pids;
+}
+
 QString EspSim::path(const QString &relative) const { return m_dir + QLatin1Char('/') + relative; }
 
 void EspSim::writeText(const QString &relative, const QString &text) const

@@ -41,6 +41,8 @@ public:
     QString flashedHash() const;            // its SHA-256 as the board recorded it
     bool erased() const;
     int resets() const;
+    // The two processes of a `hang` run (the waiting one, the working one); empty before it began.
+    QList<qint64> hangPids() const;
 
 private:
     QString path(const QString &relative) const;

@@ -1,0 +1,2 @@
+brenvo_add_bench(bench_flash_progress ${CMAKE_CURRENT_LIST_DIR}/bench_flash_progress.cpp)
+target_link_libraries(bench_flash_progress PRIVATE brenvo_bench_harness)
