@@ -43,6 +43,9 @@ void CoinboxPage::_detect_task(const QString& port)
         if (const std::optional<QString> chip = parse_chip_line(out)) {
             m.log(QStringLiteral("Detected: %1").arg(*chip), LogLevel::Success);
             _set_esp_status(short_chip_name(*chip), SUCCESS_COLOR);
+        } else if (port_permission_denied(out)) {
+            m.log(port_permission_message(port, platform_system(m.settings)), LogLevel::Warning);
+            _set_esp_status(QStringLiteral("Not detected: no permission"), ERROR_COLOR);
         } else if (out.contains(QStringLiteral("Failed to connect"))) {
             m.log(QStringLiteral("Connection failed. Hold BOOT button."), LogLevel::Warning);
             _set_esp_status(QStringLiteral("Connect failed"), ERROR_COLOR);
@@ -98,6 +101,7 @@ void CoinboxPage::_flash_task(const FlashRequest& request)
         const ProcessResult r = run_esptool(flash_args(request), FLASH_TIMEOUT_S, on_output);
         m.hide_progress();
         _report_flash(r);
+        _report_port_permission(request.port, r.combined());
     } catch (const CommandTimeout&) {
         m.hide_progress();
         m.log(QStringLiteral("Flash timed out"), LogLevel::Error);
@@ -107,6 +111,12 @@ void CoinboxPage::_flash_task(const FlashRequest& request)
         m.log(QStringLiteral("Flash failed: %1").arg(error_text(e)), LogLevel::Error);
         _set_esp_status(QStringLiteral("Error"), ERROR_COLOR);
     }
+}
+
+void CoinboxPage::_report_port_permission(const QString& port, const QString& combined_output)
+{
+    if (port_permission_denied(combined_output))
+        m.log(port_permission_message(port, platform_system(m.settings)), LogLevel::Warning);
 }
 
 void CoinboxPage::_report_flash(const ProcessResult& result)
@@ -144,6 +154,7 @@ void CoinboxPage::erase_esp32()
                 _set_esp_status(QStringLiteral("Erased"), SUCCESS_COLOR);
             } else {
                 m.log(QStringLiteral("Erase may have failed: %1").arg(r.combined()), LogLevel::Warning);
+                _report_port_permission(port, r.combined());
             }
         } catch (const std::exception& e) {
             m.log(QStringLiteral("Erase failed: %1").arg(error_text(e)), LogLevel::Error);
@@ -175,8 +186,10 @@ void CoinboxPage::read_esp32_info()
     m.run_task([this, port = *port, baud = get_baud_rate()] {
         m.log(QStringLiteral("Reading device info..."));
         try {
-            for (const QString& line : info_lines(run_esptool(info_args(port, baud)).combined()))
+            const QString out = run_esptool(info_args(port, baud)).combined();
+            for (const QString& line : info_lines(out))
                 m.log(line, LogLevel::Success);
+            _report_port_permission(port, out);
         } catch (const std::exception& e) {
             m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
         }

@@ -88,6 +88,8 @@ private:
     void _detect_task(const QString& port);
     void _flash_task(const FlashRequest& request);
     void _report_flash(const ProcessResult& result);
+    // Worker thread: the fix for a port this user may not open, when the tool said so.
+    void _report_port_permission(const QString& port, const QString& combined_output);
 
     // Checks shared by the board operations; the port when they pass.
     std::optional<QString> _port_for_operation(bool box_when_no_tool);

@@ -89,3 +89,17 @@ bool erase_succeeded(int exit_code, const QString& combined_output)
 {
     return exit_code == 0 || combined_output.contains(QStringLiteral("Chip erase completed"));
 }
+
+bool port_permission_denied(const QString& combined_output)
+{
+    return combined_output.contains(QStringLiteral("Could not open"))
+        && combined_output.contains(QStringLiteral("Permission denied"));
+}
+
+QString port_permission_message(const QString& port, const QString& system)
+{
+    QString text = QStringLiteral("Cannot open %1: permission denied.").arg(port);
+    if (system == QLatin1String("Linux"))
+        text += QStringLiteral(" Add your user to the dialout group (sudo usermod -aG dialout $USER), then log in again");
+    return text;
+}

@@ -24,5 +24,11 @@ bool flash_succeeded(int exit_code, const QString& combined_output);
 QStringList flash_log_lines(const QString& combined_output);
 // The board facts of an info run, trimmed, in output order.
 QStringList info_lines(const QString& combined_output);
+// The port is there but this user may not open it: pySerial's "Permission denied" inside the
+// tool's "Could not open" error (tests/fixtures/esptool/v4.flash_id.port-denied.txt).
+bool port_permission_denied(const QString& combined_output);
+// The log line for such a port, with the fix where the system has one: on Linux the serial
+// ports belong to the dialout group (Debian, Ubuntu).
+QString port_permission_message(const QString& port, const QString& system);
 // An erase worked when the tool exited with 0 or said "Chip erase completed".
 bool erase_succeeded(int exit_code, const QString& combined_output);

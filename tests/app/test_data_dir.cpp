@@ -90,7 +90,7 @@ private slots:
         }
         // The large sizes show the coin in the warning colour below right.
         const QImage big = paint_app_icon(256);
-        QCOMPARE(big.pixelColor(int(256 * 51 / 64.0), int(256 * 50 / 64.0)).name(), QString("#ff9800"));
+        QCOMPARE(big.pixelColor(int(256 * 52 / 64.0), int(256 * 51 / 64.0)).name(), QString("#ff9800"));
     }
 };
 

@@ -65,6 +65,9 @@ private slots:
                                              << QStringList{"Connection failed. Hold BOOT button."};
         QTest::newRow("port gone") << "4.11.0" << "" << "unplugged" << "Not detected" << QStringList{"Not detected"};
         QTest::newRow("port busy") << "5.1.0" << "" << "port-busy" << "Not detected" << QStringList{"Not detected"};
+        QTest::newRow("port this user may not open") << "4.11.0" << "" << "port-denied" << "Not detected: no permission"
+            << QStringList{"Cannot open {port}: permission denied. Add your user to the dialout group "
+                           "(sudo usermod -aG dialout $USER), then log in again"};
         QTest::newRow("tool hangs") << "4.11.0" << "" << "hang" << "Timeout"
                                     << QStringList{"Command timed out", "Timed out. Hold BOOT button."};
     }
@@ -93,6 +96,7 @@ private slots:
         const QStringList log = b.t.log_messages().mid(before);
         QCOMPARE(log.mid(0, 2), (QStringList{"Detecting coinbox on " + b.board.port() + "...",
                                              "$ esptool --port " + b.board.port() + " --baud 115200 flash_id"}));
+        closing_lines.replaceInStrings("{port}", b.board.port());
         QCOMPARE(log.mid(2), closing_lines);
         // Always the safe speed, whatever the baud box says.
         QCOMPARE(b.board.calls(), QStringList{"--port " + b.board.port() + " --baud 115200 flash_id"});

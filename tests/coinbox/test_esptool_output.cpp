@@ -34,6 +34,35 @@ private slots:
         QCOMPARE(out.contains("Failed to connect"), failed_to_connect);
     }
 
+    void port_permission_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("denied");
+        QTest::newRow("4.x port of the dialout group") << "v4.flash_id.port-denied.txt" << true;
+        QTest::newRow("5.x port of the dialout group, error on stderr") << "v5.flash_id.port-denied.txt" << true;
+        QTest::newRow("4.x port missing") << "v4.flash_id.port-missing.txt" << false;
+        QTest::newRow("4.x port missing on Windows") << "v4.flash_id.port-missing.windows.txt" << false;
+        QTest::newRow("5.x port missing") << "v5.flash_id.port-missing.txt" << false;
+        QTest::newRow("4.x silent board") << "v4.flash_id.no-serial-data.txt" << false;
+        QTest::newRow("4.x detect") << "v4.flash_id.detect.ok.txt" << false;
+        QTest::newRow("4.x flash, cable pulled") << "v4.write_flash.serial-exception.txt" << false;
+    }
+    void port_permission()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, denied);
+        QCOMPARE(port_permission_denied(esptool_fixture(fixture).combined()), denied);
+    }
+
+    void port_permission_message_names_the_fix_on_linux_only()
+    {
+        QCOMPARE(port_permission_message("/dev/ttyUSB0", "Linux"),
+                 QString("Cannot open /dev/ttyUSB0: permission denied. Add your user to the dialout group "
+                         "(sudo usermod -aG dialout $USER), then log in again"));
+        QCOMPARE(port_permission_message("/dev/cu.usbserial-10", "Darwin"),
+                 QString("Cannot open /dev/cu.usbserial-10: permission denied."));
+    }
+
     void chip_line_first_marker_wins()
     {
         QCOMPARE(parse_chip_line("x\n  Chip is ESP32 (a)  \nChip type: other\n").value(), QString("ESP32 (a)"));

@@ -50,6 +50,8 @@ check v4.flash_id.wrong-boot-mode.txt 4.7.0 wrong-boot-mode --port P --baud 1152
 check v5.flash_id.no-serial-data.txt 5.1.0 no-serial-data --port P --baud 115200 flash_id
 check v4.flash_id.port-missing.txt 4.7.0 "" --port /dev/ttyUSB9 --baud 115200 flash_id
 check v5.flash_id.port-missing.txt 5.1.0 "" --port /dev/ttyUSB9 --baud 115200 flash_id
+check v4.flash_id.port-denied.txt 4.7.0 port-denied --port P --baud 115200 flash_id
+check v5.flash_id.port-denied.txt 5.1.0 port-denied --port P --baud 115200 flash_id
 
 [ "$failed" = 0 ] && echo "esptool simulator: all recordings matched"
 exit "$failed"
