@@ -41,7 +41,7 @@ QImage paint_app_icon(int size)
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(QPolygonF({QPointF(21.5, 29.5), QPointF(25.5, 33.5), QPointF(32.5, 24.5)}));
 
-    // The coin, ringed in white so it stands off the phone, with its slot-facing edge mark.
+    // The coin, ringed in white so it stands off the phone, with its embossed rim.
     p.setPen(Qt::NoPen);
     p.setBrush(white);
     p.drawEllipse(QPointF(45, 44), 14, 14);
@@ -51,8 +51,6 @@ QImage paint_app_icon(int size)
     p.setPen(rim);
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(45, 44), 7.5, 7.5);
-    p.setPen(QPen(white, 2.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(45, 40), QPointF(45, 48));
     p.end();
     return image;
 }

@@ -14,8 +14,8 @@ int main(int argc, char** argv)
     declare_dpi_awareness();
     // Names the per-user data folder (~/.local/share/brenvo-device-manager) and ties the window
     // to the installed menu entry and its icon on desktops that match them by name.
-    QCoreApplication::setApplicationName(QStringLiteral(APP_ID_NAME));
-    QGuiApplication::setDesktopFileName(QStringLiteral(APP_DESKTOP_ID));
+    QCoreApplication::setApplicationName(QString::fromLatin1(APP_ID_NAME));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(APP_DESKTOP_ID));
     QApplication app(argc, argv);
     apply_light_look(app);
     QApplication::setWindowIcon(app_icon());

@@ -99,7 +99,7 @@ check "appstreamcli accepts the metainfo" test $? -eq 0
 check "metainfo launches the menu entry" grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo"
 
 # ---- lintian ---------------------------------------------------------------------------------
-lintian --no-tag-display-limit "$deb" > "$work/lintian" 2>&1
+lintian --tag-display-limit 0 "$deb" > "$work/lintian" 2>&1
 lintian_rc=$?
 cat "$work/lintian"
 check "lintian finds no error" sh -c "[ $lintian_rc -eq 0 ] || ! grep -q '^E:' '$work/lintian'"
@@ -136,8 +136,11 @@ else
     check "the unpacked program shows its window" grep -q 'Map State: IsViewable' "$work/window"
     window_id=$(sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p' "$work/window")
     if [ -n "$window_id" ]; then
-        xprop -display "$display" -id "$window_id" _NET_WM_ICON > "$work/icon" 2>&1
-        check "the window carries the application icon" grep -q 'Icon (256 x 256)' "$work/icon"
+        # Every size of the drawn icon (the property is long: no length limit).
+        xprop -display "$display" -len 2000000 -id "$window_id" _NET_WM_ICON > "$work/icon" 2>&1
+        for n in 16 24 32 48 64 128 256; do
+            check "the window carries the application icon at ${n}x$n" grep -q "Icon ($n x $n)" "$work/icon"
+        done
     fi
     data=$home/.local/share/brenvo-device-manager
     check "data folder in the per-user folder: $data" test -d "$data/backups" -a -d "$data/icons_cache"
