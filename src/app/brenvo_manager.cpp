@@ -38,8 +38,10 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
 
     asset_dir = QDir(settings.asset_dir.isEmpty() ? program_dir() : settings.asset_dir).absolutePath();
     if (settings.base_dir.isEmpty()) {
+        // The installed program never probes its system folder (root could write there).
         const QString dir = program_dir();
-        base_dir = choose_data_dir(dir, is_writable_dir(dir), settings.packaged, user_data_dir()).path;
+        const bool writable = !settings.packaged && is_writable_dir(dir);
+        base_dir = choose_data_dir(dir, writable, settings.packaged, user_data_dir()).path;
     } else {
         base_dir = QDir(settings.base_dir).absolutePath();
     }
