@@ -2,6 +2,7 @@
 // for the installed package) in the per-user data folder, which is then created.
 #include "app/app_icon.h"
 #include "app/data_dir.h"
+#include "support/fake_tool.h"
 #include "support/test_app.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 class TestDataDir : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { restore_path(); }
+
     void choice_data()
     {
         QTest::addColumn<bool>("writable");
@@ -68,6 +71,9 @@ private slots:
 
     void start_up_log_names_the_folder_after_the_first_three_lines()
     {
+        // No bridge on PATH: a real adb would start a server that outlives the test.
+        QTemporaryDir bin;
+        set_path(bin.path(), true);
         TestApp t;
         t.start();
         t.app->initial_setup();
