@@ -17,17 +17,24 @@ using RefusalReason = std::function<QString(const ProcessResult&)>;
 
 // One phone command, how its answer is judged, and what the log says either way.
 struct JudgedCommand {
+    JudgedCommand(QStringList args, AnswerJudge accepted, QString done_line,
+                  QString failed_prefix = QStringLiteral("Failed: "), int timeout_s = 60)
+        : args(std::move(args)), accepted(std::move(accepted)), done_line(std::move(done_line)),
+          failed_prefix(std::move(failed_prefix)), timeout_s(timeout_s)
+    {
+    }
+
     QStringList args;
     AnswerJudge accepted;
     // Logged when the answer is accepted; nothing is logged when it is empty.
     QString done_line;
     // "{failed_prefix}{reason}" when the phone refused, or the command could not run.
-    QString failed_prefix = QStringLiteral("Failed: ");
+    QString failed_prefix;
     // "{not_run_prefix}{error}" (error) when the command could not run; `failed_prefix` when empty.
     QString not_run_prefix;
     LogLevel done_level = LogLevel::Success;
     LogLevel failed_level = LogLevel::Error;
-    int timeout_s = 60;
+    int timeout_s;
     // The reason of a refusal; `refusal_reason` (package_answers.h) when empty.
     RefusalReason reason;
     // An answer saying the work does not exist on this phone, so there is nothing to do: logged
