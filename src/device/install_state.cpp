@@ -8,6 +8,17 @@ bool package_listed(const QString& output, const QString& package)
     return output.contains(QStringLiteral("package:") + package);
 }
 
+// "pm list packages X" lists every package whose id contains X: "com.android.launcher" also
+// lists com.android.launcher3. Only a line naming the package itself counts.
+bool package_line_listed(const QString& output, const QString& package)
+{
+    const QString wanted = QStringLiteral("package:") + package;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.trimmed() == wanted)
+            return true;
+    return false;
+}
+
 bool launcher_listed(const QString& combined_output)
 {
     return package_listed(combined_output.trimmed(), QString::fromLatin1(PACKAGE_NAME));

@@ -8,6 +8,8 @@
 bool launcher_listed(const QString& combined_output);
 // The same test for any package: "package:{package}" appears anywhere in `output`.
 bool package_listed(const QString& output, const QString& package);
+// Whether a line of the listing names exactly `package` (not a longer id containing it).
+bool package_line_listed(const QString& output, const QString& package);
 // `dumpsys device_policy`: "Device Owner:" and the launcher's id both appear, anywhere.
 bool launcher_is_device_owner(const QString& combined_output);
 // The package named in the "Device Owner:" block of `dumpsys device_policy` (its "package=" line,

@@ -1,6 +1,7 @@
 // The phone's stock home apps: which are present, switching them on and off.
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
+#include "device/install_state.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
 #include "security/security_page.h"
@@ -15,7 +16,7 @@ QStringList SecurityPage::get_installed_launchers(const Phone& phone)
             const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "list", "packages", launcher});
             if (r.exit_code != 0) // not "absent": the phone did not answer the question
                 m.log(QStringLiteral("Could not check %1: %2").arg(launcher, refusal_reason(r)), LogLevel::Warning);
-            else if (r.stdout_text.contains(launcher))
+            else if (package_line_listed(r.stdout_text, launcher))
                 present << launcher;
         } catch (const std::exception&) {
             break; // the runner has logged it; keep what was found

@@ -71,7 +71,9 @@ private slots:
         const QStringList split = files_below(out.filePath("com.example.split"));
         QCOMPARE(split, QStringList({"base.apk", "data/files/save.dat", "obb/main.201.com.example.split.obb",
                                      "split_config.arm64_v8a.apk", "split_config.en.apk", "split_config.xxhdpi.apk"}));
-        QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath("com.example.split/obb")));
+        // Pulled beside the package folder first; it becomes the package folder once all arrived.
+        QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath(".com.example.split.incoming/obb")));
+        QVERIFY(!QDir(out.path()).exists(".com.example.split.incoming"));
         // The kiosk has no obb or data folder on the phone: none in the backup either.
         QCOMPARE(files_below(out.filePath("com.example.kiosk")), QStringList({"base.apk"}));
 

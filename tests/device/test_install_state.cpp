@@ -72,6 +72,17 @@ private slots:
         QTest::newRow("other packages only") << fixture_text("android/pm-list-packages.filter-example.txt") << false;
         QTest::newRow("id without the prefix") << kPkg + "\n" << false;
     }
+    // Stock launchers are looked up one by one: com.android.launcher must not be found in a
+    // listing of com.android.launcher3.
+    void exact_package_line()
+    {
+        const QString both = "package:com.android.launcher3\npackage:com.android.launcher\n";
+        QVERIFY(!package_line_listed("package:com.android.launcher3\n", "com.android.launcher"));
+        QVERIFY(package_line_listed(both, "com.android.launcher"));
+        QVERIFY(package_line_listed("package:com.android.launcher3\r\n", "com.android.launcher3"));
+        QVERIFY(!package_line_listed("", "com.android.launcher"));
+    }
+
     void launcher_listing()
     {
         QFETCH(QString, output);

@@ -132,7 +132,7 @@ private slots:
         QVERIFY(log.contains("Granted: Alarm"));
         QVERIFY(log.contains("Set as home launcher"));
         QCOMPARE(rig.level_of("Overlay: Error: No UID for " + kPkg + " in user 0"), LogLevel::Warning);
-        QCOMPARE(rig.level_of("Battery optimization: Unknown package: " + kPkg), LogLevel::Warning);
+        QCOMPARE(rig.level_of("Battery optimization: Unknown package: " + kPkg + " \u2014 The app is not on the phone (any more): refresh the app list."), LogLevel::Warning);
         QCOMPARE(rig.level_of("Not granted: Overlay, Battery optimization"), LogLevel::Warning);
         QVERIFY(rig.t.dialogs->texts("info").isEmpty());
         const QString box = rig.t.dialogs->texts("warning").last();
@@ -186,7 +186,7 @@ private slots:
         LauncherPhone rig;
         rig.phone.addFault("shell dumpsys deviceidle whitelist *", 0, "", 0, 0, "Unknown package: " + kPkg + "\n");
         rig.t.app->permissions->disable_battery_optimization();
-        QVERIFY(rig.t.wait_for_log("Result: Unknown package: " + kPkg));
+        QVERIFY(rig.t.wait_for_log("Result: Unknown package: " + kPkg + " \u2014 The app is not on the phone (any more): refresh the app list."));
         QVERIFY(!rig.t.log_messages().contains("Battery optimization disabled"));
         rig.phone.clearFaults();
         rig.t.app->permissions->disable_battery_optimization();

@@ -90,8 +90,10 @@ QList<Operation> operations(const QString& scratch)
          {"Restore: 1 ok, 0 failed"}, {"Restore Complete"},
          QRegularExpression("^shell settings put global \\S+ 0$|query-activities"), QRegularExpression(kReload.pattern() + "|" + verification.pattern())},
         {"install APK", none, [apk](AppsRig& r) { r.t.dialogs->answer_files({apk}); r.page().install_apk_file(); },
-         {"Installed: shop.apk"}, {}, QRegularExpression("^shell settings put global \\S+ 0$"),
-         QRegularExpression(verification.pattern() + "|^shell (getprop|dumpsys|pm list packages " + kPkg + ")")},
+         // After an install the phone panel and the Setup page read the phone again in the
+         // background: those reads are no part of the install.
+         {"Installed: shop.apk"}, {}, QRegularExpression("^shell settings put global \\S+ 0$|^shell (getprop|df|cat /proc/meminfo|dumpsys|pm list packages " + kPkg + ")"),
+         QRegularExpression(verification.pattern())},
         {"grant overlay", none, [](AppsRig& r) { r.t.app->permissions->grant_special_permission("SYSTEM_ALERT_WINDOW"); },
          {"Granted: SYSTEM_ALERT_WINDOW"}, {}, kNothing, kNothing},
         {"battery optimization", none, [](AppsRig& r) { r.t.app->permissions->disable_battery_optimization(); },
@@ -100,7 +102,9 @@ QList<Operation> operations(const QString& scratch)
          {"Enable Brenvo service on device"}, {}, kNothing, kNothing},
         {"auto-start settings", none, [](AppsRig& r) { r.t.app->permissions->open_autostart_settings(); },
          {"Opened autostart settings", "Opened app settings"}, {},
-         QRegularExpression("^shell am start -n com\\.(miui|coloros|vivo|huawei|samsung)"), kNothing},
+         // The makers' list ends with the app-details screen and the last resort sends the same
+         // command again: one failure of it is retried, and the retry's outcome is what is logged.
+         QRegularExpression("^shell am start -n com\\.(miui|coloros|vivo|huawei|samsung)|APPLICATION_DETAILS_SETTINGS"), kNothing},
         {"grant all", none, [yes](AppsRig& r) { yes(r); r.t.app->permissions->grant_all_permissions(); },
          {"All permissions granted!"}, {"Done"}, kNothing, kNothing},
         {"disable Settings", [](AppsRig& r) { r.phone.setPackageEnabled("com.android.settings", true); },
@@ -108,12 +112,14 @@ QList<Operation> operations(const QString& scratch)
          {"Disabled: com.android.settings"}, {}, kNothing, kNothing},
         {"enable Settings", [](AppsRig& r) { r.phone.setPackageEnabled("com.android.settings", false); },
          [](AppsRig& r) { r.t.app->security->toggle_system_app("com.android.settings", true); },
-         {"Enabled: com.android.settings", "Reinstalled: com.android.settings"}, {}, kNothing, kNothing},
+         // A refused enable is followed by install-existing, which brings the app back all the same.
+         {"Enabled: com.android.settings", "Reinstalled: com.android.settings"}, {}, QRegularExpression("^shell pm enable "), kNothing},
         {"reinstall Settings", none, [](AppsRig& r) { r.t.app->security->reinstall_app("com.android.settings"); },
          {"Reinstalled: com.android.settings"}, {}, kNothing, kNothing},
         {"disable stock launchers", [](AppsRig& r) { r.phone.setPackageEnabled("com.android.launcher3", true); },
          [](AppsRig& r) { r.t.app->security->toggle_default_launcher(false); },
-         {"Disabled: com.android.launcher3"}, {}, kNothing, kNothing},
+         // The look-up of another maker's launcher failing does not undo the disable of the one found.
+         {"Disabled: com.android.launcher3"}, {}, kNothing, QRegularExpression("^shell pm list packages ")},
         {"detect launcher", none, [](AppsRig& r) { r.t.app->security->detect_current_launcher(); },
          {"Current launcher: com.android.launcher3"}, {}, kNothing, kNothing},
         {"disable detected launcher", [](AppsRig& r) { r.phone.setPackageEnabled("com.example.app", true); },
