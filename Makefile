@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps test-deps build build-asan run demo demo-accounts test test-fast test-asan bench clean
+.PHONY: all deps test-deps build build-asan run demo demo-accounts demo-rack test test-fast test-asan bench clean
 
 all: build
 
@@ -36,6 +36,11 @@ demo: build
 
 demo-accounts: build
 	@scripts/demo.sh $(BUILD) demo-accounts
+
+# Five simulated phones on one hub (one with an account, one unauthorized): the phone picker
+# and "Provision several phones...".
+demo-rack: build
+	@scripts/demo.sh $(BUILD) demo-rack
 
 test-fast: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
