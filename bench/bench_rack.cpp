@@ -22,8 +22,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
+double cpu_ms(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 bool run_until(const std::function<bool()>& cond, int limit_ms = 300000)
 {
     QEventLoop loop;
@@ -109,16 +118,31 @@ int main(int argc, char** argv)
 
     const double one = provision(w, {alone}, 1);
     run_until([&] { return t.app->running_tasks() == 0; });
+    const double self_before = cpu_ms(RUSAGE_SELF), children_before = cpu_ms(RUSAGE_CHILDREN);
     StallMonitor monitor;
     const double eight = provision(w, rack, 9);
+    const double self_cpu = cpu_ms(RUSAGE_SELF) - self_before;
+    const double children_cpu = cpu_ms(RUSAGE_CHILDREN) - children_before;
     const double hold = monitor.longest_ms();
+    const double command_hold = monitor.longest_command_ms();
+    const QString command = monitor.longest_command();
     run_until([&] { return t.app->running_tasks() == 0; });
     if (one < 0 || eight < 0)
         return 1;
     bench::report(QStringLiteral("rack of 8 phones"), eight, one, QStringLiteral("ms"),
                   QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone; goal ratio <= 1.3")
                       .arg(t.app->timings.install_slots));
+    // Where the rack's time goes on this machine: the program's own CPU (all its threads) against
+    // the simulated phones' (the adb stand-in and the phone tools it starts).
+    bench::report(QStringLiteral("rack CPU: program"), self_cpu, children_cpu, QStringLiteral("ms"),
+                  QStringLiteral("anchor: the simulated phones' CPU in the same run, %1 cores")
+                      .arg(std::thread::hardware_concurrency()));
     bench::report(QStringLiteral("UI stall: rack of 8 phones"), hold, 0, QStringLiteral("ms"),
-                  QStringLiteral("longest hold during the rack run; goal <= 50 ms"));
+                  QStringLiteral("longest hold during the rack run, UI-thread commands apart; goal <= 50 ms"));
+    // The phone shown among the rack is refreshed when it is done, and its Super Admin status
+    // read waits for its command on the UI thread by design.
+    bench::report(QStringLiteral("UI stall: UI-thread commands"), command_hold, 0, QStringLiteral("ms"),
+                  command.isEmpty() ? QStringLiteral("none ran")
+                                    : QStringLiteral("by design; longest: %1").arg(command.mid(command.lastIndexOf(QStringLiteral("/adb ")) + 1)));
     return 0;
 }

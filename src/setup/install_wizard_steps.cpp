@@ -109,13 +109,14 @@ bool InstallWizardRun::fetch_apk()
 bool InstallWizardRun::install_apk()
 {
     row(3, QStringLiteral("Working..."));
-    // Parallel installs through one bridge share one USB bus: a rack takes turns here.
-    std::shared_ptr<void> slot = report->install_slot();
     status(QStringLiteral("Installing app on device..."));
     m.setup->disable_app_verification(phone);
     QString output;
     QString install_error;
     try {
+        // The APK's transfer is the heavy part: parallel installs through one bridge share one
+        // USB bus, so a rack takes turns here (the settings around it are small commands).
+        const std::shared_ptr<void> slot = report->install_slot();
         output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120).combined();
         if (install_needs_bypass_retry(output))
             output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, true), 120).combined();
@@ -123,7 +124,6 @@ bool InstallWizardRun::install_apk()
         install_error = error_text(e);
     }
     m.setup->enable_app_verification(phone);
-    slot.reset();
     if (!install_error.isEmpty())
         return fail(3, QStringLiteral("Install failed: %1").arg(install_error));
     if (!install_succeeded(output))

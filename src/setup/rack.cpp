@@ -99,7 +99,14 @@ public:
     }
     std::shared_ptr<void> install_slot() override
     {
-        return session->install_slots->take([this] { state(QStringLiteral("Waiting for install slot")); });
+        bool waited = false;
+        std::shared_ptr<void> slot = session->install_slots->take([&] {
+            waited = true;
+            state(QStringLiteral("Waiting for install slot"));
+        });
+        if (waited)
+            state(QStringLiteral("Installing app on device..."));
+        return slot;
     }
 
     // Once per run: the row's ending, and the summary when it was the last phone running.

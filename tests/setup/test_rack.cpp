@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -279,9 +280,9 @@ private slots:
         QVERIFY(!rig.t.app->setup->_wizard_open);
     }
 
-    // One install slot and three phones: the installs take turns (each one's verification-off ...
-    // install ... verification-on block is whole before the next begins) and a phone waiting
-    // says so in its row.
+    // One install slot and three phones whose installs take a second each: the installs take
+    // turns (three seconds at least, where side by side they would take one) and a phone
+    // waiting says so in its row; the small commands around the installs do not wait.
     void installs_take_turns_through_their_slots()
     {
         RackRig rig(1, {kA, kB, kC});
@@ -289,6 +290,8 @@ private slots:
         QVERIFY(w);
         rig.a.addFault(PhoneSim::Fault{"install *", 0, "", 1.0, 0, "", true});
         rig.a.clearCalls();
+        QElapsedTimer clock;
+        clock.start();
         w->start_button->click();
         QSet<QString> waiting;
         QVERIFY(TestApp::wait_for([&] {
@@ -297,20 +300,13 @@ private slots:
                     waiting.insert(r.serial);
             return w->status_label->text() == "3 of 3 phones provisioned";
         }, 60000));
+        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(waiting.size(), 2);
-        QString inside;
-        for (const QString& c : rig.a.calls()) {
-            const QString serial = c.section(' ', 1, 1);
-            if (c.endsWith("verifier_verify_adb_installs 0")) {
-                QVERIFY2(inside.isEmpty(), qPrintable(c));
-                inside = serial;
-            } else if (c.contains(" install ")) {
-                QCOMPARE(serial, inside);
-            } else if (c.endsWith("package_verifier_enable 1")) {
-                QCOMPARE(serial, inside);
-                inside.clear();
-            }
-        }
+        // Every phone had its verification switched off before the first install began.
+        const QStringList calls = rig.a.calls();
+        const qsizetype first_install = calls.indexOf(QRegularExpression("-s \\S+ install .*"));
+        QVERIFY(first_install > 0);
+        QCOMPARE(calls.mid(0, first_install).filter("verifier_verify_adb_installs 0").size(), 3);
     }
 };
 
