@@ -260,7 +260,10 @@ private slots:
         rig.a.clearCalls();
         w->retry_button->click();
         QVERIFY(rig.wait_summary(w, "3 of 3 phones provisioned"));
-        QVERIFY(rig.calls_to(kA).isEmpty());
+        // A is the phone shown: its own refresh after its install may still be reading it, but
+        // nothing of the provisioning reaches it again.
+        static const QRegularExpression provisioning("^(install |shell (dpm |monkey |settings put ))");
+        QVERIFY(rig.calls_to(kA).filter(provisioning).isEmpty());
         QVERIFY(rig.calls_to(kB).isEmpty());
         QVERIFY(rig.calls_to(kC).contains("shell dpm set-device-owner " + kComponent));
         QVERIFY(!rig.calls_to(kD).filter(QRegularExpression("^install ")).isEmpty());
