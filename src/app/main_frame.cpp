@@ -96,11 +96,11 @@ void BrenvoManager::create_ui()
     device_picker = new QComboBox(nav);
     device_picker->setObjectName(QStringLiteral("device_picker"));
     device_picker->setAccessibleName(QStringLiteral("Phone to work with"));
-    device_picker->setFont(ui_font(11));
+    device_picker->setFont(ui_font(10));
     device_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     device_picker->setFocusPolicy(Qt::StrongFocus);
     device_picker->setStyleSheet(QStringLiteral("QComboBox#device_picker { color: %1; background: transparent; border: 1px solid %1;"
-                                                " border-radius: 4px; padding: 2px 8px; }"
+                                                " border-radius: 4px; padding: 2px 4px; }"
                                                 "QComboBox#device_picker:focus { border: 2px solid %2; }"
                                                 "QComboBox#device_picker QAbstractItemView { color: %3; background: %4; }")
                                      .arg(NAV_TEXT, WHITE, TEXT_PRIMARY, WHITE));

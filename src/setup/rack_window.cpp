@@ -157,7 +157,12 @@ void RackWindow::set_state(int row, const QString& text)
     if (row < 0 || row >= rows.size())
         return;
     QLabel* l = rows[row].state;
-    set_value_text(l, text);
+    // A phone's refusal with its advice can run to several lines: the row keeps to two, the
+    // whole text stays in the tip, the accessible description and the log.
+    constexpr qsizetype kShown = 90;
+    set_value_text(l, text.size() > kShown ? text.left(kShown - 1) + QStringLiteral("\u2026") : text);
+    l->setToolTip(text.size() > kShown ? text : QString());
+    l->setAccessibleDescription(text);
     const char* color = text == QLatin1String("Done")                ? SUCCESS_COLOR
                         : text.startsWith(QLatin1String("Failed"))     ? ERROR_COLOR
                         : text.startsWith(QLatin1String("Disconnected")) ? WARNING_COLOR
