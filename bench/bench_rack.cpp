@@ -8,6 +8,7 @@
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 #include "bridge/bridge.h"
+#include "bridge/process_runner.h"
 #include "device/device_tracker.h"
 #include "setup/rack_window.h"
 #include "setup/setup_page.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sys/resource.h>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -116,6 +118,30 @@ int main(int argc, char** argv)
     if (!w || !run_until([&] { return t.app->running_tasks() == 0; }))
         return 1;
 
+    // The anchor of the UI stall: the same eight phones kept as busy by plain threads of this
+    // process while the program does nothing, so the hold a loaded machine gives the idle UI
+    // thread is known.
+    double busy_idle_hold = 0;
+    {
+        const QString adb = t.app->bridge->get_adb_path();
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> load;
+        for (const QString& serial : rack)
+            load.emplace_back([&, serial] {
+                while (!stop)
+                    run_process(adb, {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop"),
+                                      QStringLiteral("ro.product.model")}, 10000);
+            });
+        StallMonitor idle;
+        QEventLoop wait;
+        QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+        wait.exec();
+        busy_idle_hold = idle.longest_ms();
+        stop = true;
+        for (std::thread& th : load)
+            th.join();
+    }
+
     const double one = provision(w, {alone}, 1);
     run_until([&] { return t.app->running_tasks() == 0; });
     const double self_before = cpu_ms(RUSAGE_SELF), children_before = cpu_ms(RUSAGE_CHILDREN);
@@ -137,8 +163,9 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("rack CPU: program"), self_cpu, children_cpu, QStringLiteral("ms"),
                   QStringLiteral("anchor: the simulated phones' CPU in the same run, %1 cores")
                       .arg(std::thread::hardware_concurrency()));
-    bench::report(QStringLiteral("UI stall: rack of 8 phones"), hold, 0, QStringLiteral("ms"),
-                  QStringLiteral("longest hold during the rack run, UI-thread commands apart; goal <= 50 ms"));
+    bench::report(QStringLiteral("UI stall: rack of 8 phones"), hold, busy_idle_hold, QStringLiteral("ms"),
+                  QStringLiteral("longest hold during the rack run, UI-thread commands apart; anchor: the idle UI "
+                                 "thread while the eight phones answer commands; goal <= 50 ms"));
     // The phone shown among the rack is refreshed when it is done, and its Super Admin status
     // read waits for its command on the UI thread by design.
     bench::report(QStringLiteral("UI stall: UI-thread commands"), command_hold, 0, QStringLiteral("ms"),
