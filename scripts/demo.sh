@@ -1,6 +1,10 @@
 #!/bin/sh
 # Starts the demo build against a fresh simulated phone and a simulated coin box.
-# Usage: scripts/demo.sh BUILD_DIR PROFILE   (PROFILE: demo, demo-accounts, demo-full, demo-rack)
+# Usage: scripts/demo.sh BUILD_DIR [PROFILE]
+#   PROFILE: demo-full (make demo: 51 apps), demo-accounts (make demo-accounts: 28 apps and a
+#   Google account), demo (default: 28 apps, no account), empty (a bare phone)
+#   or demo-rack (make demo-rack: five phones, one with an account, one unauthorized); see
+#   tests/sim/phone/make_phone.sh.
 set -eu
 build="$1"; profile="${2:-demo}"
 top="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,6 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages the project needs, only those that are missing.
 # Usage: scripts/install-deps.sh [extra packages...]
+# The Makefile adds the extras: `make test-deps` the test peers (adb, and for the package test
+# dpkg-dev, file, lintian, desktop-file-utils, appstream, x11-utils), `make package-deps` the
+# packaging tools (dpkg-dev, file, lintian).
 set -eu
 PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libarchive-dev libgl1-mesa-dev \
 fonts-symbola fonts-dejavu-core xvfb xauth openssl ca-certificates util-linux $*"

@@ -1,5 +1,6 @@
 #include "app/brenvo_manager.h"
 #include "app/about_page.h"
+#include "app/data_dir.h"
 #include "app/widget_kit.h"
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
@@ -36,7 +37,14 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     root->setMinimumSize(850, 600);
 
     asset_dir = QDir(settings.asset_dir.isEmpty() ? program_dir() : settings.asset_dir).absolutePath();
-    base_dir = QDir(settings.base_dir.isEmpty() ? program_dir() : settings.base_dir).absolutePath();
+    if (settings.base_dir.isEmpty()) {
+        // The installed program never probes its system folder (root could write there).
+        const QString dir = program_dir();
+        const bool writable = !settings.packaged && is_writable_dir(dir);
+        base_dir = choose_data_dir(dir, writable, settings.packaged, user_data_dir()).path;
+    } else {
+        base_dir = QDir(settings.base_dir).absolutePath();
+    }
     const QDir base(base_dir);
     tools_dir = base.filePath(QStringLiteral("platform-tools"));
     esptool_dir = base.filePath(QStringLiteral("esptool"));
@@ -112,11 +120,14 @@ void BrenvoManager::initial_setup()
     log(QStringLiteral("%1 v%2").arg(QString::fromLatin1(APP_NAME), QString::fromLatin1(APP_VERSION)));
     log(QStringLiteral("Platform: %1").arg(platform_system(settings)));
     bridge->check_adb();
-    if (!adb_ready) {
+    const bool found = adb_ready;
+    if (!found)
         log(QStringLiteral("ADB not found - downloading automatically..."));
-        run_task([this] { bridge->_auto_download_adb(); });
-    } else {
+    else
         log(QStringLiteral("Ready"), LogLevel::Success);
-    }
+    // Before the download starts, so its lines follow this one.
+    log(QStringLiteral("Data folder: %1").arg(QDir::toNativeSeparators(base_dir)));
+    if (!found)
+        run_task([this] { bridge->_auto_download_adb(); });
     run_task([this] { bridge->_fetch_all_versions(); });
 }

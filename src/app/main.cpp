@@ -1,3 +1,4 @@
+#include "app/app_icon.h"
 #include "app/brenvo_manager.h"
 #include "app/palette.h"
 #include "app/startup.h"
@@ -11,12 +12,20 @@
 int main(int argc, char** argv)
 {
     declare_dpi_awareness();
+    // Names the per-user data folder (~/.local/share/brenvo-device-manager) and ties the window
+    // to the installed menu entry and its icon on desktops that match them by name.
+    QCoreApplication::setApplicationName(QString::fromLatin1(APP_ID_NAME));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(APP_DESKTOP_ID));
     QApplication app(argc, argv);
     apply_light_look(app);
+    QApplication::setWindowIcon(app_icon());
 
     Settings settings;
 #ifdef BRENVO_DEMO_BASE_DIR
     settings = demo_settings(QStringLiteral(BRENVO_DEMO_BASE_DIR));
+#endif
+#ifdef BRENVO_PACKAGED
+    settings.packaged = true;
 #endif
     AppConfig config;
     config.settings = settings;

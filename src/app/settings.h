@@ -6,6 +6,10 @@
 
 inline constexpr const char* APP_NAME = "Brenvo Device Manager";
 inline constexpr const char* APP_VERSION = "3.0.0";
+// The name of the installed program, its per-user data folder and its icon.
+inline constexpr const char* APP_ID_NAME = "brenvo-device-manager";
+// The menu entry's id (its .desktop file name without the extension) and the AppStream id.
+inline constexpr const char* APP_DESKTOP_ID = "com.halvencor.BrenvoDeviceManager";
 
 // A serial port's USB identity, as the system reports it for a USB-serial bridge.
 struct UsbSerialId {
@@ -28,8 +32,12 @@ struct Settings {
     QString ch340_driver_site_url = QStringLiteral("https://www.wch-ic.com");
     QString cp210x_driver_site_url = QStringLiteral("https://www.silabs.com");
 
-    // Empty: the folder that holds the program. Tests and the demo point it elsewhere.
+    // Empty: decided at start (app/data_dir.h): the folder that holds the program when it may
+    // write there, else the per-user data folder. Tests and the demo point it elsewhere.
     QString base_dir;
+    // The installed package's build: keeps its files in the per-user data folder, never next to
+    // the program (set by the BRENVO_PACKAGED build option).
+    bool packaged = false;
     // Empty: the folder that holds the program's read-only data files.
     QString asset_dir;
     // Empty: the running system ("Windows", "Darwin", "Linux"). Tests may pretend another one.

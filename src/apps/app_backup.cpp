@@ -4,6 +4,7 @@
 #include "apps/backup_layout.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
 #include "bridge/package_name.h"
 
 #include <QDir>
@@ -45,74 +46,94 @@ void AppsPage::_backup_task(const Phone& phone, const QString& folder, const QSt
             continue;
         }
         m.log(QStringLiteral("Backing up: %1...").arg(package));
-        if (_backup_package(phone, folder, package, failed))
+        if (_backup_package(phone, folder, package))
             ++ok;
+        else
+            ++failed;
     }
     m.log(QStringLiteral("Backup: %1 ok, %2 failed").arg(ok).arg(failed),
           failed == 0 ? LogLevel::Success : LogLevel::Warning);
-    if (ok > 0) {
-        m.post([this, ok, folder] {
+    m.post([this, ok, failed, folder] {
+        if (failed == 0) {
             m.dialogs->info(m.root, QStringLiteral("Backup Complete"),
                             QStringLiteral("Backed up %1 app(s) to:\n%2").arg(ok).arg(folder));
-        });
-    }
+            return;
+        }
+        m.dialogs->warning(m.root, QStringLiteral("Backup Incomplete"), summary_with_failures(
+            QStringLiteral("Backed up %1 app(s) to:\n%2").arg(ok).arg(folder), failed));
+    });
 }
 
-// One package: its APK files, then its data folders. True when its APKs were all copied;
-// `failed` counts it when they were not, or when a data folder could not be copied.
-bool AppsPage::_backup_package(const Phone& phone, const QString& folder, const QString& package, int& failed)
+// One package, APKs then obb and data, pulled into a dot-folder beside its package folder; the
+// package folder is replaced only once every pull has arrived. adb deletes a local file before it
+// pulls over it, and again when the pull breaks, so pulling straight into the earlier copy would
+// lose it to an unplug halfway, and would keep splits the phone no longer has.
+bool AppsPage::_backup_package(const Phone& phone, const QString& folder, const QString& package)
 {
     // The package id names a folder inside the chosen one: only real ids, nothing like "../x".
     if (!is_valid_package_name(package)) {
         m.log(QStringLiteral("Failed %1: not a package name").arg(package), LogLevel::Error);
-        ++failed;
         return false;
     }
-    const QString package_dir = QDir(folder).filePath(package);
+    const QString failed_prefix = QStringLiteral("Failed %1: ").arg(package);
+    const QString staging = staging_folder(folder, package);
+    QDir(staging).removeRecursively(); // what an earlier backup cut short left behind
+    const auto give_up = [&staging] {
+        QDir(staging).removeRecursively();
+        return false;
+    };
+    JudgedCommand list{{"shell", "pm", "path", package}, lists_apk_paths, QString(), failed_prefix};
+    list.reason = apk_listing_refusal;
+    const JudgedAnswer listed = run_judged(m, phone, list);
+    if (!listed.done())
+        return false;
+    const QStringList paths = apk_paths(listed.answer.stdout_text);
     try {
-        const ProcessResult listed = m.bridge->run_adb(phone, {"shell", "pm", "path", package});
-        const QStringList paths = listed.exit_code == 0 ? apk_paths(listed.stdout_text) : QStringList();
-        if (paths.isEmpty()) {
-            ++failed;
-            return false;
-        }
-        make_folder(package_dir);
-        for (const QString& path : paths) {
-            const QString local = QDir(package_dir).filePath(path.section(QLatin1Char('/'), -1));
-            if (m.bridge->run_adb(phone, {"pull", path, QDir::toNativeSeparators(local)}, 120).exit_code != 0) {
-                ++failed;
-                return false;
-            }
-        }
-        m.log(QStringLiteral("Backed up: %1 (%2 apk(s))").arg(package).arg(paths.size()), LogLevel::Success);
+        make_folder(staging);
     } catch (const std::exception& e) {
-        log_failure(m, QStringLiteral("Failed %1: ").arg(package), e);
-        ++failed;
-        return false;
+        log_failure(m, failed_prefix, e);
+        return give_up();
     }
-    _backup_data_folders(phone, package_dir, package, failed);
+    for (const QString& path : paths) {
+        const QString local = QDir(staging).filePath(path.section(QLatin1Char('/'), -1));
+        if (!run_judged(m, phone, {{"pull", path, QDir::toNativeSeparators(local)}, transfer_done, QString(), failed_prefix, 120}).done())
+            return give_up();
+    }
+    if (!_backup_data_folders(phone, staging, package))
+        return give_up();
+    QString why;
+    if (!replace_package_folder(staging, QDir(folder).filePath(package), why)) {
+        m.log(failed_prefix + why, LogLevel::Error);
+        return give_up();
+    }
+    m.log(QStringLiteral("Backed up: %1 (%2 apk(s))").arg(package).arg(paths.size()), LogLevel::Success);
     return true;
 }
 
-void AppsPage::_backup_data_folders(const Phone& phone, const QString& package_dir, const QString& package, int& failed)
+bool AppsPage::_backup_data_folders(const Phone& phone, const QString& package_dir, const QString& package)
 {
-    try {
-        for (const QString& kind : data_folder_kinds()) {
-            const QString on_phone = phone_data_folder(kind, package);
-            const ProcessResult ls = m.bridge->run_adb(phone, {"shell", "ls", on_phone});
-            if (ls.exit_code != 0 || ls.stderr_text.contains(QLatin1String("No such file")))
-                continue;
-            const QString local = QDir(package_dir).filePath(kind);
-            make_folder(local);
-            const ProcessResult pulled =
-                m.bridge->run_adb(phone, {"pull", on_phone + QStringLiteral("/."), QDir::toNativeSeparators(local)}, 300);
-            if (pulled.exit_code != 0)
-                throw std::runtime_error(pulled.combined().trimmed().toStdString());
+    const QString failed_prefix = QStringLiteral("Failed %1: ").arg(package);
+    for (const QString& kind : data_folder_kinds()) {
+        const QString on_phone = phone_data_folder(kind, package);
+        ProcessResult ls;
+        try {
+            ls = m.bridge->run_adb(phone, {"shell", "ls", on_phone});
+        } catch (const std::exception& e) {
+            log_failure(m, failed_prefix, e);
+            return false;
         }
-    } catch (const std::exception& e) {
-        // The APKs stay; the package also counts as failed, so the summary's two numbers may
-        // add up to more than the packages.
-        log_failure(m, QStringLiteral("Failed %1: ").arg(package), e, LogLevel::Warning);
-        ++failed;
+        if (ls.exit_code != 0 || ls.stderr_text.contains(QLatin1String("No such file")))
+            continue; // the app keeps no such folder
+        const QString local = QDir(package_dir).filePath(kind);
+        try {
+            make_folder(local);
+        } catch (const std::exception& e) {
+            log_failure(m, failed_prefix, e);
+            return false;
+        }
+        if (!run_judged(m, phone, {{"pull", on_phone + QStringLiteral("/."), QDir::toNativeSeparators(local)}, transfer_done,
+                                   QString(), failed_prefix, 300}).done())
+            return false;
     }
+    return true;
 }

@@ -8,6 +8,8 @@
 #include "apps/batch_action.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
+#include "bridge/package_name.h"
 #include "bridge/launcher_app.h"
 #include "device/device_tracker.h"
 
@@ -154,15 +156,14 @@ void AppsPage::_batch_task(const Phone& phone, const QString& action, const QStr
     for (const QString& package : packages) {
         if (phone.stopped())
             break;
-        try {
-            const ProcessResult r = m.bridge->run_adb(phone, batch_command(action, package));
-            if (batch_succeeded(action, r.combined()))
-                m.log(batch_done_line(action, package), LogLevel::Success);
-            else
-                m.log(QStringLiteral("Failed %1: %2").arg(package, explained_refusal(r.combined(), first_answer_line(r.combined()))), LogLevel::Error);
-        } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed %1: ").arg(package), e);
+        // The id goes into the phone's shell: only real package ids get there.
+        if (!is_valid_package_name(package)) {
+            m.log(QStringLiteral("Failed %1: not a package name").arg(package), LogLevel::Error);
+            continue;
         }
+        run_judged(m, phone, {batch_command(action, package),
+                              [action](const ProcessResult& r) { return batch_succeeded(action, r.combined()); },
+                              batch_done_line(action, package), QStringLiteral("Failed %1: ").arg(package)});
     }
     if (phone.stopped())
         return;

@@ -75,9 +75,11 @@ QStringList activity_packages(const QString& output)
 
 QMap<QString, QString> launcher_labels(const QString& output)
 {
-    // Phones print "labelRes=0x0 nonLocalizedLabel=Notes" (tests/fixtures/android/
-    // cmd-package-query-activities.launcher.android13-14.txt): no "label=" there, so on such
-    // phones every name is made from the package id.
+    // Phones print no "label=" line: an app whose label is plain text shows it as
+    // "labelRes=0x0 nonLocalizedLabel=Notes icon=..." (tests/fixtures/android/
+    // cmd-package-query-activities.launcher.android13-14.txt), one whose label is a resource as
+    // "nonLocalizedLabel=null"; the value may hold spaces and runs up to " icon=".
+    static const QString kNonLocalized = QStringLiteral("nonLocalizedLabel=");
     QMap<QString, QString> labels;
     QString current;
     for (const QString& raw : output.split(QLatin1Char('\n'))) {
@@ -86,8 +88,19 @@ QMap<QString, QString> launcher_labels(const QString& output)
             current = package_after_marker(line);
             continue;
         }
+        if (current.isEmpty())
+            continue;
+        const int plain = line.indexOf(kNonLocalized);
+        if (plain >= 0) {
+            QString label = line.mid(plain + kNonLocalized.size());
+            const int icon = label.indexOf(QLatin1String(" icon="));
+            label = (icon < 0 ? label : label.left(icon)).trimmed();
+            if (!label.isEmpty() && label != QLatin1String("null"))
+                labels[current] = label;
+            continue;
+        }
         const int at = line.indexOf(QLatin1String("label="));
-        if (at < 0 || current.isEmpty())
+        if (at < 0)
             continue;
         QString label = line.mid(at + 6).trimmed();
         label = strip_quotes(strip_quotes(label, QLatin1Char('"')), QLatin1Char('\''));

@@ -4,6 +4,7 @@
 #include "apps/backup_layout.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
 #include "device/device_tracker.h"
 #include "bridge/refusal_advice.h"
 #include "bridge/package_name.h"
@@ -72,13 +73,15 @@ void AppsPage::_restore_task(const Phone& phone, const QString& folder)
     m.setup->enable_app_verification(phone);
     m.log(QStringLiteral("Restore: %1 ok, %2 failed").arg(restored).arg(failed),
           failed == 0 ? LogLevel::Success : LogLevel::Warning);
-    if (restored > 0) {
-        m.post([this, restored] {
-            m.dialogs->info(m.root, QStringLiteral("Restore Complete"), QStringLiteral("Restored %1 app(s)").arg(restored));
-        });
-        if (!phone.stopped())
-            m.post([this] { load_apps(); }, 100);
-    }
+    m.post([this, restored, failed] {
+        const QString done = QStringLiteral("Restored %1 app(s)").arg(restored);
+        if (failed == 0)
+            m.dialogs->info(m.root, QStringLiteral("Restore Complete"), done);
+        else
+            m.dialogs->warning(m.root, QStringLiteral("Restore Incomplete"), summary_with_failures(done, failed));
+    });
+    if (restored > 0 && !phone.stopped())
+        m.post([this] { load_apps(); }, 100);
 }
 
 bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
@@ -100,13 +103,19 @@ bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
             m.log(QStringLiteral("Failed %1: %2").arg(pkg.name, explained_refusal(answer.text, answer.text)), LogLevel::Error);
             return false;
         }
+        // The data is part of the app: a folder that did not get onto the phone fails the package.
+        const QString failed_prefix = QStringLiteral("Failed %1: ").arg(pkg.name);
         for (const QString& kind : data_folder_kinds()) {
-            const QDir local(QDir(pkg.dir).filePath(kind));
-            if (!local.exists() || local.isEmpty())
+            const QString local = QDir(pkg.dir).filePath(kind);
+            if (!folder_has_content(local))
                 continue;
             const QString on_phone = phone_data_folder(kind, pkg.name);
-            m.bridge->run_adb(phone, {"shell", "mkdir", "-p", on_phone});
-            m.bridge->run_adb(phone, {"push", QDir::toNativeSeparators(local.path() + QStringLiteral("/.")), on_phone}, 300);
+            if (!run_judged(m, phone, {{"shell", "mkdir", "-p", on_phone}, transfer_done, QString(), failed_prefix}).done())
+                return false;
+            if (!run_judged(m, phone, {{"push", QDir::toNativeSeparators(local + QStringLiteral("/.")), on_phone}, transfer_done,
+                                       QString(), failed_prefix, 300})
+                     .done())
+                return false;
         }
     } catch (const std::exception& e) {
         log_failure(m, QStringLiteral("Failed %1: ").arg(pkg.name), e);

@@ -1,4 +1,7 @@
 #include "apps/app_table_model.h"
+#include "app/palette.h"
+
+#include <QColor>
 
 namespace {
 const char* const kHeadings[] = {"", "App Name", "Package Name", "Status", "Type"};
@@ -65,6 +68,9 @@ QVariant AppTableModel::data(const QModelIndex& index, int role) const
     const AppRecord& r = records_[index.row()];
     if (role == Qt::DecorationRole && index.column() == 0)
         return icon_for(r.package);
+    // A disabled app's row is drawn muted, so its state shows without reading the Status column.
+    if (role == Qt::ForegroundRole)
+        return r.status == QLatin1String("Disabled") ? QVariant(QColor(QString::fromLatin1(TEXT_HINT))) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     switch (index.column()) {

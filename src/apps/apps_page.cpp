@@ -95,6 +95,8 @@ void AppsPage::_build_toolbar(QWidget* column)
     filters->addWidget(make_label(card, QStringLiteral("Filter:"), 11, false, TEXT_PRIMARY));
     app_filter = new QComboBox(card);
     app_filter->setEditable(true);
+    // Typed text loads like "All Apps" but never becomes a menu item of its own.
+    app_filter->setInsertPolicy(QComboBox::NoInsert);
     app_filter->setFixedWidth(160);
     app_filter->setFont(ui_font(11));
     app_filter->setAccessibleName(QStringLiteral("Filter"));

@@ -83,8 +83,9 @@ private:
     void _keep_icon(const QString& package, const QImage& image);
     QString _icon_file(const QString& package) const;
     void _backup_task(const Phone& phone, const QString& folder, const QStringList& packages);
-    bool _backup_package(const Phone& phone, const QString& folder, const QString& package, int& failed);
-    void _backup_data_folders(const Phone& phone, const QString& package_dir, const QString& package, int& failed);
+    // True when the package's APKs and data folders all arrived and replaced its earlier copy.
+    bool _backup_package(const Phone& phone, const QString& folder, const QString& package);
+    bool _backup_data_folders(const Phone& phone, const QString& package_dir, const QString& package);
     void _restore_task(const Phone& phone, const QString& folder);
     bool _restore_package(const Phone& phone, const BackupPackage& pkg);
     void _install_files_task(const Phone& phone, const QStringList& files);

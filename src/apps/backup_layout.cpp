@@ -1,5 +1,7 @@
 #include "apps/backup_layout.h"
 
+#include "bridge/package_answers.h"
+
 #include <QDir>
 
 QStringList apk_paths(const QString& pm_path_output)
@@ -29,9 +31,10 @@ QList<BackupPackage> find_backup_packages(const QString& folder)
 {
     const QDir top(folder);
     QList<BackupPackage> found;
-    for (const QString& name : top.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        // A package folder's own data copies hold app files, never APKs to install.
-        if (data_folder_kinds().contains(name))
+    for (const QString& name : top.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted)) {
+        // A package folder's own data copies hold app files, never APKs to install; a folder
+        // whose name starts with a dot is a backup cut short, never a package id.
+        if (data_folder_kinds().contains(name) || name.startsWith(QLatin1Char('.')))
             continue;
         const QDir sub(top.filePath(name));
         const QStringList apks = apk_files(sub);
@@ -44,6 +47,31 @@ QList<BackupPackage> find_backup_packages(const QString& folder)
             found.append({top.dirName(), top.path(), apks});
     }
     return found;
+}
+
+QString staging_folder(const QString& backup_folder, const QString& package)
+{
+    return QDir(backup_folder).filePath(QStringLiteral(".%1.incoming").arg(package));
+}
+
+bool folder_has_content(const QString& path)
+{
+    const QDir dir(path);
+    return dir.exists() && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+bool replace_package_folder(const QString& staging_dir, const QString& package_dir, QString& why)
+{
+    QDir old(package_dir);
+    if (old.exists() && !old.removeRecursively()) {
+        why = QStringLiteral("cannot remove the earlier copy %1").arg(QDir::toNativeSeparators(package_dir));
+        return false;
+    }
+    if (!QDir().rename(staging_dir, package_dir)) {
+        why = QStringLiteral("cannot rename %1 to %2").arg(QDir::toNativeSeparators(staging_dir), QDir::toNativeSeparators(package_dir));
+        return false;
+    }
+    return true;
 }
 
 QString phone_data_folder(const QString& kind, const QString& package)
@@ -76,4 +104,26 @@ InstallOutcome install_outcome(const QString& answer)
     if (answer.contains(QLatin1String("INSTALL_FAILED_MISSING_SPLIT")))
         return InstallOutcome::MissingSplit;
     return InstallOutcome::Failed;
+}
+
+bool lists_apk_paths(const ProcessResult& r)
+{
+    return r.exit_code == 0 && !apk_paths(r.stdout_text).isEmpty();
+}
+
+bool transfer_done(const ProcessResult& r)
+{
+    return r.exit_code == 0;
+}
+
+QString summary_with_failures(const QString& done_text, int failed)
+{
+    return QStringLiteral("%1\n\n%2 app(s) failed: the activity log says why.").arg(done_text).arg(failed);
+}
+
+QString apk_listing_refusal(const ProcessResult& r)
+{
+    if (refusal_line(r).isEmpty())
+        return QStringLiteral("the phone lists no APK for it (exit status %1)").arg(r.exit_code);
+    return refusal_reason(r);
 }

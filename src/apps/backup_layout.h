@@ -1,5 +1,7 @@
 #pragma once
 // The backup folder format and the install commands of a restore (no widgets, no processes).
+#include "bridge/process_runner.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,14 @@ QStringList apk_paths(const QString& pm_path_output);
 // The package folders of a chosen folder: every direct sub-folder holding "*.apk" files, else the
 // folder itself when it holds some. Empty when there is none.
 QList<BackupPackage> find_backup_packages(const QString& folder);
+// The folder a package's new copy is pulled into, beside the package folder: "{folder}/.{package}.incoming".
+// Its leading dot means it can never be a package id, so a restore passes over it without a word.
+QString staging_folder(const QString& backup_folder, const QString& package);
+// Whether a local data folder holds anything to push; hidden entries (".nomedia") count.
+bool folder_has_content(const QString& path);
+// Replaces `package_dir` by `staging_dir` (the old copy is removed only now); false when the
+// file system refused, in which case `why` says what.
+bool replace_package_folder(const QString& staging_dir, const QString& package_dir, QString& why);
 // The phone folder of a package's "obb" or "data" copy.
 QString phone_data_folder(const QString& kind, const QString& package);
 // The two data-folder kinds, in the order they are copied.
@@ -24,6 +34,17 @@ QStringList data_folder_kinds();
 // `install -r {apk}` for one file, `install-multiple -r {apks...}` for several; with `bypass`,
 // "--bypass-low-target-sdk-block" right after "-r".
 QStringList install_args(const QStringList& apks, bool bypass);
+
+// `pm path {package}` listed at least one APK (exit 1 and nothing printed for an unknown id,
+// tests/fixtures/android/pm-path.unknown.txt).
+bool lists_apk_paths(const ProcessResult& r);
+// Why `pm path` listed nothing: its refusal line, or "the phone lists no APK for it".
+QString apk_listing_refusal(const ProcessResult& r);
+// `adb pull` / `adb push` / `mkdir -p` did their work: exit 0 (a refusal prints
+// "adb: error: ..." with exit 1, tests/fixtures/android/adb-pull.missing-remote.adb-modern.stderr.txt).
+bool transfer_done(const ProcessResult& r);
+// The closing text of a backup or restore with failures: what succeeded, then how many failed.
+QString summary_with_failures(const QString& done_text, int failed);
 
 enum class InstallOutcome { Success, NeedsBypass, MissingSplit, Failed };
 // How the phone answered an install (standard output and error joined).

@@ -1,4 +1,5 @@
 #include "bridge/package_answers.h"
+#include "bridge/refusal_advice.h"
 #include <QStringList>
 
 bool enable_accepted(int exit_code, const QString& output)
@@ -45,4 +46,10 @@ QString refusal_line(const ProcessResult& r)
 {
     const QString from_stderr = answer_first_line(r.stderr_text);
     return from_stderr.isEmpty() ? answer_first_line(r.stdout_text) : from_stderr;
+}
+
+QString refusal_reason(const ProcessResult& r)
+{
+    const QString line = refusal_line(r);
+    return explained_refusal(r.combined(), line.isEmpty() ? QStringLiteral("exit status %1").arg(r.exit_code) : line);
 }

@@ -21,3 +21,7 @@ bool reinstall_accepted(int exit_code, const QString& output);
 // wrote there (am, appops, pm exceptions; standard output then only echoes the intent), else
 // standard output (pm uninstall, dumpsys deviceidle, dpm on Android 12-14).
 QString refusal_line(const ProcessResult& r);
+// The reason a log line gives for a refused command: the phone's refusal line with its advice
+// when the refusal is a known one, else its first meaningful line, else "exit status {n}" for a
+// command that said nothing.
+QString refusal_reason(const ProcessResult& r);

@@ -46,6 +46,16 @@ bool appop_granted(const ProcessResult& r)
     return r.exit_code == 0 && !r.combined().contains(QLatin1String("Error"));
 }
 
+bool appop_unknown(const ProcessResult& r)
+{
+    return r.exit_code != 0 && r.combined().contains(QLatin1String("Unknown operation string"));
+}
+
+QString appop_not_needed_line(const QString& label)
+{
+    return QStringLiteral("%1: not needed on this Android").arg(label);
+}
+
 bool idle_whitelist_added(const ProcessResult& r)
 {
     return r.exit_code == 0 && r.stdout_text.startsWith(QLatin1String("Added: "));
@@ -63,7 +73,7 @@ const QList<GrantStep>& grant_all_steps()
         {"Overlay", launcher_cmd::allow_overlay(), appop_granted, "Granted: Overlay", false},
         {"Battery optimization", launcher_cmd::battery_whitelist(), idle_whitelist_added, "Battery optimization disabled",
          false},
-        {"Alarm", launcher_cmd::allow_exact_alarm(), appop_granted, "Granted: Alarm", false},
+        {"Alarm", launcher_cmd::allow_exact_alarm(), appop_granted, "Granted: Alarm", false, appop_unknown},
         {"Accessibility settings", accessibility_settings_command(), screen_opened, "Enable Accessibility on device",
          true},
     };

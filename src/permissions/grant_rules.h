@@ -28,6 +28,12 @@ bool screen_opened(const ProcessResult& r);
 // `appops set ... allow` took: exit 0 with nothing said. Every refusal is "Error: ..." on
 // standard error with exit 255 (tests/fixtures/android/appops-set.*).
 bool appop_granted(const ProcessResult& r);
+// The phone does not know the app-op at all: Android 10-11 have no exact-alarm op and answer
+// "Error: Unknown operation string: SCHEDULE_EXACT_ALARM" (tests/fixtures/android/
+// appops-set.unknown-op.android10-11.stderr.txt). There the launcher needs no such grant.
+bool appop_unknown(const ProcessResult& r);
+// The line for an app-op this Android does not have (info: nothing to do by hand).
+QString appop_not_needed_line(const QString& label);
 // `dumpsys deviceidle whitelist +pkg` took: it answers "Added: pkg". Its refusals
 // ("Unknown package: ...") also exit 0 (tests/fixtures/android/dumpsys-deviceidle-whitelist.*).
 bool idle_whitelist_added(const ProcessResult& r);
@@ -41,5 +47,8 @@ struct GrantStep {
     bool (*accepted)(const ProcessResult&);
     QString done_line;
     bool done_is_warning; // the accessibility step asks the operator to act: a warning line
+    // An answer saying the step does not exist on this Android (nothing to do by hand); none
+    // for steps every Android has.
+    bool (*not_needed)(const ProcessResult&) = nullptr;
 };
 const QList<GrantStep>& grant_all_steps();

@@ -4,6 +4,7 @@
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
 #include "permissions/permissions_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
@@ -14,19 +15,14 @@
 namespace {
 const QString kPkg = QString::fromLatin1(PACKAGE_NAME);
 
-// Sends `args`; logs `done` when `accepted` says the phone took it, else "Result: {first line}"
-// as a warning; a command that cannot run logs "Failed: {error}".
-void run_judged(BrenvoManager& m, const Phone& phone, const QStringList& args, bool (*accepted)(const ProcessResult&), const QString& done)
+// A single action: `done` when the phone took it, else "Result: {why}" as a warning; a command
+// that cannot run logs "Failed: {error}".
+JudgedCommand single_action(const QStringList& args, AnswerJudge accepted, const QString& done)
 {
-    try {
-        const ProcessResult r = m.bridge->run_adb(phone, args);
-        if (accepted(r))
-            m.log(done, LogLevel::Success);
-        else
-            m.log(QStringLiteral("Result: %1").arg(refusal_line(r)), LogLevel::Warning);
-    } catch (const std::exception& e) {
-        log_failure(m, QStringLiteral("Failed: "), e);
-    }
+    JudgedCommand c{args, std::move(accepted), done, QStringLiteral("Result: ")};
+    c.failed_level = LogLevel::Warning;
+    c.not_run_prefix = QStringLiteral("Failed: ");
+    return c;
 }
 } // namespace
 
@@ -37,8 +33,11 @@ void PermissionsPage::grant_special_permission(const QString& permission)
     const Phone phone = m.take_phone();
     m.run_task([this, phone, permission] {
         m.log(QStringLiteral("Granting %1...").arg(permission));
-        run_judged(m, phone, {"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
-                   QStringLiteral("Granted: %1").arg(permission));
+        JudgedCommand c = single_action({"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
+                                        QStringLiteral("Granted: %1").arg(permission));
+        c.not_needed = appop_unknown;
+        c.not_needed_line = appop_not_needed_line(permission);
+        run_judged(m, phone, c);
     });
 }
 
@@ -49,7 +48,8 @@ void PermissionsPage::disable_battery_optimization()
     const Phone phone = m.take_phone();
     m.run_task([this, phone] {
         m.log(QStringLiteral("Disabling battery optimization..."));
-        run_judged(m, phone, launcher_cmd::battery_whitelist(), idle_whitelist_added, QStringLiteral("Battery optimization disabled"));
+        run_judged(m, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
+                                           QStringLiteral("Battery optimization disabled")));
     });
 }
 
@@ -60,7 +60,8 @@ void PermissionsPage::open_accessibility_settings()
     const Phone phone = m.take_phone();
     m.run_task([this, phone] {
         m.log(QStringLiteral("Opening accessibility settings..."));
-        run_judged(m, phone, accessibility_settings_command(), screen_opened, QStringLiteral("Enable Brenvo service on device"));
+        run_judged(m, phone, single_action(accessibility_settings_command(), screen_opened,
+                                           QStringLiteral("Enable Brenvo service on device")));
     });
 }
 
@@ -85,12 +86,12 @@ void PermissionsPage::_open_autostart_worker(const Phone& phone)
             // the runner has logged it; the next maker's screen may still open
         }
     }
-    try {
-        m.bridge->run_adb(phone, app_details_command());
-        m.log(QStringLiteral("Opened app settings"), LogLevel::Success);
-    } catch (const std::exception& e) {
-        log_failure(m, QStringLiteral("Failed: "), e);
-    }
+    if (phone.stopped())
+        return;
+    // The last resort is judged like the makers' screens: a phone without it opens nothing.
+    JudgedCommand c{app_details_command(), screen_opened, QStringLiteral("Opened app settings")};
+    c.failed_prefix = QStringLiteral("App settings did not open: ");
+    run_judged(m, phone, c);
 }
 
 void PermissionsPage::grant_all_permissions()
@@ -113,27 +114,29 @@ void PermissionsPage::_grant_all_worker(const Phone& phone)
     for (const GrantStep& step : grant_all_steps())
         if (!_run_grant_step(phone, step))
             failed << step.name;
-    _report_grant_all(failed);
+    _report_grant_all(failed, phone.stopped());
 }
 
 bool PermissionsPage::_run_grant_step(const Phone& phone, const GrantStep& step)
 {
-    try {
-        const ProcessResult r = m.bridge->run_adb(phone, step.args);
-        if (step.accepted(r)) {
-            m.log(step.done_line, step.done_is_warning ? LogLevel::Warning : LogLevel::Success);
-            return true;
-        }
-        m.log(QStringLiteral("%1: %2").arg(step.name, refusal_line(r)), LogLevel::Warning);
-    } catch (const std::exception&) {
-        // no line of the step's own: the runner has said why
+    if (phone.stopped())
+        return false;
+    JudgedCommand c{step.args, step.accepted, step.done_line};
+    c.done_level = step.done_is_warning ? LogLevel::Warning : LogLevel::Success;
+    c.failed_prefix = step.name + QStringLiteral(": ");
+    c.failed_level = LogLevel::Warning;
+    if (step.not_needed) {
+        c.not_needed = step.not_needed;
+        c.not_needed_line = appop_not_needed_line(step.name);
     }
-    return false;
+    return run_judged(m, phone, c).settled();
 }
 
-void PermissionsPage::_report_grant_all(const QStringList& failed)
+void PermissionsPage::_report_grant_all(const QStringList& failed, bool phone_stopped)
 {
     const QString manual = QStringLiteral("\u2022 Accessibility Service\n\u2022 Auto Start (if available)");
+    if (phone_stopped)
+        return; // the runner's line says why; nothing was granted after it
     if (failed.isEmpty()) {
         m.log(QStringLiteral("All permissions granted!"), LogLevel::Success);
         m.post([this, manual] {

@@ -29,9 +29,9 @@ private:
     // Worker task parts.
     void _open_autostart_worker(const Phone& phone);
     void _grant_all_worker(const Phone& phone);
-    // One grant-all step: true when the phone accepted it.
+    // One grant-all step: true when the phone accepted it, or when this Android does not have it.
     bool _run_grant_step(const Phone& phone, const GrantStep& step);
-    void _report_grant_all(const QStringList& failed);
+    void _report_grant_all(const QStringList& failed, bool phone_stopped);
 
     BrenvoManager& m;
 };

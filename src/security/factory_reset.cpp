@@ -3,6 +3,8 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
+#include "permissions/grant_rules.h"
 #include "security/security_page.h"
 #include "bridge/launcher_app.h"
 #include "security/lockdown_rules.h"
@@ -37,8 +39,10 @@ void SecurityPage::_factory_reset_worker(const Phone& phone, const QString& meth
             return;
         }
         m.log(QStringLiteral("Rebooting to recovery..."));
-        m.bridge->run_adb(phone, {"reboot", "recovery"});
-        m.log(QStringLiteral("Rebooted to recovery"), LogLevel::Success);
+        // adb refuses without a phone ("error: no devices/emulators found", exit 1): then the
+        // phone never rebooted.
+        run_judged(m, phone, {{"reboot", "recovery"}, reboot_sent, QStringLiteral("Rebooted to recovery"),
+                              QStringLiteral("Factory reset failed: ")});
     } catch (const std::exception& e) {
         log_failure(m, QStringLiteral("Factory reset failed: "), e);
     }
@@ -56,6 +60,9 @@ void SecurityPage::_reset_by_settings(const Phone& phone)
             return;
         }
     }
-    m.bridge->run_adb(phone, {"shell", "am", "start", "-a", "android.settings.SETTINGS"});
-    m.log(QStringLiteral("Settings opened - navigate to Reset"), LogLevel::Warning);
+    JudgedCommand c{{"shell", "am", "start", "-a", "android.settings.SETTINGS"}, screen_opened,
+                    QStringLiteral("Settings opened - navigate to Reset"), QStringLiteral("Factory reset failed: Settings did not open: ")};
+    c.done_level = LogLevel::Warning;
+    c.not_run_prefix = QStringLiteral("Factory reset failed: ");
+    run_judged(m, phone, c);
 }

@@ -3,6 +3,7 @@
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
 #include "security/security_page.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
@@ -25,14 +26,15 @@ void SecurityPage::_detect_launcher_worker(const Phone& phone)
 {
     m.log(QStringLiteral("Detecting current launcher..."));
     try {
-        QString package = home_package_from_resolve(
-            m.bridge
-                ->run_adb(phone, {"shell", "cmd", "package", "resolve-activity", "-a", "android.intent.action.MAIN", "-c",
-                           "android.intent.category.HOME"})
-                .stdout_text);
-        if (package.isEmpty())
+        const QString resolved = m.bridge
+                                     ->run_adb(phone, {"shell", "cmd", "package", "resolve-activity", "-a",
+                                                       "android.intent.action.MAIN", "-c", "android.intent.category.HOME"})
+                                     .stdout_text;
+        QString package = home_package_from_resolve(resolved);
+        if (package.isEmpty() && !resolves_to_fallback_home(resolved))
             package = home_package_from_dump(m.bridge->run_adb(phone, {"shell", "dumpsys", "package", "r", "home"}).stdout_text);
-        switch (home_kind(package)) {
+        const HomeKind kind = resolves_to_fallback_home(resolved) ? HomeKind::NoHome : home_kind(package);
+        switch (kind) {
         case HomeKind::Brenvo:
             m.log(QStringLiteral("Current: Brenvo (your app)"), LogLevel::Success);
             _show_detected(phone, QStringLiteral("Brenvo (your app)"), SUCCESS_COLOR, QString());
@@ -44,6 +46,10 @@ void SecurityPage::_detect_launcher_worker(const Phone& phone)
         case HomeKind::Chooser:
             m.log(QStringLiteral("No default launcher set"), LogLevel::Warning);
             _show_detected(phone, QStringLiteral("No default launcher set"), WARNING_COLOR, QString());
+            break;
+        case HomeKind::NoHome:
+            m.log(QStringLiteral("No home app enabled"), LogLevel::Warning);
+            _show_detected(phone, QStringLiteral("No home app enabled"), WARNING_COLOR, QString());
             break;
         case HomeKind::Nothing:
             m.log(QStringLiteral("Could not detect launcher"), LogLevel::Warning);
@@ -78,16 +84,13 @@ void SecurityPage::disable_detected_launcher()
         return;
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package] {
-        try {
-            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "disable-user", "--user", "0", package});
-            if (disable_accepted(r.exit_code, r.combined())) {
-                m.log(QStringLiteral("Disabled: %1").arg(package), LogLevel::Success);
-                _show_detected(phone, package + QStringLiteral(" (DISABLED)"), SUCCESS_COLOR, package);
-            } else {
-                m.log(QStringLiteral("Could not disable: %1").arg(r.combined()), LogLevel::Warning);
-            }
-        } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed: "), e);
-        }
+        JudgedCommand c{{"shell", "pm", "disable-user", "--user", "0", package},
+                        [](const ProcessResult& r) { return disable_accepted(r.exit_code, r.combined()); },
+                        QStringLiteral("Disabled: %1").arg(package)};
+        c.failed_prefix = QStringLiteral("Could not disable: ");
+        c.failed_level = LogLevel::Warning;
+        c.not_run_prefix = QStringLiteral("Failed: ");
+        if (run_judged(m, phone, c).done())
+            _show_detected(phone, package + QStringLiteral(" (DISABLED)"), SUCCESS_COLOR, package);
     });
 }

@@ -38,6 +38,17 @@ QString home_package_from_dump(const QString& stdout_text)
     return {};
 }
 
+bool resolves_to_fallback_home(const QString& resolve_stdout)
+{
+    for (const QString& raw : resolve_stdout.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line == QLatin1String("com.android.settings/.FallbackHome")
+            || line == QLatin1String("name=com.android.settings.FallbackHome"))
+            return true;
+    }
+    return false;
+}
+
 HomeKind home_kind(const QString& package)
 {
     if (package.isEmpty())
@@ -65,14 +76,35 @@ const QList<SaCommand>& sa_commands()
     return commands;
 }
 
-LogLine judge_sa_command(const QString& description, const ProcessResult& r)
+namespace {
+QString android_named(const QString& release)
 {
-    const QString out = r.combined().trimmed();
-    if (out.toLower().contains(QLatin1String("unknown command")))
-        return {QStringLiteral("%1: %2").arg(description, refusal_line(r)), LogLevel::Warning};
+    return release.isEmpty() ? QStringLiteral("this Android") : QStringLiteral("Android %1").arg(release);
+}
+} // namespace
+
+LogLine judge_sa_command(const QString& description, const ProcessResult& r, const QString& release)
+{
+    if (r.combined().toLower().contains(QLatin1String("unknown command")))
+        return {QStringLiteral("%1: not supported on %2").arg(description, android_named(release)), LogLevel::Warning};
     if (r.exit_code == 0)
         return {QStringLiteral("%1: OK").arg(description), LogLevel::Success};
-    return {QStringLiteral("%1: %2").arg(description, out), LogLevel::Warning};
+    return {QStringLiteral("%1: %2").arg(description, refusal_reason(r)), LogLevel::Warning};
+}
+
+bool needs_policy_control(const QStringList& args)
+{
+    return args.contains(QLatin1String("policy_control"));
+}
+
+bool sa_command_supported(const QStringList& args, int sdk)
+{
+    return !(needs_policy_control(args) && sdk >= 30);
+}
+
+QString sa_unsupported_line(const QString& description, const QString& release)
+{
+    return QStringLiteral("%1: not supported on %2 through the bridge").arg(description, android_named(release));
 }
 
 QStringList factory_reset_screens()
@@ -85,4 +117,9 @@ QStringList factory_reset_screens()
 bool reset_screen_opened(const ProcessResult& r)
 {
     return r.exit_code == 0 && !r.combined().trimmed().contains(QLatin1String("Error type 3"));
+}
+
+bool reboot_sent(const ProcessResult& r)
+{
+    return r.exit_code == 0;
 }

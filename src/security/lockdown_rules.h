@@ -17,7 +17,12 @@ QString home_package_from_resolve(const QString& stdout_text);
 // "/", the first word with "/" and "." gives the package before its "/"; empty when none does.
 QString home_package_from_dump(const QString& stdout_text);
 
-enum class HomeKind { Brenvo, Other, Chooser, Nothing };
+// With every home app disabled Android resolves HOME to Settings' boot-time stand-in
+// "com.android.settings/.FallbackHome" (tests/fixtures/android/cmd-package-resolve-activity.
+// home-launcher-disabled.brief.txt): there is no launcher then, and Settings is not one to disable.
+bool resolves_to_fallback_home(const QString& resolve_stdout);
+
+enum class HomeKind { Brenvo, Other, Chooser, NoHome, Nothing };
 // The system chooser (package "android", com.android.internal.app.ResolverActivity) answers on a
 // phone with several home apps and no default (tests/fixtures/android/cmd-package-resolve-activity.
 // home-ambiguous.brief.txt): that is no launcher to show or to disable.
@@ -37,11 +42,19 @@ struct LogLine {
     QString message;
     LogLevel level;
 };
-// "{description}: OK" on exit 0; otherwise "{description}: {trimmed output}" as a warning. An
-// answer saying the command is unknown is a refusal whatever the exit status: Android 10-11's dpm
-// prints its usage and "Error: unknown command '...'" and exits 0
-// (tests/fixtures/android/dpm-add-user-restriction.*); then the line naming it is shown.
-LogLine judge_sa_command(const QString& description, const ProcessResult& r);
+// "{description}: OK" on exit 0; otherwise "{description}: {first meaningful line}" as a warning.
+// An answer saying the command is unknown is a refusal whatever the exit status: Android 10-11's
+// dpm prints its usage and "Error: unknown command '...'" and exits 0
+// (tests/fixtures/android/dpm-add-user-restriction.*); that phone cannot do it this way:
+// "{description}: not supported on Android {release}" ("this Android" when not known).
+LogLine judge_sa_command(const QString& description, const ProcessResult& r, const QString& release = QString());
+// Whether the command only works through `policy_control`, the global immersive mode that Android
+// 11 (SDK 30) removed: the phone stores the value and ignores it.
+bool needs_policy_control(const QStringList& args);
+// Whether a button's command is sent to a phone of SDK `sdk` (0 when not known: it is sent).
+bool sa_command_supported(const QStringList& args, int sdk);
+// The warning for a button whose command this Android ignores.
+QString sa_unsupported_line(const QString& description, const QString& release);
 
 // ---- factory reset ------------------------------------------------------------------------------
 // The reset screens in the order they are tried, each one word ready for `am start -n`. The first
@@ -50,3 +63,6 @@ QStringList factory_reset_screens();
 // A reset screen opened: exit 0 and no "Error type 3" (a missing activity,
 // tests/fixtures/android/am-start.component-missing.*).
 bool reset_screen_opened(const ProcessResult& r);
+// `adb reboot recovery` went through: exit 0 ("error: no devices/emulators found" with exit 1
+// when not, tests/fixtures/android/adb-reboot-recovery.no-device.stderr.txt).
+bool reboot_sent(const ProcessResult& r);

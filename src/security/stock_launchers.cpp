@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
 #include "security/security_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
@@ -12,7 +13,9 @@ QStringList SecurityPage::get_installed_launchers(const Phone& phone)
     for (const QString& launcher : DEFAULT_LAUNCHERS) {
         try {
             const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "list", "packages", launcher});
-            if (r.stdout_text.contains(launcher))
+            if (r.exit_code != 0) // not "absent": the phone did not answer the question
+                m.log(QStringLiteral("Could not check %1: %2").arg(launcher, refusal_reason(r)), LogLevel::Warning);
+            else if (r.stdout_text.contains(launcher))
                 present << launcher;
         } catch (const std::exception&) {
             break; // the runner has logged it; keep what was found
@@ -33,20 +36,30 @@ void SecurityPage::toggle_default_launcher(bool enable)
             return;
         }
         for (const QString& launcher : present) {
+            if (phone.stopped())
+                return;
+            const QString failed = QStringLiteral("Failed %1: ").arg(launcher);
+            if (!enable) {
+                run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", launcher},
+                                      [](const ProcessResult& r) { return disable_accepted(r.exit_code, r.combined()); },
+                                      QStringLiteral("Disabled: %1").arg(launcher), failed});
+                continue;
+            }
             try {
-                if (enable) {
-                    const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", launcher});
-                    if (enable_accepted(r.exit_code, r.combined()))
-                        m.log(QStringLiteral("Enabled: %1").arg(launcher), LogLevel::Success);
-                    else
-                        m.bridge->run_adb(phone, {"shell", "pm", "install-existing", launcher});
-                } else {
-                    const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "disable-user", "--user", "0", launcher});
-                    if (disable_accepted(r.exit_code, r.combined()))
-                        m.log(QStringLiteral("Disabled: %1").arg(launcher), LogLevel::Success);
+                const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", launcher});
+                if (enable_accepted(r.exit_code, r.combined())) {
+                    m.log(QStringLiteral("Enabled: %1").arg(launcher), LogLevel::Success);
+                    continue;
                 }
+                // A launcher removed for the user comes back with install-existing; when that
+                // fails too, the enable's refusal says why.
+                JudgedCommand c{{"shell", "pm", "install-existing", launcher},
+                                [](const ProcessResult& a) { return reinstall_counted(a.combined()); },
+                                QStringLiteral("Reinstalled: %1").arg(launcher), failed};
+                c.reason = [r](const ProcessResult&) { return refusal_reason(r); };
+                run_judged(m, phone, c);
             } catch (const std::exception& e) {
-                log_failure(m, QStringLiteral("Failed %1: ").arg(launcher), e);
+                log_failure(m, failed, e);
             }
         }
     });

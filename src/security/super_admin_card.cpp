@@ -3,6 +3,7 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
+#include "bridge/failure_log.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "app/palette.h"
@@ -130,12 +131,20 @@ void SecurityPage::sa_run_adb_command(const QString& description, const QStringL
     if (!m.require_device())
         return;
     const Phone phone = m.take_phone();
-    m.run_task([this, phone, description, args] {
+    // The phone's version as read when it was taken up (empty / 0 when not read yet).
+    const QMap<QString, QString> info = m.device_info.get();
+    const QString release = info.value(QStringLiteral("ro.build.version.release"));
+    const int sdk = info.value(QStringLiteral("ro.build.version.sdk")).toInt();
+    if (!sa_command_supported(args, sdk)) {
+        m.log(sa_unsupported_line(description, release), LogLevel::Warning);
+        return;
+    }
+    m.run_task([this, phone, description, args, release] {
         try {
-            const LogLine line = judge_sa_command(description, m.bridge->run_adb(phone, args));
+            const LogLine line = judge_sa_command(description, m.bridge->run_adb(phone, args), release);
             m.log(line.message, line.level);
         } catch (const std::exception& e) {
-            m.log(QStringLiteral("%1 failed: %2").arg(description, error_text(e)), LogLevel::Error);
+            log_failure(m, QStringLiteral("%1 failed: ").arg(description), e);
         }
     });
 }

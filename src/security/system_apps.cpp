@@ -3,6 +3,7 @@
 #include "bridge/refusal_advice.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
 #include "security/security_page.h"
 #include "bridge/package_answers.h"
 #include "bridge/package_name.h"
@@ -10,30 +11,55 @@
 #include <QLineEdit>
 #include <QMainWindow>
 
+namespace {
+bool enabled_answer(const ProcessResult& r)
+{
+    return enable_accepted(r.exit_code, r.combined());
+}
+bool disabled_answer(const ProcessResult& r)
+{
+    return disable_accepted(r.exit_code, r.combined());
+}
+bool reinstalled_answer(const ProcessResult& r)
+{
+    return reinstall_accepted(r.exit_code, r.combined());
+}
+bool reinstall_counted_answer(const ProcessResult& r)
+{
+    return reinstall_counted(r.combined());
+}
+bool uninstalled_answer(const ProcessResult& r)
+{
+    return uninstall_accepted(r.exit_code, r.combined());
+}
+} // namespace
+
 void SecurityPage::toggle_system_app(const QString& package, bool enable)
 {
     if (!m.require_device())
         return;
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package, enable] {
+        if (!enable) {
+            run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer,
+                                  QStringLiteral("Disabled: %1").arg(package)});
+            return;
+        }
         try {
-            if (enable) {
-                const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", package});
-                if (enable_accepted(r.exit_code, r.combined())) {
-                    m.log(QStringLiteral("Enabled: %1").arg(package), LogLevel::Success);
-                    return;
-                }
-                if (reinstall_counted(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", package}).combined()))
-                    m.log(QStringLiteral("Reinstalled: %1").arg(package), LogLevel::Success);
-                else
-                    m.log(QStringLiteral("Result: %1").arg(r.combined()), LogLevel::Warning);
-            } else {
-                const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "disable-user", "--user", "0", package});
-                if (disable_accepted(r.exit_code, r.combined()))
-                    m.log(QStringLiteral("Disabled: %1").arg(package), LogLevel::Success);
-                else
-                    m.log(QStringLiteral("Failed: %1").arg(explained_refusal(r.combined(), r.combined())), LogLevel::Error);
+            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", package});
+            if (enabled_answer(r)) {
+                m.log(QStringLiteral("Enabled: %1").arg(package), LogLevel::Success);
+                return;
             }
+            // A refused enable may still bring back an app removed for the user; when that fails
+            // too, the enable's own refusal says why.
+            JudgedCommand c{{"shell", "pm", "install-existing", package}, reinstall_counted_answer,
+                            QStringLiteral("Reinstalled: %1").arg(package)};
+            c.failed_prefix = QStringLiteral("Result: ");
+            c.failed_level = LogLevel::Warning;
+            c.not_run_prefix = QStringLiteral("Failed: ");
+            c.reason = [r](const ProcessResult&) { return refusal_reason(r); };
+            run_judged(m, phone, c);
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Failed: "), e);
         }
@@ -47,15 +73,11 @@ void SecurityPage::reinstall_app(const QString& package)
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package] {
         m.log(QStringLiteral("Reinstalling: %1").arg(package));
-        try {
-            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "install-existing", package});
-            if (reinstall_accepted(r.exit_code, r.combined()))
-                m.log(QStringLiteral("Reinstalled: %1").arg(package), LogLevel::Success);
-            else
-                m.log(QStringLiteral("Result: %1").arg(r.combined()), LogLevel::Warning);
-        } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed: "), e);
-        }
+        JudgedCommand c{{"shell", "pm", "install-existing", package}, reinstalled_answer, QStringLiteral("Reinstalled: %1").arg(package)};
+        c.failed_prefix = QStringLiteral("Result: ");
+        c.failed_level = LogLevel::Warning;
+        c.not_run_prefix = QStringLiteral("Failed: ");
+        run_judged(m, phone, c);
     });
 }
 
@@ -90,14 +112,11 @@ void SecurityPage::uninstall_custom_app()
         return;
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package] {
-        try {
-            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "uninstall", "-k", "--user", "0", package});
-            if (uninstall_accepted(r.exit_code, r.combined()))
-                m.log(QStringLiteral("Uninstalled: %1").arg(package), LogLevel::Success);
-            else
-                m.log(QStringLiteral("Could not uninstall: %1").arg(explained_refusal(r.combined(), refusal_line(r))), LogLevel::Warning);
-        } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed: "), e);
-        }
+        JudgedCommand c{{"shell", "pm", "uninstall", "-k", "--user", "0", package}, uninstalled_answer,
+                        QStringLiteral("Uninstalled: %1").arg(package)};
+        c.failed_prefix = QStringLiteral("Could not uninstall: ");
+        c.failed_level = LogLevel::Warning;
+        c.not_run_prefix = QStringLiteral("Failed: ");
+        run_judged(m, phone, c);
     });
 }

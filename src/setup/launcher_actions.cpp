@@ -4,6 +4,9 @@
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
+#include "bridge/judged_command.h"
+#include "permissions/grant_rules.h"
+#include "setup/launcher_answers.h"
 #include "device/device_tracker.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
@@ -23,15 +26,18 @@ QStringList home_settings()
     return {std::begin(kHomeSettings), std::end(kHomeSettings)};
 }
 
-// Both install-verification settings set to `value`, in this order. A failure skips the rest;
-// the runner has logged it and the caller goes on.
-void put_app_verification(BrenvoManager& m, const Phone& phone, const QString& value)
+// Both install-verification settings set to `value`, in this order; true when both took. A
+// failure skips the rest; the runner has logged it and the caller goes on.
+bool put_app_verification(BrenvoManager& m, const Phone& phone, const QString& value)
 {
     try {
-        m.bridge->run_adb(phone, {"shell", "settings", "put", "global", "verifier_verify_adb_installs", value});
-        m.bridge->run_adb(phone, {"shell", "settings", "put", "global", "package_verifier_enable", value});
+        for (const char* key : {"verifier_verify_adb_installs", "package_verifier_enable"})
+            if (m.bridge->run_adb(phone, {"shell", "settings", "put", "global", QString::fromLatin1(key), value}).exit_code != 0)
+                return false;
     } catch (const std::exception&) {
+        return false;
     }
+    return true;
 }
 } // namespace
 
@@ -42,7 +48,9 @@ void SetupPage::disable_app_verification(const Phone& phone)
 
 void SetupPage::enable_app_verification(const Phone& phone)
 {
-    put_app_verification(m, phone, QStringLiteral("1"));
+    // A phone that left halfway keeps installing unchecked: the operator has to know.
+    if (!put_app_verification(m, phone, QStringLiteral("1")))
+        m.log(QStringLiteral("Install verification could not be switched back on"), LogLevel::Warning);
 }
 
 void SetupPage::close_brenvo_app()
@@ -52,15 +60,8 @@ void SetupPage::close_brenvo_app()
     const Phone phone = m.take_phone();
     m.run_task([this, phone] {
         m.log(QStringLiteral("Closing Brenvo app..."));
-        try {
-            const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::force_stop());
-            if (r.exit_code == 0)
-                m.log(QStringLiteral("Brenvo app closed"), LogLevel::Success);
-            else
-                m.log(QStringLiteral("Failed to close app: %1").arg(r.combined().trimmed()), LogLevel::Error);
-        } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed to close app: "), e);
-        }
+        run_judged(m, phone, {launcher_cmd::force_stop(), app_closed, QStringLiteral("Brenvo app closed"),
+                              QStringLiteral("Failed to close app: ")});
     });
 }
 
@@ -71,15 +72,11 @@ void SetupPage::set_as_home_launcher()
     const Phone phone = m.take_phone();
     m.run_task([this, phone] {
         m.log(QStringLiteral("Opening default home app settings..."));
-        try {
-            const ProcessResult r = m.bridge->run_adb(phone, home_settings());
-            if (r.exit_code == 0)
-                m.log(QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"), LogLevel::Success);
-            else
-                m.log(QStringLiteral("Failed to open settings: %1").arg(r.combined()), LogLevel::Error);
-        } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed: "), e);
-        }
+        JudgedCommand c{home_settings(), screen_opened,
+                        QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"),
+                        QStringLiteral("Failed to open settings: ")};
+        c.not_run_prefix = QStringLiteral("Failed: ");
+        run_judged(m, phone, c);
     });
 }
 
@@ -98,12 +95,21 @@ void SetupPage::factory_reset_device()
     const Phone phone = m.take_phone();
     m.run_task([this, phone] {
         m.log(QStringLiteral("Sending factory reset command..."));
-        try {
-            m.bridge->run_adb(phone, {"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"});
-            m.log(QStringLiteral("Factory reset initiated. Device will restart."), LogLevel::Success);
-        } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Factory reset failed: "), e);
-        }
+        JudgedCommand c{{"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"}, master_clear_sent,
+                        QStringLiteral("Factory reset initiated. Device will restart."),
+                        QStringLiteral("Factory reset could not be started from the computer: ")};
+        c.not_run_prefix = QStringLiteral("Factory reset failed: ");
+        c.reason = master_clear_refusal;
+        const JudgedAnswer a = run_judged(m, phone, c);
+        if (a.outcome != JudgedOutcome::Refused)
+            return;
+        // The shell may not send this broadcast on a real phone; the guided reset works there.
+        m.post([this] {
+            if (m.dialogs->ask_yes_no(m.root, QStringLiteral("Factory Reset"),
+                                      QStringLiteral("Factory reset could not be started from the computer.\n\n"
+                                                     "Use the guided reset instead (the phone's reset screen or recovery)?")))
+                m.security->sa_factory_reset();
+        });
     });
 }
 
@@ -217,8 +223,10 @@ void SetupPage::restore_default_launcher()
             }
             m.log(QStringLiteral("Restored %1 launcher(s)").arg(count), LogLevel::Success);
             m.log(QStringLiteral("Opening default home app settings..."));
-            m.bridge->run_adb(phone, home_settings());
-            m.log(QStringLiteral("Select your preferred launcher on device"), LogLevel::Success);
+            JudgedCommand c{home_settings(), screen_opened, QStringLiteral("Select your preferred launcher on device"),
+                            QStringLiteral("Home app settings did not open: ")};
+            c.not_run_prefix = QStringLiteral("Restore launcher failed: ");
+            run_judged(m, phone, c);
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Restore launcher failed: "), e);
         }

@@ -98,7 +98,9 @@ private slots:
         QVERIFY(calls.contains("shell settings put global verifier_verify_adb_installs 0"));
     }
 
-    void failed_data_pull_is_reported_and_counted()
+    // A package whose data could not be copied is not backed up: nothing half-filled is left and
+    // the closing box says it failed, also when nothing succeeded.
+    void failed_data_pull_fails_the_package()
     {
         AppsRig rig;
         QVERIFY(rig.load("User Apps"));
@@ -108,11 +110,107 @@ private slots:
         QTemporaryDir out;
         rig.t.dialogs->answer_folder(out.path());
         rig.page().backup_selected_apps();
-        QVERIFY(rig.t.wait_for_log("Backup: 1 ok, 1 failed", kSlow));
+        QVERIFY(rig.t.wait_for_log("Backup: 0 ok, 1 failed", kSlow));
+        QVERIFY(rig.drain_and_show());
         const QStringList log = rig.t.log_messages();
-        QVERIFY(log.contains("Backed up: com.example.app (1 apk(s))"));
+        QVERIFY(!log.contains("Backed up: com.example.app (1 apk(s))"));
         QVERIFY(log.contains("Failed com.example.app: adb: error: failed to copy: remote I/O error"));
-        QVERIFY(QFile::exists(out.filePath("com.example.app/base.apk")));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QVERIFY(rig.t.dialogs->texts("info").isEmpty());
+        QCOMPARE(rig.t.dialogs->texts("warning"),
+                 QStringList({"Backed up 0 app(s) to:\n" + out.path() + "\n\n1 app(s) failed: the activity log says why."}));
+    }
+
+    void failing_package_listing_names_the_reason()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("User Apps"));
+        rig.search("com.example.");
+        rig.page().select_all_apps();
+        rig.phone.addFault("shell pm path com.example.kiosk", 1, "cmd: Failure calling service package: Broken pipe (32)\n");
+        QTemporaryDir out;
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().backup_selected_apps();
+        QVERIFY(rig.t.wait_for_log("Backup: 2 ok, 1 failed", kSlow));
+        QVERIFY(rig.drain_and_show());
+        QVERIFY(rig.t.log_messages().contains("Failed com.example.kiosk: cmd: Failure calling service package: Broken pipe (32)"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"com.example.app", "com.example.split"}));
+        QCOMPARE(rig.t.dialogs->texts("warning").size(), 1);
+        QVERIFY(rig.t.dialogs->texts("warning").first().startsWith("Backed up 2 app(s) to:"));
+    }
+
+    // A second backup holds what the phone has now (a split it dropped is gone), and a second
+    // backup cut short by an unplug leaves the first copy as it was.
+    void rebackup_replaces_the_copy_only_when_complete()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("User Apps"));
+        rig.search("com.example.split");
+        rig.page().select_all_apps();
+        QTemporaryDir out;
+        const auto backup = [&](const QString& summary) {
+            rig.t.dialogs->answer_folder(out.path());
+            rig.page().select_all_apps();
+            const int before = int(rig.t.log_messages().filter(summary).size());
+            rig.page().backup_selected_apps();
+            return TestApp::wait_for([&] { return rig.t.log_messages().filter(summary).size() > before; }, kSlow);
+        };
+        QVERIFY(backup("Backup: 1 ok, 0 failed"));
+        const QString dir = out.filePath("com.example.split");
+        QVERIFY(QFile::exists(dir + "/split_config.en.apk"));
+        QStringList paths = rig.phone.packageApkPaths("com.example.split");
+        const QString dropped = paths.takeLast();
+        rig.phone.setPackageValue("com.example.split", "apks", paths.join("\n"));
+        QVERIFY(backup("Backup: 1 ok, 0 failed"));
+        QVERIFY(!QFile::exists(dir + "/" + dropped.section('/', -1)));
+        const QStringList kept = files_below(dir);
+        QCOMPARE(kept.filter(".apk").size(), 3);
+
+        rig.phone.addFault("pull *split_config*", 1, "adb: error: failed to get feature set: device '" + rig.serial + "' not found\n", 0, 1);
+        QVERIFY(backup("Backup: 0 ok, 1 failed"));
+        QVERIFY(rig.t.log_messages().contains("Stopped: phone " + rig.serial + " was disconnected"));
+        QCOMPARE(files_below(dir), kept);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"com.example.split"}));
+    }
+
+    void restore_with_failing_data_push_and_hidden_only_data()
+    {
+        AppsRig rig;
+        QTemporaryDir out;
+        const QByteArray apk = "package=com.example.shop\nversion_name=1.0\n";
+        write_file(out.filePath("com.example.shop/base.apk"), apk);
+        write_file(out.filePath("com.example.shop/data/.nomedia"), "");
+        // What a backup cut short leaves: never taken for a package.
+        write_file(out.filePath(".com.example.shop.incoming/base.apk"), apk);
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().restore_backup();
+        QVERIFY(rig.t.wait_for_log("Restore: 1 ok, 0 failed", kSlow));
+        QVERIFY(rig.phone.phoneFileExists("/sdcard/Android/data/com.example.shop/.nomedia"));
+        QCOMPARE(rig.calls().filter(QRegularExpression("^install")).size(), 1);
+        QVERIFY(rig.drain_and_show());
+
+        rig.phone.addFault("push *", 1, "adb: error: failed to copy '/tmp/x' to '/sdcard/x': remote couldn't create file: Permission denied\n", 0, 1);
+        rig.t.dialogs->clear();
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().restore_backup();
+        QVERIFY(rig.t.wait_for_log("Restore: 0 ok, 1 failed", kSlow));
+        QVERIFY(rig.drain_and_show());
+        QVERIFY(rig.t.log_messages().contains("Failed com.example.shop: adb: error: failed to copy '/tmp/x' to '/sdcard/x': remote couldn't create file: Permission denied"));
+        QVERIFY(rig.t.dialogs->texts("info").isEmpty());
+        QCOMPARE(rig.t.dialogs->texts("warning"), QStringList({"Restored 0 app(s)\n\n1 app(s) failed: the activity log says why."}));
+    }
+
+    void unplug_during_restore_warns_about_verification()
+    {
+        AppsRig rig;
+        QTemporaryDir out;
+        write_file(out.filePath("com.example.shop/base.apk"), "package=com.example.shop\nversion_name=1.0\n");
+        rig.phone.addFault("install *", 1, "adb: error: failed to get feature set: device '" + rig.serial + "' not found\n", 0, 1);
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().restore_backup();
+        QVERIFY(rig.t.wait_for_log("Restore: 0 ok, 1 failed", kSlow));
+        QVERIFY(rig.t.log_messages().contains("Install verification could not be switched back on"));
     }
 
     void restore_refusals_data()

@@ -50,8 +50,11 @@ private slots:
         QCOMPARE(ids.first(), QString("com.android.settings"));
         QCOMPARE(ids.count("com.android.settings"), 1); // named by ActivityInfo and ApplicationInfo
         QVERIFY(ids.contains("org.example.notes"));
-        // The real output has no "label=" line: every name is made from the package id.
-        QVERIFY(launcher_labels(out).isEmpty());
+        // The real output has no "label=" line: a plain-text label is its "nonLocalizedLabel=",
+        // a resource label prints "null" and leaves the name to be made from the package id.
+        const QMap<QString, QString> labels = launcher_labels(out);
+        QCOMPARE(labels.value("org.example.notes"), QString("Notes"));
+        QVERIFY(!labels.contains("com.android.settings"));
     }
 
     void label_walk_data()
@@ -68,6 +71,10 @@ private slots:
         QTest::newRow("later null keeps earlier") << "packageName=a.b\n label=One\n label=null\n" << "One";
         QTest::newRow("before any package") << "label=Orphan\npackageName=a.b\n" << "";
         QTest::newRow("next package takes it") << "packageName=a.b\npackageName=c.d\n label=Other\n" << "";
+        QTest::newRow("plain label with spaces")
+            << "packageName=a.b\n  labelRes=0x0 nonLocalizedLabel=Coin Box Tools icon=0x7f0d0000 banner=0x0\n" << "Coin Box Tools";
+        QTest::newRow("resource label") << "packageName=a.b\n  labelRes=0x7f130001 nonLocalizedLabel=null icon=0x7f0f0000\n" << "";
+        QTest::newRow("plain label at the line's end") << "packageName=a.b\n  nonLocalizedLabel=Shop\n" << "Shop";
         QTest::newRow("duplicate activity") << "packageName=a.b\n label=Shop\npackageName=a.b label=X\n label=Shop 2\n"
                                             << "Shop 2";
     }
@@ -210,6 +217,25 @@ private slots:
         QCOMPARE(found[0].apks.size(), 2);
 
         QVERIFY(find_backup_packages(dir.filePath("com.b.two")).isEmpty());
+
+        // What a backup cut short left beside the packages is never one of them.
+        touch(".com.c.three.incoming/base.apk");
+        found = find_backup_packages(dir.path());
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].name, QString("com.a.one"));
+    }
+
+    void data_folder_content_counts_hidden_entries()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!folder_has_content(dir.filePath("missing")));
+        QDir(dir.path()).mkpath("data");
+        QVERIFY(!folder_has_content(dir.filePath("data")));
+        QFile nomedia(dir.filePath("data/.nomedia"));
+        QVERIFY(nomedia.open(QIODevice::WriteOnly));
+        nomedia.close();
+        QVERIFY(folder_has_content(dir.filePath("data")));
+        QCOMPARE(staging_folder(dir.path(), "com.a.one"), dir.filePath(".com.a.one.incoming"));
     }
 };
 

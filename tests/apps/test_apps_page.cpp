@@ -77,6 +77,26 @@ private slots:
         QCOMPARE(rig.cell(rig.column(2).indexOf("org.example.notes"), 1), QString("Notes"));
     }
 
+    // Typed filter text loads like "All Apps" and never becomes a menu item; a disabled app's row
+    // is drawn muted.
+    void typed_filter_adds_no_item_and_disabled_rows_are_muted()
+    {
+        AppsRig rig;
+        QComboBox* filter = rig.page().app_filter;
+        filter->setFocus();
+        filter->lineEdit()->setText("abc");
+        QTest::keyClick(filter->lineEdit(), Qt::Key_Return);
+        QCOMPARE(filter->count(), 5);
+        QVERIFY(rig.load("All Apps"));
+        const QStringList status = rig.column(3);
+        const int disabled = status.indexOf("Disabled");
+        const int enabled = status.indexOf("Enabled");
+        QVERIFY(disabled >= 0 && enabled >= 0);
+        const auto colour = [&](int row) { return rig.page().app_proxy->index(row, 1).data(Qt::ForegroundRole); };
+        QVERIFY(colour(disabled).isValid());
+        QVERIFY(!colour(enabled).isValid());
+    }
+
     void failed_label_query_keeps_the_load()
     {
         AppsRig rig;

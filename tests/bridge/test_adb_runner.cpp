@@ -130,7 +130,7 @@ private slots:
             "echo \"$$ $!\" > \"%1/client\"\n"
             "wait\n").arg(dir));
         try {
-            t.app->bridge->run_adb({"shell", "sleep", "300"}, 5); // 5 s: the stand-in starts both in time
+            t.app->bridge->run_adb_host({"shell", "sleep", "300"}, 5); // 5 s: the stand-in starts both in time
             QFAIL("no time-out raised");
         } catch (const CommandTimeout&) {
         }

@@ -84,7 +84,7 @@ private slots:
         const auto lines = t.log_messages().filter("Another adb of a different version");
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().endsWith("This program uses " + t.app->bridge->get_adb_path()), qPrintable(lines.first()));
-        t.app->bridge->run_adb({"shell", "getprop", "ro.product.model"});
+        t.app->bridge->run_adb(Phone("SIM0001"), {"shell", "getprop", "ro.product.model"});
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
         QVERIFY(TestApp::wait_for([&] { return phone.calls().count("devices") >= 3; }));
@@ -108,7 +108,7 @@ private slots:
         phone.addFault(once);
         TestApp t;
         t.start();
-        QCOMPARE(t.app->bridge->run_adb({"shell", "getprop", "ro.product.model"}).exit_code, 0);
+        QCOMPARE(t.app->bridge->run_adb(Phone("SIM0001"), {"shell", "getprop", "ro.product.model"}).exit_code, 0);
         QVERIFY(TestApp::wait_for([&] { return warnings_about_second_server(t) == 1; }));
     }
 };

@@ -36,6 +36,27 @@ private slots:
         QCOMPARE(out.contains("Failed to connect"), failed_to_connect);
     }
 
+    void port_permission_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("denied");
+        QTest::newRow("4.x port of the dialout group") << "v4.flash_id.port-denied.txt" << true;
+        QTest::newRow("5.x port of the dialout group, error on stderr") << "v5.flash_id.port-denied.txt" << true;
+        QTest::newRow("4.x port missing") << "v4.flash_id.port-missing.txt" << false;
+        QTest::newRow("4.x port missing on Windows") << "v4.flash_id.port-missing.windows.txt" << false;
+        QTest::newRow("5.x port missing") << "v5.flash_id.port-missing.txt" << false;
+        QTest::newRow("4.x silent board") << "v4.flash_id.no-serial-data.txt" << false;
+        QTest::newRow("4.x detect") << "v4.flash_id.detect.ok.txt" << false;
+        QTest::newRow("4.x flash, cable pulled") << "v4.write_flash.serial-exception.txt" << false;
+    }
+    // The recorded refusals of a port this user may not open read as a permission problem.
+    void port_permission()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, denied);
+        QCOMPARE(judge_failure(esptool_fixture(fixture).combined()).trouble == PortTrouble::NoPermission, denied);
+    }
+
     void chip_line_first_marker_wins()
     {
         QCOMPARE(parse_chip_line("x\n  Chip is ESP32 (a)  \nChip type: other\n").value(), QString("ESP32 (a)"));

@@ -89,6 +89,30 @@ private slots:
         QCOMPARE(rig.phone.homeActivity().section('/', 0, 0), kPkg);
     }
 
+    void grant_all_by_android_version_data()
+    {
+        QTest::addColumn<int>("sdk");
+        QTest::addColumn<QString>("alarm_line");
+        QTest::addColumn<LogLevel>("level");
+        QTest::newRow("Android 11: no exact-alarm op") << 30 << "Alarm: not needed on this Android" << LogLevel::Info;
+        QTest::newRow("Android 14") << 34 << "Granted: Alarm" << LogLevel::Success;
+    }
+    void grant_all_by_android_version()
+    {
+        QFETCH(int, sdk);
+        QFETCH(QString, alarm_line);
+        LauncherPhone rig;
+        rig.phone.setAndroidVersion(sdk);
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->permissions->grant_all_permissions();
+        QVERIFY(rig.t.wait_for_log("All permissions granted!"));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("info").isEmpty(); }));
+        QTEST(rig.level_of(alarm_line), "level");
+        QVERIFY(rig.t.log_messages().filter("Not granted").isEmpty());
+        QVERIFY(rig.t.dialogs->texts("warning").isEmpty());
+        QVERIFY(rig.calls().contains("shell appops set " + kPkg + " SCHEDULE_EXACT_ALARM allow"));
+    }
+
     // The phone's own refusals (recorded texts): the overlay op on a broken package record, and the
     // idle whitelist answering "Unknown package" with exit 0.
     void grant_all_on_a_phone_that_refuses_overlay_and_battery()
@@ -133,10 +157,13 @@ private slots:
         QTest::addColumn<QString>("logged");
         QTest::addColumn<LogLevel>("level");
         QTest::newRow("overlay") << 34 << "" << "SYSTEM_ALERT_WINDOW" << "Granted: SYSTEM_ALERT_WINDOW" << LogLevel::Success;
+        // Android 10-11 have no exact-alarm op: nothing to grant, nothing to do by hand.
         QTest::newRow("alarm on Android 11")
-            << 30 << "" << "SCHEDULE_EXACT_ALARM" << "Result: Error: Unknown operation string: SCHEDULE_EXACT_ALARM"
-            << LogLevel::Warning;
-        QTest::newRow("silent non-zero exit") << 34 << "silent" << "SYSTEM_ALERT_WINDOW" << "Result: " << LogLevel::Warning;
+            << 30 << "" << "SCHEDULE_EXACT_ALARM" << "SCHEDULE_EXACT_ALARM: not needed on this Android" << LogLevel::Info;
+        QTest::newRow("alarm on Android 14") << 34 << "" << "SCHEDULE_EXACT_ALARM" << "Granted: SCHEDULE_EXACT_ALARM"
+                                             << LogLevel::Success;
+        QTest::newRow("silent non-zero exit") << 34 << "silent" << "SYSTEM_ALERT_WINDOW" << "Result: exit status 1"
+                                              << LogLevel::Warning;
     }
     void single_grants()
     {
@@ -175,7 +202,8 @@ private slots:
         QTest::newRow("MIUI screen already on top") << "miui-on-top" << 1 << "Opened autostart settings";
         QTest::newRow("Samsung") << "samsung" << 5 << "Opened autostart settings";
         QTest::newRow("plain phone: app details open") << "plain" << 6 << "Opened autostart settings";
-        QTest::newRow("plain phone, Settings off: last try unconditional") << "no-settings" << 7 << "Opened app settings";
+        QTest::newRow("plain phone, Settings off: the last try is judged too")
+            << "no-settings" << 7 << "App settings did not open: Error: Activity not started, unable to resolve Intent";
     }
     void autostart_search()
     {
@@ -194,8 +222,9 @@ private slots:
             rig.phone.setPackageEnabled("com.android.settings", false);
         rig.phone.clearCalls();
         rig.t.app->permissions->open_autostart_settings();
-        QVERIFY(rig.t.wait_for_log(logged));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.log_messages().filter(logged).isEmpty(); }));
         QVERIFY(rig.t.drain());
+        QCOMPARE(rig.t.log_messages().contains("Opened app settings"), false);
         const QStringList sent = rig.am_starts();
         QCOMPARE(sent.size(), starts);
         QVERIFY(sent.first().contains("com.miui.securitycenter/"));

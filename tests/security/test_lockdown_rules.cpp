@@ -38,6 +38,15 @@ private slots:
         QTEST(int(home_kind(package)), "kind");
     }
 
+    // Every home app disabled: HOME resolves to Settings' stand-in, which is no launcher.
+    void fallback_home_is_no_launcher()
+    {
+        QVERIFY(resolves_to_fallback_home(fixture_text("android/cmd-package-resolve-activity.home-launcher-disabled.brief.txt")));
+        QVERIFY(resolves_to_fallback_home("ActivityInfo:\n  name=com.android.settings.FallbackHome\n  packageName=com.android.settings\n"));
+        QVERIFY(!resolves_to_fallback_home(fixture_text("android/cmd-package-resolve-activity.home.android13-14.txt")));
+        QVERIFY(!resolves_to_fallback_home(fixture_text("android/cmd-package-resolve-activity.home.brief.txt")));
+    }
+
     void home_from_resolver_dump()
     {
         // Real phones know no "home" table: the fall-back finds nothing there.
@@ -57,20 +66,37 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::newRow("settings put") << "settings-put-global.ok" << 0 << "Block safe mode: OK" << int(LogLevel::Success);
         QTest::newRow("dpm on Android 11: unknown, exit 0")
-            << "dpm-add-user-restriction.android11" << 0 << "Block safe mode: Error: unknown command 'add-user-restriction'"
+            << "dpm-add-user-restriction.android11" << 0 << "Block safe mode: not supported on Android 11"
             << int(LogLevel::Warning);
         QTest::newRow("dpm on Android 14") << "dpm-add-user-restriction.android14" << 255
-                                           << "Block safe mode: Unknown command: add-user-restriction" << int(LogLevel::Warning);
-        QTest::newRow("other refusal: the whole output")
+                                           << "Block safe mode: not supported on Android 14" << int(LogLevel::Warning);
+        QTest::newRow("other refusal: its line")
             << "appops-set.bad-mode" << 255 << "Block safe mode: Error: Mode permit is not valid" << int(LogLevel::Warning);
+        QTest::newRow("silent refusal: the exit status") << "settings-put-global.ok" << 1 << "Block safe mode: exit status 1"
+                                                         << int(LogLevel::Warning);
     }
     void super_admin_command_answers()
     {
         QFETCH(QString, fixture);
         QFETCH(int, exit_code);
-        const LogLine line = judge_sa_command("Block safe mode", phone_answer("android/" + fixture, exit_code));
+        const QString release = fixture.endsWith("android11") ? "11" : "14";
+        const LogLine line = judge_sa_command("Block safe mode", phone_answer("android/" + fixture, exit_code), release);
         QTEST(line.message, "message");
         QTEST(int(line.level), "level");
+    }
+
+    void status_bar_needs_android_10_or_older()
+    {
+        const QList<SaCommand>& all = sa_commands();
+        for (const SaCommand& c : all) {
+            const bool status_bar = c.label.contains("Status Bar");
+            QCOMPARE(needs_policy_control(c.args), status_bar);
+            QVERIFY(sa_command_supported(c.args, 29));
+            QVERIFY(sa_command_supported(c.args, 0)); // version not read: sent and judged
+            QCOMPARE(sa_command_supported(c.args, 30), !status_bar);
+            QCOMPARE(sa_command_supported(c.args, 34), !status_bar);
+        }
+        QCOMPARE(sa_unsupported_line("Disable status bar", ""), QString("Disable status bar: not supported on this Android through the bridge"));
     }
 
     void reset_screens()

@@ -103,6 +103,18 @@ private slots:
         QTEST(rig.calls().contains("shell dumpsys package r home"), "fell_back");
     }
 
+    // Every home app off: HOME resolves to Settings' FallbackHome, which is no launcher to disable.
+    void fallback_home_is_no_home_app()
+    {
+        ProvisioningRig rig;
+        rig.phone.setPackageEnabled("com.android.launcher3", false);
+        rig.t.app->security->detect_current_launcher();
+        QVERIFY(rig.t.wait_for_log("No home app enabled"));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->security->current_launcher_label->text() == "No home app enabled"; }));
+        QVERIFY(rig.t.app->security->detected_launcher.isEmpty());
+        QVERIFY(rig.t.log_messages().filter("Current launcher: com.android.settings").isEmpty());
+    }
+
     void disabling_the_detected_launcher()
     {
         ProvisioningRig rig;

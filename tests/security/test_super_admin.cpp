@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include "support/fixture_text.h"
+
 #include <QTest>
 
 namespace {
@@ -100,15 +102,26 @@ private slots:
         QTest::addColumn<LogLevel>("level");
         QTest::newRow("safe mode") << 34 << "Block Safe Mode" << "shell settings put global safe_boot_disallowed 1"
                                    << "Block safe mode: OK" << LogLevel::Success;
+        // dpm has no restriction commands on Android 10-14: the phone cannot do it this way.
         QTest::newRow("factory reset, Android 14")
             << 34 << "Block Factory Reset" << "shell dpm add-user-restriction no_factory_reset"
-            << "Block factory reset: Unknown command: add-user-restriction" << LogLevel::Warning;
+            << "Block factory reset: not supported on Android 14" << LogLevel::Warning;
         QTest::newRow("factory reset, Android 11: unknown, exit 0")
             << 30 << "Unblock Add User" << "shell dpm clear-user-restriction no_add_user"
-            << "Unblock add user: Error: unknown command 'clear-user-restriction'" << LogLevel::Warning;
-        QTest::newRow("status bar") << 34 << "Disable Status Bar"
-                                    << "shell settings put global policy_control immersive.status=*"
-                                    << "Disable status bar: OK" << LogLevel::Success;
+            << "Unblock add user: not supported on Android 11" << LogLevel::Warning;
+        // Global immersive mode went with Android 11: from SDK 30 on nothing is sent.
+        QTest::newRow("status bar, Android 10") << 29 << "Disable Status Bar"
+                                                << "shell settings put global policy_control immersive.status=*"
+                                                << "Disable status bar: OK" << LogLevel::Success;
+        QTest::newRow("status bar, Android 14")
+            << 34 << "Disable Status Bar" << ""
+            << "Disable status bar: not supported on Android 14 through the bridge" << LogLevel::Warning;
+        QTest::newRow("status bar back, Android 11")
+            << 30 << "Enable Status Bar" << "" << "Enable status bar: not supported on Android 11 through the bridge"
+            << LogLevel::Warning;
+        QTest::newRow("status bar, version not read") << 0 << "Enable Status Bar"
+                                                      << "shell settings put global policy_control null"
+                                                      << "Enable status bar: OK" << LogLevel::Success;
     }
     void restriction_buttons()
     {
@@ -117,7 +130,14 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, logged);
         ProvisioningRig rig;
-        rig.phone.setAndroidVersion(sdk);
+        if (sdk > 0) {
+            rig.phone.setAndroidVersion(sdk);
+            const QMap<int, QString> release{{29, "10"}, {30, "11"}, {34, "14"}};
+            rig.t.app->device_info.set({{"ro.build.version.sdk", QString::number(sdk)}, {"ro.build.version.release", release[sdk]}});
+        } else {
+            rig.t.app->device_info.set({});
+        }
+        rig.phone.clearCalls();
         QPushButton* b = sa_button(rig.t.app, button);
         QVERIFY(b);
         b->click();
@@ -125,7 +145,8 @@ private slots:
         for (const auto& [msg, lvl] : rig.t.app->log_snapshot())
             if (msg == logged)
                 QTEST(lvl, "level");
-        QCOMPARE(rig.calls(), QStringList({sent}));
+        QVERIFY(rig.t.drain());
+        QCOMPARE(rig.calls(), sent.isEmpty() ? QStringList() : QStringList({sent}));
     }
 
     void restriction_without_a_phone()
@@ -191,6 +212,24 @@ private slots:
         QVERIFY(rig.t.wait_for_log("Rebooted to recovery"));
         QCOMPARE(rig.calls(), QStringList({"reboot recovery"}));
         QCOMPARE(rig.phone.reboots(), QStringList({"recovery"}));
+    }
+
+    // adb refusing the reboot (tests/fixtures/android/adb-reboot-recovery.no-device.stderr.txt):
+    // the phone never rebooted.
+    void factory_reset_by_recovery_refused()
+    {
+        ProvisioningRig rig;
+        rig.phone.addFault("reboot recovery", 1, fixture_text("android/adb-reboot-recovery.no-device.stderr.txt"));
+        rig.t.dialogs->answer_choice("recovery");
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->security->sa_factory_reset();
+        QVERIFY(rig.t.wait_for_log("Factory reset failed: error: no devices/emulators found"));
+        QVERIFY(rig.t.drain());
+        QVERIFY(!rig.t.log_messages().contains("Rebooted to recovery"));
+        QVERIFY(rig.phone.reboots().isEmpty());
+        for (const auto& [msg, lvl] : rig.t.app->log_snapshot())
+            if (msg.startsWith("Factory reset failed"))
+                QCOMPARE(lvl, LogLevel::Error);
     }
 
     void factory_reset_cancelled_data()

@@ -245,8 +245,32 @@ private slots:
         rig.t.dialogs->answer_yes_no(true);
         rig.t.dialogs->answer_yes_no(true);
         rig.t.app->setup->factory_reset_device();
-        QVERIFY(rig.t.wait_for_log("Factory reset initiated. Device will restart."));
+        // The shell may not send the protected broadcast: the refusal is said, and the guided
+        // reset offered (declined here: no queued answer).
+        QVERIFY(TestApp::wait_for([&] {
+            return !rig.t.log_messages()
+                        .filter("Factory reset could not be started from the computer: Security exception: Permission "
+                                "Denial: not allowed to send broadcast android.intent.action.MASTER_CLEAR from pid=")
+                        .isEmpty();
+        }));
+        QVERIFY(rig.t.drain());
+        QCoreApplication::processEvents();
         QVERIFY(rig.calls().contains("shell am broadcast -a android.intent.action.MASTER_CLEAR"));
+        QVERIFY(!rig.t.log_messages().contains("Factory reset initiated. Device will restart."));
+        QCOMPARE(rig.t.dialogs->shown().last().title, QString("Factory Reset"));
+        QVERIFY(rig.t.dialogs->shown().last().text.startsWith("Factory reset could not be started from the computer."));
+    }
+
+    // A phone that accepted the broadcast (a build that lets the shell send it): the one success line.
+    void factory_reset_broadcast_delivered()
+    {
+        ProvisioningRig rig;
+        rig.phone.addFault("shell am broadcast -a android.intent.action.MASTER_CLEAR", 0, "", 0, 1,
+                           "Broadcasting: Intent { act=android.intent.action.MASTER_CLEAR flg=0x400000 }\nBroadcast completed: result=0\n");
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.dialogs->answer_yes_no(true);
+        rig.t.app->setup->factory_reset_device();
+        QVERIFY(rig.t.wait_for_log("Factory reset initiated. Device will restart."));
     }
 
     void without_a_phone()
