@@ -6,7 +6,7 @@ PKG_BUILD  ?= build-package
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps test-deps package-deps build build-asan program demo-program run demo demo-accounts \
+.PHONY: all deps test-deps package-deps build build-asan program demo-program run demo demo-accounts demo-rack \
         package test test-fast test-asan bench clean
 
 all: build
@@ -53,6 +53,11 @@ demo: demo-program
 
 demo-accounts: demo-program
 	@scripts/demo.sh $(BUILD) demo-accounts
+
+# Five simulated phones on one hub (one with an account, one unauthorized): the phone picker
+# and "Provision several phones...".
+demo-rack: demo-program
+	@scripts/demo.sh $(BUILD) demo-rack
 
 # The Debian package: the program built as installed (its files in the per-user data folder),
 # without tests, with the flags of $(BUILD) so a compiler cache serves both; CPack strips it.

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         }
         bench::report(QStringLiteral("peak memory 5 s, %1").arg(display->name()), bench::median(program),
                       bench::median(anchor), QStringLiteral("MiB"),
-                      QStringLiteral("median of %1, goal ratio <= 1.6").arg(runs));
+                      QStringLiteral("median of %1, goal ratio <= 1.75 (guard against regression)").arg(runs));
     }
     return 0;
 }

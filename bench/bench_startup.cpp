@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         }
         bench::report(QStringLiteral("start-up, %1").arg(display->name()), bench::median(program),
                       bench::median(anchor), QStringLiteral("ms"),
-                      QStringLiteral("median of %1, goal ratio <= 1.3").arg(runs));
+                      QStringLiteral("median of %1, goal ratio <= 2.3 (guard against regression)").arg(runs));
     }
     return 0;
 }

@@ -2,7 +2,8 @@
 # Starts the demo build against a fresh simulated phone and a simulated coin box.
 # Usage: scripts/demo.sh BUILD_DIR [PROFILE]
 #   PROFILE: demo-full (make demo: 51 apps), demo-accounts (make demo-accounts: 28 apps and a
-#   Google account), demo (default: 28 apps, no account) or empty (a bare phone); see
+#   Google account), demo (default: 28 apps, no account), empty (a bare phone)
+#   or demo-rack (make demo-rack: five phones, one with an account, one unauthorized); see
 #   tests/sim/phone/make_phone.sh.
 set -eu
 build="$1"; profile="${2:-demo}"
@@ -10,7 +11,22 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 state="$top/$build/demo/phone-state"
 rm -rf "$state"
 mkdir -p "$state"
-sh "$top/tests/sim/phone/make_phone.sh" "$state" "$profile"
+if [ "$profile" = demo-rack ]; then
+    # A rack on one hub: five phones, one with an account (Normal only), one still showing the
+    # USB-debugging prompt.
+    sh "$top/tests/sim/phone/make_phone.sh" "$state" demo
+    for spec in "R58N12ABCDE:Galaxy A14:demo-accounts" "f3a1c2d9:moto g54 5G:demo" "ZY22BX9K1L:Pixel 6a:demo"; do
+        serial=${spec%%:*}; rest=${spec#*:}; model=${rest%%:*}; phone_profile=${rest#*:}
+        sh "$top/tests/sim/phone/make_phone.sh" "$state/phones/$serial" "$phone_profile"
+        sed -i -e "s/^ro.product.model=.*/ro.product.model=$model/" -e "s/^ro.serialno=.*/ro.serialno=$serial/" \
+            -e "s/^ro.boot.serialno=.*/ro.boot.serialno=$serial/" "$state/phones/$serial/props"
+        rm -f "$state/phones/$serial/devices"
+    done
+    printf '28141FDH2000AB\tdevice\nR58N12ABCDE\tdevice\nf3a1c2d9\tdevice\nZY22BX9K1L\tdevice\n9B0C4D21\tunauthorized\n' \
+        > "$state/devices"
+else
+    sh "$top/tests/sim/phone/make_phone.sh" "$state" "$profile"
+fi
 # Stand-in launcher builds where the wizards look for their cached copies, so the whole
 # install road runs offline. The simulated phone reads the package facts from them.
 printf 'package=com.halvencor.brenvolauncher\nversion_name=4.2.0-deviceowner\nlabel=Brenvo\n' \

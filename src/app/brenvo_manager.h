@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QMainWindow;
@@ -131,6 +132,8 @@ public:
     QString current_tab;
     QMap<QString, QScrollArea*> _scrollable_tabs;
     QLabel* device_name_label = nullptr;
+    // Takes the name label's place while more than one phone is listed (device_display.cpp).
+    QComboBox* device_picker = nullptr;
     QLabel* device_indicator = nullptr;
     QStackedWidget* content_area = nullptr;
     QFrame* progress_frame = nullptr;

@@ -1,6 +1,7 @@
 // The frame around the pages: navigation bar, content area, progress row and status bar.
 #include "app/brenvo_manager.h"
 #include "app/about_page.h"
+#include "device/device_tracker.h"
 #include "apps/apps_page.h"
 #include "coinbox/coinbox_page.h"
 #include "permissions/permissions_page.h"
@@ -14,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,22 @@ void BrenvoManager::create_ui()
     device_name_label->setFont(ui_font(11));
     device_name_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(NAV_TEXT));
     nav_lay->addWidget(device_name_label);
+    device_picker = new QComboBox(nav);
+    device_picker->setObjectName(QStringLiteral("device_picker"));
+    device_picker->setAccessibleName(QStringLiteral("Phone to work with"));
+    device_picker->setFont(ui_font(10));
+    device_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    device_picker->setFocusPolicy(Qt::StrongFocus);
+    device_picker->setStyleSheet(QStringLiteral("QComboBox#device_picker { color: %1; background: transparent; border: 1px solid %1;"
+                                                " border-radius: 4px; padding: 2px 4px; }"
+                                                "QComboBox#device_picker:focus { border: 2px solid %2; }"
+                                                "QComboBox#device_picker QAbstractItemView { color: %3; background: %4; }")
+                                     .arg(NAV_TEXT, WHITE, TEXT_PRIMARY, WHITE));
+    device_picker->hide();
+    // Arrows on the closed box and Enter in its list both choose (activated), as a click does.
+    QObject::connect(device_picker, &QComboBox::activated, this,
+                     [this](int index) { device->choose_phone(device_picker->itemData(index).toString()); });
+    nav_lay->addWidget(device_picker);
     nav_lay->addSpacing(8);
     device_indicator = new QLabel(QStringLiteral("\u25CF No Device"), nav);
     device_indicator->setObjectName(QStringLiteral("device_indicator"));

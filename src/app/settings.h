@@ -71,6 +71,9 @@ struct Timings {
     int esptool_timeout_unit_ms = 1000;
     // Pauses inside operations (the wizards' 2 s wait, the 2 s device-owner re-check).
     int settle_ms = 2000;
+    // APK installs a rack of phones runs at once; the others wait for a slot. Many parallel
+    // installs through one bridge share one USB bus and time out on a real hub.
+    int install_slots = 3;
     // Pause after each package an icon pass looked up on the store's web site.
     int icon_pause_ms = 200;
 };

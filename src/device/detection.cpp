@@ -6,6 +6,7 @@
 #include "setup/setup_page.h"
 #include "apps/apps_page.h"
 #include "device/device_listing.h"
+#include "device/phone_choice.h"
 
 #include <chrono>
 #include <thread>
@@ -38,7 +39,9 @@ void DeviceTracker::detect_devices_worker()
         }
         const ProcessResult r = run_process(adb, {QStringLiteral("devices")}, m.timings.devices_timeout_ms);
         m.bridge->notice_server_mismatch(r);
-        apply_listing(parse_device_listing(r.stdout_text));
+        const DeviceListing listing = parse_device_listing(r.stdout_text);
+        m.bridge->set_ready_serials(listing.serials);
+        apply_listing(without_entries(listing, read_listed_phones(adb, listing)));
     } catch (const std::exception&) {
         // A listing that fails or times out is tried again on the next poll.
     }
@@ -50,13 +53,15 @@ void DeviceTracker::detect_devices_worker()
 // phone is then a connect of its own, never a silent switch.
 void DeviceTracker::apply_listing(const DeviceListing& listing)
 {
-    m.bridge->set_ready_serials(listing.serials);
+    std::lock_guard<std::mutex> lock(choice_mutex_);
+    last_ready_ = listing.serials;
+    picker.set(listing.entries.size() > 1 ? picker_entries(listing, models_) : QList<PickerEntry>());
     const QString previous = m.device_connected ? m.current_device.get() : QString();
     const QString serial = pick_current_device(listing, previous);
     if (!previous.isEmpty() && serial != previous)
-        forget_disconnected_phone();
+        forget_disconnected_phone(true);
     if (!serial.isEmpty() && serial != previous)
-        take_up_phone(serial);
+        take_up_phone(serial, QStringLiteral("Device connected: %1").arg(serial));
     log_other_phones(listing, serial);
     m.post([this] { update_device_display(); });
     const bool linux_host = platform_system(m.settings) == QLatin1String("Linux");
@@ -66,13 +71,72 @@ void DeviceTracker::apply_listing(const DeviceListing& listing)
         m.log(line, LogLevel::Warning);
 }
 
-void DeviceTracker::take_up_phone(const QString& serial)
+// With several phones listed, each entry's model is read once while it stays listed (for the
+// picker), and so is the phone serial of an "ip:port" entry, which names none (for its twin).
+// Returns the wireless entries that are a phone also listed over USB. Silent, like the listing.
+QStringList DeviceTracker::read_listed_phones(const QString& adb, const DeviceListing& listing)
+{
+    if (listing.entries.size() < 2) {
+        models_.clear();
+        phone_serials_.clear();
+        return {};
+    }
+    auto getprop = [&](const QString& entry, const char* prop) {
+        const ProcessResult r = run_process(adb, {QStringLiteral("-s"), entry, QStringLiteral("shell"), QStringLiteral("getprop"),
+                                                  QString::fromLatin1(prop)},
+                                            m.timings.devices_timeout_ms);
+        return r.exit_code == 0 ? r.stdout_text.trimmed() : QString();
+    };
+    QHash<QString, QString> models;
+    QHash<QString, QString> serials;
+    for (const QString& entry : listing.serials) {
+        try {
+            models.insert(entry, models_.contains(entry) ? models_.value(entry) : getprop(entry, "ro.product.model"));
+            if (is_wireless_serial(entry) && serial_in_wireless_name(entry).isEmpty())
+                serials.insert(entry, phone_serials_.contains(entry) ? phone_serials_.value(entry) : getprop(entry, "ro.serialno"));
+        } catch (const std::exception&) {
+            // Read again on the next poll.
+        }
+    }
+    models_ = models;
+    phone_serials_ = serials;
+    return twin_entries(listing, phone_serials_);
+}
+
+// The picker's choice: the phone chosen is taken up as on a connect (everything read from the
+// one before goes with it); the poll then keeps it while it is listed.
+void DeviceTracker::choose_phone(const QString& serial)
+{
+    {
+        std::lock_guard<std::mutex> lock(choice_mutex_);
+        const QString previous = m.device_connected ? m.current_device.get() : QString();
+        if (serial.isEmpty() || serial == previous || !last_ready_.contains(serial))
+            return;
+        if (!previous.isEmpty())
+            forget_disconnected_phone(false);
+        take_up_phone(serial, QStringLiteral("Working with phone %1").arg(serial));
+    }
+    m.post([this] { update_device_display(); });
+}
+
+QStringList DeviceTracker::ready_phones() const
+{
+    QStringList out;
+    for (const PickerEntry& e : picker.get())
+        if (e.ready)
+            out << e.serial;
+    if (out.isEmpty() && m.device_connected)
+        out << m.current_device.get();
+    return out;
+}
+
+void DeviceTracker::take_up_phone(const QString& serial, const QString& line)
 {
     const bool another_phone = serial != last_serial_;
     last_serial_ = serial;
     m.current_device.set(serial);
     m.device_connected = true;
-    m.log(QStringLiteral("Device connected: %1").arg(serial), LogLevel::Success);
+    m.log(line, LogLevel::Success);
     m.post([this, another_phone] {
         // The list of a plain replug stays; another phone's apps are not this one's.
         if (another_phone)
@@ -84,11 +148,12 @@ void DeviceTracker::take_up_phone(const QString& serial)
 
 // Everything read from the phone that left goes with it at once, so that no page shows it or
 // acts on it (a "Disable" of the old phone's home app, a Super Admin card reading "Active").
-void DeviceTracker::forget_disconnected_phone()
+void DeviceTracker::forget_disconnected_phone(bool disconnected)
 {
     m.device_connected = false;
     m.current_device.set(QString());
-    m.log(QStringLiteral("Device disconnected"), LogLevel::Warning);
+    if (disconnected)
+        m.log(QStringLiteral("Device disconnected"), LogLevel::Warning);
     forget_phone_facts();
     m.post([this] {
         m.security->forget_phone();

@@ -8,10 +8,41 @@
 #include "setup/card_bar.h"
 #include "setup/phone_canvas.h"
 
+#include <QColor>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <QProgressBar>
 
 namespace {
+// The picker's entries, rebuilt only when they changed (an open list is not disturbed by a
+// poll that lists the same phones); the phone worked with is the one selected.
+void fill_picker(QComboBox* picker, const QList<PickerEntry>& entries, const QString& current)
+{
+    const QSignalBlocker quiet(picker);
+    bool same = picker->count() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i)
+        same = picker->itemData(i).toString() == entries[i].serial && picker->itemText(i) == entries[i].text &&
+               picker->model()->flags(picker->model()->index(i, 0)).testFlag(Qt::ItemIsEnabled) == entries[i].ready;
+    if (!same) {
+        picker->clear();
+        auto* model = qobject_cast<QStandardItemModel*>(picker->model());
+        for (const PickerEntry& e : entries) {
+            picker->addItem(e.text, e.serial);
+            QStandardItem* item = model ? model->item(picker->count() - 1) : nullptr;
+            if (item && !e.ready) {
+                // Greyed and skipped by the arrows; still read out with its state.
+                item->setEnabled(false);
+                item->setForeground(QColor(QString::fromLatin1(TEXT_HINT)));
+            }
+            if (item)
+                item->setData(e.text, Qt::AccessibleTextRole);
+        }
+    }
+    picker->setCurrentIndex(picker->findData(current));
+}
+
 void set_indicator(QLabel* indicator, const QString& text, const char* color)
 {
     indicator->setText(text);
@@ -27,6 +58,14 @@ void DeviceTracker::update_device_display()
         canvas->set_visible(id, !connected);
     for (int id : {m.setup->_phone_connected_icon_id, m.setup->_phone_device_name_id, m.setup->_phone_device_details_id, m.setup->_phone_serial_id})
         canvas->set_visible(id, connected);
+
+    const QList<PickerEntry> entries = m.device->picker.get();
+    const bool several = entries.size() > 1;
+    if (several)
+        fill_picker(m.device_picker, entries, connected ? m.current_device.get() : QString());
+    m.device_picker->setVisible(several);
+    m.device_name_label->setVisible(!several);
+    m.setup->show_rack_entry(ready_phones().size() > 1);
 
     if (connected) {
         const QMap<QString, QString> info = m.device_info.get();

@@ -3,9 +3,14 @@
 
 #include "device/device_states.h"
 
+#include "device/phone_choice.h"
+
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <mutex>
 #include <optional>
 
 class Phone;
@@ -28,6 +33,15 @@ public:
     // After the launcher was installed, removed, or changed owner: the phone panel's version
     // line, the Super Admin status and the install state are read again (worker task).
     void refresh_after_launcher_change(const Phone& phone);
+    // UI thread: the phone picker's choice becomes the phone worked with (a phone not listed as
+    // ready by the latest poll is refused).
+    void choose_phone(const QString& serial);
+    // What the phone picker lists: empty while at most one entry is listed (the navigation bar
+    // then shows the name label alone). Twins are listed once, by USB.
+    SharedValue<QList<PickerEntry>> picker;
+    // The phones listed as ready by the latest poll, twins once (the current one alone while
+    // only one is listed).
+    QStringList ready_phones() const;
 
     // ---- information and statistics -----------------------------------------------------------
     // Reads the properties and the launcher's version; true when they were read.
@@ -62,9 +76,10 @@ private:
     void detect_devices_worker();
     void schedule_next_poll();
     void apply_listing(const DeviceListing& listing);
-    void forget_disconnected_phone();
+    QStringList read_listed_phones(const QString& adb, const DeviceListing& listing);
+    void forget_disconnected_phone(bool disconnected);
     void forget_phone_facts();
-    void take_up_phone(const QString& serial);
+    void take_up_phone(const QString& serial, const QString& line);
     void post_state_refreshes(const Phone& phone);
     void log_other_phones(const DeviceListing& listing, const QString& current);
     std::optional<QString> read_device_policy(const Phone& phone);
@@ -80,5 +95,11 @@ private:
     // Entries listed in a state other than "device" already reported, and the clock that tells
     // how long a passing state has lasted (poll chain only, like noticed_).
     ListedStateWarnings state_warnings_;
+    // The models and phone serials read for the picker and the twins (poll chain only).
+    QHash<QString, QString> models_;
+    QHash<QString, QString> phone_serials_;
+    // Held while a listing or the picker changes the phone worked with.
+    std::mutex choice_mutex_;
+    QStringList last_ready_;
     QElapsedTimer state_clock_ = [] { QElapsedTimer t; t.start(); return t; }();
 };

@@ -12,6 +12,59 @@
 #include <QPushButton>
 
 namespace {
+// The wizard's window as the run's report: every change posted, dropped once the window closed.
+class WizardReport : public RunReport {
+public:
+    WizardReport(BrenvoManager& m, QPointer<WizardWindow> window) : m(m), window(std::move(window)) {}
+    void row(int n, const QString& word) override
+    {
+        ui([n, word](WizardWindow* w) { w->set_row(n - 1, word); });
+    }
+    void status(const QString& text) override
+    {
+        ui([text](WizardWindow* w) { w->set_status(text); });
+    }
+    void start() override
+    {
+        ui([](WizardWindow* w) { w->start_progress(); });
+    }
+    void failed(int n, const QString& text) override
+    {
+        row(n, QStringLiteral("Failed"));
+        status(text);
+        ui([](WizardWindow* w) { w->stop_progress(); });
+    }
+    void finished(const InstallWizardPlan& plan) override
+    {
+        ui([](WizardWindow* w) {
+            w->stop_progress();
+            w->enable_reboot();
+        });
+        BrenvoManager* app = &m;
+        const QString done = plan.done_text;
+        ui([app, done](WizardWindow* w) {
+            app->dialogs->info(w, QStringLiteral("Setup Complete"),
+                               done + QStringLiteral("\n\nThe app has been opened on the device.\nPlease complete the app "
+                                                     "configuration first,\nthen click 'Reboot Now' to restart the device."));
+        });
+    }
+    void log(const QString& text, LogLevel level) override
+    {
+        m.log(text, level);
+    }
+
+private:
+    void ui(std::function<void(WizardWindow*)> f) const
+    {
+        m.post([window = window, f = std::move(f)] {
+            if (window)
+                f(window);
+        });
+    }
+    BrenvoManager& m;
+    QPointer<WizardWindow> window;
+};
+
 QStringList steps_with(const QString& fourth)
 {
     return {QStringLiteral("Preparing ADB Tools"), QStringLiteral("Downloading Brenvo App"),
@@ -58,19 +111,32 @@ void SetupPage::open_install_wizard(bool super_admin)
     }
     if (_wizard_open)
         return;
+    if (_rack_running > 0) {
+        m.log(QStringLiteral("Several phones are being provisioned: the wizard opens once they are done"), LogLevel::Warning);
+        return;
+    }
     _wizard_open = true;
     const Phone phone = m.take_phone();
     const InstallWizardPlan& plan = super_admin ? super_admin_wizard_plan() : normal_wizard_plan();
     WizardWindow* w = open_wizard_window(plan, phone);
 
     const QString version = version_from_menu(super_admin ? selected_sa_version : selected_normal_version);
-    const ApkSource src = super_admin
+    const ApkSource src = launcher_apk_source(super_admin, version);
+    InstallWizardRun run(m, std::make_shared<WizardReport>(m, QPointer<WizardWindow>(w)), plan, phone, version, src.url,
+                         QDir(m.base_dir).filePath(src.file_name));
+    ++_wizard_running;
+    m.run_task([this, run]() mutable {
+        run.run();
+        m.post([this] { --_wizard_running; });
+    });
+}
+
+ApkSource SetupPage::launcher_apk_source(bool super_admin, const QString& version) const
+{
+    return super_admin
         ? apk_source(version, apk_dir_url(m.settings), m.names.apk_url, m.names.apk_filename, super_admin_apk_filename)
         : apk_source(version, normal_apk_dir_url(m.settings), m.names.normal_apk_url, m.names.normal_apk_filename,
                      normal_apk_filename);
-    InstallWizardRun run(m, QPointer<WizardWindow>(w), plan, phone, version, src.url,
-                         QDir(m.base_dir).filePath(src.file_name));
-    m.run_task([run]() mutable { run.run(); });
 }
 
 WizardWindow* SetupPage::open_wizard_window(const InstallWizardPlan& plan, const Phone& phone)

@@ -1,14 +1,33 @@
 #pragma once
+#include "app/log_level.h"
 #include "bridge/phone.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <memory>
 
 class BrenvoManager;
-class WizardWindow;
 class InstallWizardRun;
+struct InstallWizardPlan;
+
+// Where a run reports: the install wizard's window, or one phone's row of the rack window.
+// Called on the run's worker task; implementations post their widget work.
+class RunReport {
+public:
+    virtual ~RunReport() = default;
+    // Step `n` (from 1) shows `word`: "Working...", "Done", "Warning", "Ready".
+    virtual void row(int n, const QString& word) = 0;
+    virtual void status(const QString& text) = 0;
+    virtual void start() {}
+    // The run ended at step `n`, `text` saying why.
+    virtual void failed(int n, const QString& text) = 0;
+    // Step 6 reached: the phone is ready to reboot.
+    virtual void finished(const InstallWizardPlan& plan) = 0;
+    // The run's own log lines (not the runner's command lines).
+    virtual void log(const QString& text, LogLevel level) = 0;
+    // Blocks until the phone may install; the slot is given back when the value is dropped.
+    virtual std::shared_ptr<void> install_slot() { return nullptr; }
+};
 
 // What sets the two install wizards apart: their texts and their fourth step. Everything else
 // (the window, steps 1-3, 5 and 6, the handling of failures) is the same run.
@@ -29,15 +48,20 @@ struct InstallWizardPlan {
 const InstallWizardPlan& super_admin_wizard_plan();
 const InstallWizardPlan& normal_wizard_plan();
 
-// One run of an install wizard on its worker task. Every change to the window is posted to the
-// UI thread and dropped when the window was closed meanwhile; the steps go on regardless.
+// One run of an install wizard on its worker task. Every change to the window goes through the
+// report (posted to the UI thread, dropped when the window was closed meanwhile); the steps go
+// on regardless.
 class InstallWizardRun {
 public:
-    InstallWizardRun(BrenvoManager& m, QPointer<WizardWindow> window, const InstallWizardPlan& plan, Phone phone,
+    InstallWizardRun(BrenvoManager& m, std::shared_ptr<RunReport> report, const InstallWizardPlan& plan, Phone phone,
                      const QString& version, const QString& url, const QString& local_path);
 
     // Walks the steps in order; the first that fails ends the run with the bar stopped.
     void run();
+    // The steps that belong to the computer (1 and 2); true when both are done.
+    bool run_computer_steps();
+    // The steps on the phone (3 to 6), after the computer's steps ran once for several phones.
+    void run_phone_steps();
 
     // The steps, each reporting on its own row.
     bool prepare_tools();
@@ -51,15 +75,15 @@ public:
 private:
     bool confirm_existing_owner(const QString& answer);
     bool device_owner_refused(const QString& answer);
-    void ui(std::function<void(WizardWindow*)> f) const;
+    // Steps `first` to 5 and then step 6; false when one of them ended the run.
+    void walk(int first);
     void row(int n, const QString& word) const;
     void status(const QString& text) const;
-    void stop() const;
     // Row `n` "Failed" with `text` in the status line, bar stopped; returns false for the walk.
     bool fail(int n, const QString& text) const;
 
     BrenvoManager& m;
-    QPointer<WizardWindow> window;
+    std::shared_ptr<RunReport> report;
     const InstallWizardPlan& plan;
     // The phone the wizard was opened for; every command goes to it.
     Phone phone;

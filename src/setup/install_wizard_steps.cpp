@@ -7,28 +7,43 @@
 #include "setup/install_wizard_run.h"
 #include "setup/provisioning_rules.h"
 #include "setup/setup_page.h"
-#include "setup/wizard_window.h"
 
 #include <QFileInfo>
 #include <chrono>
 #include <thread>
 
-InstallWizardRun::InstallWizardRun(BrenvoManager& m, QPointer<WizardWindow> window, const InstallWizardPlan& plan,
+InstallWizardRun::InstallWizardRun(BrenvoManager& m, std::shared_ptr<RunReport> report, const InstallWizardPlan& plan,
                                    Phone phone, const QString& version, const QString& url, const QString& local_path)
-    : m(m), window(std::move(window)), plan(plan), phone(std::move(phone)), version(version), url(url),
+    : m(m), report(std::move(report)), plan(plan), phone(std::move(phone)), version(version), url(url),
       local_path(local_path)
 {
 }
 
 void InstallWizardRun::run()
 {
-    ui([](WizardWindow* w) { w->start_progress(); });
+    report->start();
+    if (run_computer_steps())
+        walk(3);
+}
+
+bool InstallWizardRun::run_computer_steps()
+{
+    return prepare_tools() && fetch_apk();
+}
+
+void InstallWizardRun::run_phone_steps()
+{
+    report->start();
+    walk(3);
+}
+
+void InstallWizardRun::walk(int first)
+{
     using Step = bool (InstallWizardRun::*)();
-    int n = 0;
-    for (Step step : {&InstallWizardRun::prepare_tools, &InstallWizardRun::fetch_apk, &InstallWizardRun::install_apk,
-                      plan.activate, &InstallWizardRun::open_app}) {
-        ++n;
-        if (!(this->*step)())
+    const Step steps[] = {&InstallWizardRun::prepare_tools, &InstallWizardRun::fetch_apk, &InstallWizardRun::install_apk,
+                          plan.activate, &InstallWizardRun::open_app};
+    for (int n = first; n <= 5; ++n) {
+        if (!(this->*steps[n - 1])())
             return;
         // A step that only warns on a failed command must not let the walk go on without its phone.
         if (phone.stopped()) {
@@ -39,34 +54,19 @@ void InstallWizardRun::run()
     finish();
 }
 
-void InstallWizardRun::ui(std::function<void(WizardWindow*)> f) const
-{
-    m.post([window = window, f = std::move(f)] {
-        if (window)
-            f(window);
-    });
-}
-
 void InstallWizardRun::row(int n, const QString& word) const
 {
-    ui([n, word](WizardWindow* w) { w->set_row(n - 1, word); });
+    report->row(n, word);
 }
 
 void InstallWizardRun::status(const QString& text) const
 {
-    ui([text](WizardWindow* w) { w->set_status(text); });
-}
-
-void InstallWizardRun::stop() const
-{
-    ui([](WizardWindow* w) { w->stop_progress(); });
+    report->status(text);
 }
 
 bool InstallWizardRun::fail(int n, const QString& text) const
 {
-    row(n, QStringLiteral("Failed"));
-    status(text);
-    stop();
+    report->failed(n, text);
     return false;
 }
 
@@ -114,6 +114,9 @@ bool InstallWizardRun::install_apk()
     QString output;
     QString install_error;
     try {
+        // The APK's transfer is the heavy part: parallel installs through one bridge share one
+        // USB bus, so a rack takes turns here (the settings around it are small commands).
+        const std::shared_ptr<void> slot = report->install_slot();
         output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120).combined();
         if (install_needs_bypass_retry(output))
             output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, true), 120).combined();
@@ -152,7 +155,7 @@ bool InstallWizardRun::device_owner_refused(const QString& answer)
 {
     if (phone.stopped())
         return fail(4, QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()));
-    m.log(QStringLiteral("Device owner failed: %1").arg(explained_refusal(answer, answer)), LogLevel::Error);
+    report->log(QStringLiteral("Device owner failed: %1").arg(explained_refusal(answer, answer)), LogLevel::Error);
     return fail(4, QStringLiteral("Super Admin failed: %1").arg(explained_refusal(answer, first_chars(answer))));
 }
 
@@ -167,7 +170,7 @@ bool InstallWizardRun::confirm_existing_owner(const QString& answer)
         return true;
     case ExistingOwner::OtherApp: {
         const QString text = QStringLiteral("Another app is device owner: %1").arg(*owner);
-        m.log(text, LogLevel::Error);
+        report->log(text, LogLevel::Error);
         return fail(4, text);
     }
     case ExistingOwner::Unconfirmed:
@@ -217,16 +220,6 @@ bool InstallWizardRun::open_app()
 void InstallWizardRun::finish()
 {
     row(6, QStringLiteral("Ready"));
-    ui([](WizardWindow* w) {
-        w->stop_progress();
-        w->enable_reboot();
-    });
-    BrenvoManager* app = &m;
     m.device->refresh_after_launcher_change(phone);
-    const QString done = plan.done_text;
-    ui([app, done](WizardWindow* w) {
-        app->dialogs->info(w, QStringLiteral("Setup Complete"),
-                           done + QStringLiteral("\n\nThe app has been opened on the device.\nPlease complete the app "
-                                                 "configuration first,\nthen click 'Reboot Now' to restart the device."));
-    });
+    report->finished(plan);
 }

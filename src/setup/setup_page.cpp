@@ -127,6 +127,7 @@ void SetupPage::create_setup_tab()
     QVBoxLayout* right_lay = vbox(right, 10, 0, 0, 0);
     grid->addWidget(right, 0, 1, Qt::AlignTop);
 
+    _build_rack_entry(right);
     setup_swap_container = plain_widget(right);
     setup_swap_container->setObjectName(QStringLiteral("setup_swap_container"));
     vbox(setup_swap_container);

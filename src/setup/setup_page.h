@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class BrenvoManager;
@@ -16,8 +17,12 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 class PhoneCanvas;
+class QPushButton;
 class WizardWindow;
+class RackWindow;
+struct ApkSource;
 struct InstallWizardPlan;
+struct RackSession;
 
 // The Setup page (phone panel, the three swapped sections, the device cards and the command
 // grids), the two install wizards and the single actions on the launcher app and the phone.
@@ -91,6 +96,20 @@ public:
     // The open wizard's window; null once it was closed.
     QPointer<WizardWindow> _wizard;
     void _wizard_reboot(WizardWindow* wizard, const Phone& phone);
+    // Runs of a wizard still going, whether or not its window is open (UI thread only).
+    int _wizard_running = 0;
+    // Where the launcher build of `version` comes from and its local file name.
+    ApkSource launcher_apk_source(bool super_admin, const QString& version) const;
+
+    // ---- provisioning several phones (setup/rack.cpp) ------------------------------------------
+    // "Provision several phones...", above the sections while two or more phones are ready.
+    QPushButton* rack_button = nullptr;
+    void show_rack_entry(bool shown);
+    // Opens the rack window for every ready phone; nothing while a wizard is open or running.
+    void open_rack();
+    // Phone runs of the rack still going (UI thread only); the wizard does not open meanwhile.
+    int _rack_running = 0;
+    QPointer<RackWindow> _rack;
 
     // ---- launcher app actions --------------------------------------------------------------
     void close_brenvo_app();
@@ -116,6 +135,10 @@ private:
     void _build_grid_items();
 
     void open_install_wizard(bool super_admin);
+    void _build_rack_entry(QWidget* right);
+    void start_rack(const std::shared_ptr<RackSession>& session, const QList<int>& rows);
+    void read_rack_phone(const std::shared_ptr<RackSession>& session, int row);
+    void reboot_rack(const std::shared_ptr<RackSession>& session);
     WizardWindow* open_wizard_window(const InstallWizardPlan& plan, const Phone& phone);
     // Asks the launcher to give up device owner, waits, and checks again; true while it still is,
     // absent when the check could not read the phone's device-policy dump.

@@ -241,9 +241,9 @@ private slots:
         QTest::newRow("one waiting for USB debugging")
             << QStringList{"R58N12ABCDE device", "f3a1c2d9 unauthorized"} << "R58N12ABCDE"
             << "Phone f3a1c2d9 is waiting for USB debugging to be allowed";
+        // The address entry reads the same ro.serialno: one phone, worked with over USB, no notice.
         QTest::newRow("same phone by USB and Wi-Fi")
-            << QStringList{"28141FDH2000AB device", "192.168.1.20:5555 device"} << "28141FDH2000AB"
-            << "Another phone is connected: 192.168.1.20:5555 (working with 28141FDH2000AB)";
+            << QStringList{"28141FDH2000AB device", "192.168.1.20:5555 device"} << "28141FDH2000AB" << "";
     }
     void second_entry()
     {
@@ -270,10 +270,16 @@ private slots:
         QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Pixel 7"));
         const QStringList calls = phone_calls(phone);
         QVERIFY(calls.size() >= 7); // four properties, the version, the statistics, the install state
+        // With several entries listed the poll names each phone for the picker (its model, and
+        // the serial of an address entry), once; everything else goes to the phone worked with.
+        static const QRegularExpression picker_read("^-s \\S+ shell getprop ro\\.(product\\.model|serialno)$");
         for (const QString& c : calls)
-            QVERIFY2(c.startsWith("-s " + current + " "), qPrintable(c));
+            QVERIFY2(c.startsWith("-s " + current + " ") || picker_read.match(c).hasMatch(), qPrintable(c));
         QVERIFY(t.log_messages().contains("$ adb -s " + current + " shell getprop ro.product.model"));
-        QCOMPARE(t.log_messages().count(notice), 1);
+        if (notice.isEmpty())
+            QVERIFY(t.log_messages().filter("Another phone").isEmpty());
+        else
+            QCOMPARE(t.log_messages().count(notice), 1);
         for (const auto& [msg, lvl] : t.app->log_snapshot())
             if (msg == notice)
                 QCOMPARE(lvl, LogLevel::Warning);

@@ -212,6 +212,9 @@ PhoneSim PhoneSim::addPhone(const QString &serial, const QString &profile) const
 {
     PhoneSim other(path(QStringLiteral("phones/") + serial));
     other.makePhone(profile);
+    // A phone of its own answers with its own serial (twins are told apart by it).
+    other.setProperty(QStringLiteral("ro.serialno"), serial);
+    other.setProperty(QStringLiteral("ro.boot.serialno"), serial);
     return other;
 }
 

@@ -1,0 +1,175 @@
+// A rack of phones: eight simulated phones answering every command in 50 ms, provisioned in
+// Super Admin mode at once, against one phone provisioned alone in the same run (a ninth, fresh
+// phone behind the same bridge, through the same window and code). The phones work in parallel,
+// so the ratio tells how much the program (and the installs taking turns through their slots)
+// adds. Also the longest time the UI thread was held during the rack run.
+#include "harness.h"
+#include "stall_monitor.h"
+#include "support/phone_sim.h"
+#include "support/test_app.h"
+#include "bridge/bridge.h"
+#include "bridge/process_runner.h"
+#include "device/device_tracker.h"
+#include "setup/rack_window.h"
+#include "setup/setup_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sys/resource.h>
+#include <atomic>
+#include <thread>
+
+namespace {
+double cpu_ms(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+bool run_until(const std::function<bool()>& cond, int limit_ms = 300000)
+{
+    QEventLoop loop;
+    QTimer check;
+    bool held = cond();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if ((held = cond()))
+            loop.quit();
+    });
+    QTimer::singleShot(limit_ms, &loop, &QEventLoop::quit);
+    check.start(10);
+    if (!held)
+        loop.exec();
+    return held;
+}
+
+// Ticks `serials` alone, starts, and returns the milliseconds until the summary line counts
+// `started` phones provisioned (every phone the window has started so far).
+double provision(RackWindow* w, const QStringList& serials, int started)
+{
+    for (const RackWindow::Row& r : w->rows)
+        r.tick->setChecked(serials.contains(r.serial));
+    QElapsedTimer clock;
+    clock.start();
+    w->start_button->click();
+    const QString summary = QStringLiteral("%1 of %1 phones provisioned").arg(started);
+    if (!run_until([&] { return w->status_label->text() == summary; })) {
+        std::fprintf(stderr, "rack of %lld did not finish: %s\n", static_cast<long long>(serials.size()),
+                     qPrintable(w->status_label->text()));
+        return -1;
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QTemporaryDir state;
+    PhoneSim first(state.path());
+    if (!first.makePhone(QStringLiteral("demo")))
+        return 1;
+    QList<QPair<QString, QString>> devices{{QStringLiteral("28141FDH2000AB"), QStringLiteral("device")}};
+    QStringList rack{QStringLiteral("28141FDH2000AB")};
+    for (int i = 1; i <= 8; ++i) {
+        const QString serial = QStringLiteral("RACK%1").arg(i, 4, 10, QLatin1Char('0'));
+        first.addPhone(serial, QStringLiteral("demo"));
+        devices.append({serial, QStringLiteral("device")});
+        if (i < 8)
+            rack << serial;
+    }
+    const QString alone = QStringLiteral("RACK0008");
+    first.setDevices(devices);
+    first.setServerRunning(true);
+    first.activate();
+
+    TestApp t;
+    // The program's own pauses (the 2 s settle after each install), not the tests' short ones.
+    t.start([](Settings&, Timings& tm) { tm.settle_ms = Timings{}.settle_ms; });
+    QFile apk(QDir(t.dir.path()).filePath(t.app->names.apk_filename));
+    if (!apk.open(QIODevice::WriteOnly))
+        return 1;
+    apk.write("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-deviceowner\n");
+    apk.close();
+    t.app->bridge->check_adb();
+    t.app->device->auto_detect_device();
+    if (!run_until([&] { return t.app->device->ready_phones().size() == devices.size(); }, 120000))
+        return 1;
+    t.app->is_busy = true; // no more listings: the runs alone are measured
+    run_until([&] { return t.app->running_tasks() == 0; });
+
+    PhoneSim::Fault slow;
+    slow.glob = QStringLiteral("*");
+    slow.delaySeconds = 0.05;
+    slow.passThrough = true;
+    first.addFault(slow);
+
+    t.app->setup->rack_button->click();
+    RackWindow* w = t.app->setup->_rack;
+    if (!w || !run_until([&] { return t.app->running_tasks() == 0; }))
+        return 1;
+
+    // The anchor of the UI stall: the same eight phones kept as busy by plain threads of this
+    // process while the program does nothing, so the hold a loaded machine gives the idle UI
+    // thread is known.
+    double busy_idle_hold = 0;
+    {
+        const QString adb = t.app->bridge->get_adb_path();
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> load;
+        for (const QString& serial : rack)
+            load.emplace_back([&, serial] {
+                while (!stop)
+                    run_process(adb, {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop"),
+                                      QStringLiteral("ro.product.model")}, 10000);
+            });
+        StallMonitor idle;
+        QEventLoop wait;
+        QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+        wait.exec();
+        busy_idle_hold = idle.longest_ms();
+        stop = true;
+        for (std::thread& th : load)
+            th.join();
+    }
+
+    const double one = provision(w, {alone}, 1);
+    run_until([&] { return t.app->running_tasks() == 0; });
+    const double self_before = cpu_ms(RUSAGE_SELF), children_before = cpu_ms(RUSAGE_CHILDREN);
+    StallMonitor monitor;
+    const double eight = provision(w, rack, 9);
+    const double self_cpu = cpu_ms(RUSAGE_SELF) - self_before;
+    const double children_cpu = cpu_ms(RUSAGE_CHILDREN) - children_before;
+    const double hold = monitor.longest_ms();
+    const double command_hold = monitor.longest_command_ms();
+    const QString command = monitor.longest_command();
+    run_until([&] { return t.app->running_tasks() == 0; });
+    if (one < 0 || eight < 0)
+        return 1;
+    bench::report(QStringLiteral("rack of 8 phones"), eight, one, QStringLiteral("ms"),
+                  QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone; goal ratio <= 1.3")
+                      .arg(t.app->timings.install_slots));
+    // Where the rack's time goes on this machine: the program's own CPU (all its threads) against
+    // the simulated phones' (the adb stand-in and the phone tools it starts).
+    bench::report(QStringLiteral("rack CPU: program"), self_cpu, children_cpu, QStringLiteral("ms"),
+                  QStringLiteral("anchor: the simulated phones' CPU in the same run, %1 cores")
+                      .arg(std::thread::hardware_concurrency()));
+    bench::report(QStringLiteral("UI stall: rack of 8 phones"), hold, busy_idle_hold, QStringLiteral("ms"),
+                  QStringLiteral("longest hold during the rack run, UI-thread commands apart; anchor: the idle UI "
+                                 "thread while the eight phones answer commands; goal <= 50 ms"));
+    // The phone shown among the rack is refreshed when it is done, and its Super Admin status
+    // read waits for its command on the UI thread by design.
+    bench::report(QStringLiteral("UI stall: UI-thread commands"), command_hold, 0, QStringLiteral("ms"),
+                  command.isEmpty() ? QStringLiteral("none ran")
+                                    : QStringLiteral("by design; longest: %1").arg(command.mid(command.lastIndexOf(QStringLiteral("/adb ")) + 1)));
+    return 0;
+}

@@ -1,0 +1,347 @@
+// Provisioning several phones at once: the steps of the computer run once, then every ticked
+// phone runs the install wizard's phone steps on a worker task of its own, its row showing its
+// step and how it ended. The installs take turns through a few slots.
+#include "app/brenvo_manager.h"
+#include "app/widget_kit.h"
+#include "bridge/bridge.h"
+#include "bridge/failure_log.h"
+#include "bridge/launcher_app.h"
+#include "device/device_tracker.h"
+#include "device/install_state.h"
+#include "setup/install_slots.h"
+#include "setup/install_wizard_run.h"
+#include "setup/provisioning_rules.h"
+#include "setup/rack_rules.h"
+#include "setup/rack_window.h"
+#include "setup/setup_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QMainWindow>
+#include <QPushButton>
+#include <atomic>
+
+// One opened rack window and what its phones did. The lists are touched on the UI thread only.
+struct RackSession {
+    QPointer<RackWindow> window;
+    QStringList serials;
+    QList<std::optional<RackPhoneFacts>> facts;
+    QList<RackEnd> ends;
+    QList<bool> started; // ticked at a Start (or a retry) at least once
+    int running = 0;
+    std::shared_ptr<InstallSlots> install_slots;
+};
+
+namespace {
+const InstallWizardPlan& plan_for(bool super_admin)
+{
+    return super_admin ? super_admin_wizard_plan() : normal_wizard_plan();
+}
+
+void post_to_window(BrenvoManager& m, const std::shared_ptr<RackSession>& session, std::function<void(RackWindow*)> f)
+{
+    m.post([session, f = std::move(f)] {
+        if (session->window)
+            f(session->window);
+    });
+}
+
+// The rack's status line stands for the computer's steps (bridge tools, APK download).
+class ComputerReport : public RunReport {
+public:
+    ComputerReport(BrenvoManager& m, std::shared_ptr<RackSession> session) : m(m), session(std::move(session)) {}
+    void row(int, const QString&) override {}
+    void status(const QString& text) override
+    {
+        post_to_window(m, session, [text](RackWindow* w) { w->set_status(text); });
+    }
+    void failed(int, const QString& text) override
+    {
+        reason = text;
+        status(text);
+    }
+    void finished(const InstallWizardPlan&) override {}
+    void log(const QString& text, LogLevel level) override { m.log(text, level); }
+    QString reason;
+
+private:
+    BrenvoManager& m;
+    std::shared_ptr<RackSession> session;
+};
+} // namespace
+
+// One phone's row of the rack as its run's report; its log lines carry its serial in front.
+class RackRowReport : public RunReport {
+public:
+    RackRowReport(SetupPage& page, BrenvoManager& m, std::shared_ptr<RackSession> session, int index, Phone phone,
+                  const InstallWizardPlan& plan)
+        : page(page), m(m), session(std::move(session)), index(index), phone(std::move(phone)), plan(plan)
+    {
+    }
+    void row(int n, const QString& word) override
+    {
+        if (word == QLatin1String("Working..."))
+            state(plan.steps.value(n - 1));
+    }
+    void status(const QString& text) override { state(text); }
+    void failed(int n, const QString& text) override
+    {
+        if (phone.stopped())
+            end(RackEnd::Disconnected, plan.steps.value(n - 1));
+        else
+            end(RackEnd::Failed, text);
+    }
+    void finished(const InstallWizardPlan&) override { end(RackEnd::Done, QString()); }
+    void log(const QString& text, LogLevel level) override
+    {
+        m.log(QStringLiteral("%1: %2").arg(phone.serial(), text), level);
+    }
+    std::shared_ptr<void> install_slot() override
+    {
+        bool waited = false;
+        std::shared_ptr<void> slot = session->install_slots->take([&] {
+            waited = true;
+            state(QStringLiteral("Waiting for install slot"));
+        });
+        if (waited)
+            state(QStringLiteral("Installing app on device..."));
+        return slot;
+    }
+
+    // Once per run: the row's ending, and the summary when it was the last phone running.
+    void end(RackEnd how, const QString& detail)
+    {
+        if (ended.exchange(true))
+            return;
+        const QString text = rack_end_text(how, detail);
+        log(text, how == RackEnd::Done ? LogLevel::Success : how == RackEnd::Failed ? LogLevel::Error : LogLevel::Warning);
+        SetupPage* p = &page;
+        BrenvoManager* app = &m;
+        m.post([p, app, session = session, i = index, how, text] {
+            session->ends[i] = how;
+            --session->running;
+            --p->_rack_running;
+            if (session->window)
+                session->window->set_state(i, text);
+            if (session->running > 0)
+                return;
+            int done = 0, started = 0;
+            bool failed = false;
+            for (int r = 0; r < session->ends.size(); ++r) {
+                if (!session->started[r])
+                    continue;
+                ++started;
+                done += session->ends[r] == RackEnd::Done ? 1 : 0;
+                failed = failed || session->ends[r] == RackEnd::Failed || session->ends[r] == RackEnd::Disconnected;
+            }
+            const QString summary = rack_summary(done, started);
+            app->log(summary, done == started ? LogLevel::Success : LogLevel::Warning);
+            if (session->window) {
+                session->window->set_status(summary);
+                session->window->set_running(false, failed, done > 0);
+            }
+        });
+    }
+
+private:
+    void state(const QString& text)
+    {
+        post_to_window(m, session, [i = index, text](RackWindow* w) { w->set_state(i, text); });
+    }
+
+    SetupPage& page;
+    BrenvoManager& m;
+    std::shared_ptr<RackSession> session;
+    int index;
+    Phone phone;
+    const InstallWizardPlan& plan;
+    std::atomic<bool> ended{false};
+};
+
+void SetupPage::_build_rack_entry(QWidget* right)
+{
+    rack_button = m.kit->_action_btn(right, QStringLiteral("Provision several phones..."), [this] { open_rack(); });
+    rack_button->setObjectName(QStringLiteral("rack_button"));
+    right->layout()->addWidget(rack_button);
+    rack_button->hide();
+}
+
+void SetupPage::show_rack_entry(bool shown)
+{
+    if (rack_button)
+        rack_button->setVisible(shown);
+}
+
+void SetupPage::open_rack()
+{
+    if (_wizard_open || _wizard_running > 0)
+        return;
+    if (_rack_running > 0) {
+        m.log(QStringLiteral("Several phones are still being provisioned"), LogLevel::Warning);
+        return;
+    }
+    const QStringList serials = m.device->ready_phones();
+    if (serials.size() < 2)
+        return;
+    _wizard_open = true;
+    auto session = std::make_shared<RackSession>();
+    session->serials = serials;
+    session->facts.resize(serials.size());
+    session->ends.fill(RackEnd::None, serials.size());
+    session->started.fill(false, serials.size());
+    session->install_slots = std::make_shared<InstallSlots>(m.timings.install_slots);
+
+    auto* w = new RackWindow(m.root, serials);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    session->window = w;
+    _rack = w;
+    auto versions = [this, w] {
+        QComboBox* menu = w->super_admin() ? sa_version_menu : normal_version_menu;
+        QStringList entries;
+        for (int i = 0; i < menu->count(); ++i)
+            entries << menu->itemText(i);
+        w->set_versions(entries, menu->currentText());
+    };
+    auto retick = [session] {
+        RackWindow* win = session->window;
+        if (!win)
+            return;
+        QList<bool> ticks;
+        for (const std::optional<RackPhoneFacts>& f : std::as_const(session->facts))
+            ticks << (f && (!win->super_admin() || super_admin_eligible(*f)));
+        win->tick(ticks);
+    };
+    versions();
+    w->on_mode_changed = [versions, retick] {
+        versions();
+        retick();
+    };
+    w->on_close = [this] { _wizard_open = false; };
+    w->on_start = [this, session] {
+        const QList<int> rows = session->window->ticked_rows();
+        if (rows.isEmpty()) {
+            session->window->set_status(QStringLiteral("Tick at least one phone"));
+            return;
+        }
+        start_rack(session, rows);
+    };
+    w->on_retry = [this, session] {
+        QList<int> rows;
+        for (int r = 0; r < session->ends.size(); ++r)
+            if (session->ends[r] == RackEnd::Failed || session->ends[r] == RackEnd::Disconnected)
+                rows << r;
+        if (!rows.isEmpty())
+            start_rack(session, rows);
+    };
+    w->on_reboot = [this, session] { reboot_rack(session); };
+    w->move(m.root->x() + m.root->width() / 2 - w->width() / 2, m.root->y() + m.root->height() / 2 - w->height() / 2);
+    w->setWindowModality(Qt::WindowModal);
+    w->show();
+    for (int i = 0; i < serials.size(); ++i)
+        read_rack_phone(session, i);
+}
+
+// What the window lists of one phone, read without touching the fields of the phone shown.
+void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int row)
+{
+    const Phone phone(session->serials[row]);
+    m.run_task([this, session, row, phone] {
+        RackPhoneFacts f;
+        auto run = [&](const QStringList& args) -> std::optional<QString> {
+            try {
+                const ProcessResult r = m.bridge->run_adb(phone, args);
+                if (r.exit_code == 0)
+                    return r.combined();
+            } catch (const std::exception&) {
+            }
+            return std::nullopt;
+        };
+        auto prop = [&](const char* name) {
+            return run({QStringLiteral("shell"), QStringLiteral("getprop"), QString::fromLatin1(name)}).value_or(QString()).trimmed();
+        };
+        f.model = prop("ro.product.model");
+        f.release = prop("ro.build.version.release");
+        const std::optional<QString> accounts = run({QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")});
+        f.accounts = accounts ? account_count(*accounts) : std::nullopt;
+        f.accounts_mode = accounts ? mode_from_accounts(*accounts) : QStringLiteral("unknown");
+        if (const std::optional<QString> listed = run(launcher_cmd::is_installed()))
+            f.launcher_installed = launcher_listed(*listed);
+        if (const std::optional<QString> dump = run(launcher_cmd::device_policy()))
+            f.other_owner = other_owner_of(device_owner_package(*dump));
+        m.post([session, row, f] {
+            session->facts[row] = f;
+            RackWindow* w = session->window;
+            if (!w)
+                return;
+            w->set_facts(row, f);
+            w->rows[row].tick->setChecked(!w->super_admin() || super_admin_eligible(f));
+        });
+    });
+}
+
+void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QList<int>& rows)
+{
+    RackWindow* w = session->window;
+    if (!w)
+        return;
+    const bool super_admin = w->super_admin();
+    const InstallWizardPlan& plan = plan_for(super_admin);
+    const QString version = version_from_menu(w->version_entry());
+    const ApkSource src = launcher_apk_source(super_admin, version);
+    const QString local_path = QDir(m.base_dir).filePath(src.file_name);
+    // Each phone is held from here: one that leaves stops only its own row.
+    QList<std::pair<int, Phone>> phones;
+    for (int r : rows) {
+        session->started[r] = true;
+        session->ends[r] = RackEnd::None;
+        w->set_state(r, QStringLiteral("Waiting"));
+        phones.append({r, Phone(session->serials[r])});
+    }
+    session->running += int(rows.size());
+    _rack_running += int(rows.size());
+    w->set_running(true);
+    m.log(QStringLiteral("Provisioning %1 phones in %2 mode").arg(rows.size()).arg(super_admin ? QStringLiteral("Super Admin") : QStringLiteral("Normal")));
+    m.run_task([this, session, phones, &plan, version, src, local_path] {
+        auto computer = std::make_shared<ComputerReport>(m, session);
+        InstallWizardRun prepare(m, computer, plan, Phone(), version, src.url, local_path);
+        const bool ready = prepare.run_computer_steps();
+        for (const auto& [row, phone] : phones) {
+            auto report = std::make_shared<RackRowReport>(*this, m, session, row, phone, plan);
+            if (!ready) {
+                report->end(RackEnd::Failed, computer->reason);
+                continue;
+            }
+            InstallWizardRun run(m, report, plan, phone, version, src.url, local_path);
+            m.run_task([run, report]() mutable {
+                try {
+                    run.run_phone_steps();
+                } catch (const std::exception& e) {
+                    report->end(RackEnd::Failed, error_text(e));
+                }
+                // A walk always ends its row; this only guards against one that did not.
+                report->end(RackEnd::Failed, QStringLiteral("stopped"));
+            });
+        }
+    });
+}
+
+// On worker tasks: one per phone, so that a phone that does not answer holds no other.
+void SetupPage::reboot_rack(const std::shared_ptr<RackSession>& session)
+{
+    for (int r = 0; r < session->ends.size(); ++r) {
+        if (session->ends[r] != RackEnd::Done)
+            continue;
+        const Phone phone(session->serials[r]);
+        m.run_task([this, phone] {
+            try {
+                m.bridge->run_adb(phone, {QStringLiteral("reboot")});
+                m.log(QStringLiteral("%1: Reboot command sent").arg(phone.serial()));
+            } catch (const std::exception& e) {
+                log_failure(m, QStringLiteral("%1: Reboot failed: ").arg(phone.serial()), e);
+            }
+        });
+    }
+    if (session->window)
+        session->window->reboot_button->setEnabled(false);
+}

@@ -1,0 +1,231 @@
+#include "setup/rack_window.h"
+#include "app/palette.h"
+#include "app/widget_kit.h"
+#include "setup/rack_rules.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* button(QWidget* parent, const QString& text, const char* name)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFont(ui_font(11));
+    b->setMinimumHeight(32);
+    return b;
+}
+} // namespace
+
+RackWindow::RackWindow(QWidget* parent, const QStringList& serials) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("rack_window"));
+    setWindowTitle(QStringLiteral("Provision Several Phones"));
+    resize(860, 420);
+    setStyleSheet(QStringLiteral("QDialog#rack_window { background: %1; }").arg(WHITE));
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(20, 20, 20, 20);
+    lay->setSpacing(10);
+    QLabel* head = make_label(this, QStringLiteral("Provision Several Phones"), 16, true, TEXT_PRIMARY);
+    head->setAccessibleName(head->text());
+    lay->addWidget(head);
+
+    auto* mode_row = new QHBoxLayout();
+    mode_row->setSpacing(12);
+    mode_row->addWidget(make_label(this, QStringLiteral("Mode:"), 11, false, TEXT_SECONDARY));
+    super_admin_choice = new QRadioButton(QStringLiteral("Super Admin"), this);
+    super_admin_choice->setObjectName(QStringLiteral("rack_super_admin"));
+    normal_choice = new QRadioButton(QStringLiteral("Normal"), this);
+    normal_choice->setObjectName(QStringLiteral("rack_normal"));
+    auto* group = new QButtonGroup(this);
+    group->addButton(super_admin_choice);
+    group->addButton(normal_choice);
+    super_admin_choice->setChecked(true);
+    mode_row->addWidget(super_admin_choice);
+    mode_row->addWidget(normal_choice);
+    mode_row->addSpacing(20);
+    QLabel* version_label = make_label(this, QStringLiteral("Version:"), 11, false, TEXT_SECONDARY);
+    mode_row->addWidget(version_label);
+    version_menu = new QComboBox(this);
+    version_menu->setObjectName(QStringLiteral("rack_version"));
+    version_menu->setAccessibleName(QStringLiteral("Version"));
+    version_label->setBuddy(version_menu);
+    mode_row->addWidget(version_menu);
+    mode_row->addStretch(1);
+    lay->addLayout(mode_row);
+    connect(super_admin_choice, &QRadioButton::toggled, this, [this] {
+        if (on_mode_changed)
+            on_mode_changed();
+    });
+
+    auto* table = new QGridLayout();
+    table->setHorizontalSpacing(14);
+    table->setVerticalSpacing(6);
+    const QStringList heads{QStringLiteral("Phone"), QStringLiteral("Android"), QStringLiteral("Accounts"),
+                            QStringLiteral("Launcher"), QStringLiteral("Eligibility"), QStringLiteral("State")};
+    for (int c = 0; c < heads.size(); ++c)
+        table->addWidget(make_label(this, heads[c], 10, true, TEXT_SECONDARY), 0, c);
+    table->setColumnStretch(5, 1);
+    for (int i = 0; i < serials.size(); ++i) {
+        Row r;
+        r.serial = serials[i];
+        r.tick = new QCheckBox(serials[i], this);
+        r.tick->setObjectName(QStringLiteral("rack_tick_%1").arg(serials[i]));
+        r.tick->setFont(ui_font(10));
+        auto value = [&](const QString& column, const QString& text) {
+            QLabel* l = make_label(this, text, 10, false, TEXT_PRIMARY);
+            name_value_label(l, QStringLiteral("%1 %2").arg(serials[i], column));
+            return l;
+        };
+        r.android = value(QStringLiteral("Android"), QStringLiteral("\u2026"));
+        r.accounts = value(QStringLiteral("accounts"), QStringLiteral("\u2026"));
+        r.launcher = value(QStringLiteral("launcher"), QStringLiteral("\u2026"));
+        r.eligibility = value(QStringLiteral("eligibility"), QStringLiteral("Reading\u2026"));
+        r.state = value(QStringLiteral("state"), QString());
+        r.state->setObjectName(QStringLiteral("rack_state_%1").arg(serials[i]));
+        r.state->setWordWrap(true);
+        const int row = i + 1;
+        table->addWidget(r.tick, row, 0);
+        table->addWidget(r.android, row, 1);
+        table->addWidget(r.accounts, row, 2);
+        table->addWidget(r.launcher, row, 3);
+        table->addWidget(r.eligibility, row, 4);
+        table->addWidget(r.state, row, 5);
+        rows << r;
+    }
+    lay->addLayout(table);
+
+    status_label = make_label(this, QStringLiteral("Tick the phones to provision, then Start"), 11, false, TEXT_SECONDARY);
+    status_label->setObjectName(QStringLiteral("rack_status"));
+    status_label->setWordWrap(true);
+    name_value_label(status_label, QStringLiteral("Rack status"));
+    lay->addWidget(status_label);
+    lay->addStretch(1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(10);
+    start_button = button(this, QStringLiteral("\u25B6  Start"), "rack_start");
+    retry_button = button(this, QStringLiteral("\u21BB  Retry failed phones"), "rack_retry");
+    reboot_button = button(this, QStringLiteral("Reboot provisioned phones"), "rack_reboot");
+    close_button = button(this, QStringLiteral("Close"), "rack_close");
+    retry_button->setEnabled(false);
+    reboot_button->setEnabled(false);
+    for (QPushButton* b : {start_button, retry_button, reboot_button})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(close_button);
+    lay->addLayout(buttons);
+    connect(start_button, &QPushButton::clicked, this, [this] {
+        if (on_start)
+            on_start();
+    });
+    connect(retry_button, &QPushButton::clicked, this, [this] {
+        if (on_retry)
+            on_retry();
+    });
+    connect(reboot_button, &QPushButton::clicked, this, [this] {
+        if (on_reboot)
+            on_reboot();
+    });
+    connect(close_button, &QPushButton::clicked, this, [this] { QWidget::close(); });
+}
+
+void RackWindow::set_facts(int row, const RackPhoneFacts& facts)
+{
+    if (row < 0 || row >= rows.size())
+        return;
+    Row& r = rows[row];
+    const QString name = facts.model.isEmpty() ? r.serial : QStringLiteral("%1 (%2)").arg(facts.model, r.serial);
+    r.tick->setText(name);
+    set_value_text(r.android, facts.release.isEmpty() ? QStringLiteral("?") : facts.release);
+    set_value_text(r.accounts, accounts_text(facts));
+    set_value_text(r.launcher, launcher_text(facts));
+    set_value_text(r.eligibility, eligibility_text(facts));
+}
+
+void RackWindow::set_state(int row, const QString& text)
+{
+    if (row < 0 || row >= rows.size())
+        return;
+    QLabel* l = rows[row].state;
+    // A phone's refusal with its advice can run to several lines: the row keeps to two, the
+    // whole text stays in the tip, the accessible description and the log.
+    constexpr qsizetype kShown = 90;
+    set_value_text(l, text.size() > kShown ? text.left(kShown - 1) + QStringLiteral("\u2026") : text);
+    l->setToolTip(text.size() > kShown ? text : QString());
+    l->setAccessibleDescription(text);
+    const char* color = text == QLatin1String("Done")                ? SUCCESS_COLOR
+                        : text.startsWith(QLatin1String("Failed"))     ? ERROR_COLOR
+                        : text.startsWith(QLatin1String("Disconnected")) ? WARNING_COLOR
+                                                                         : TEXT_PRIMARY;
+    l->setStyleSheet(label_style(color));
+}
+
+void RackWindow::set_status(const QString& text)
+{
+    set_value_text(status_label, text);
+}
+
+void RackWindow::tick(const QList<bool>& ticked)
+{
+    for (int i = 0; i < rows.size() && i < ticked.size(); ++i)
+        rows[i].tick->setChecked(ticked[i]);
+}
+
+void RackWindow::set_versions(const QStringList& entries, const QString& current)
+{
+    version_menu->clear();
+    version_menu->addItems(entries);
+    const int at = version_menu->findText(current);
+    version_menu->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void RackWindow::set_running(bool running, bool any_failed, bool any_done)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{super_admin_choice, normal_choice, version_menu, start_button})
+        w->setEnabled(!running);
+    for (const Row& r : std::as_const(rows))
+        r.tick->setEnabled(!running);
+    retry_button->setEnabled(!running && any_failed);
+    reboot_button->setEnabled(!running && any_done);
+}
+
+bool RackWindow::super_admin() const
+{
+    return super_admin_choice->isChecked();
+}
+
+QString RackWindow::version_entry() const
+{
+    return version_menu->currentText();
+}
+
+QList<int> RackWindow::ticked_rows() const
+{
+    QList<int> out;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].tick->isChecked())
+            out << i;
+    return out;
+}
+
+void RackWindow::closeEvent(QCloseEvent* e)
+{
+    if (on_close)
+        on_close();
+    e->accept();
+}
+
+void RackWindow::reject()
+{
+    close();
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+struct RackPhoneFacts;
+
+// The window that provisions several phones at once: one row per ready phone with its facts, a
+// tick and its state, one mode and version for the whole rack, and the buttons. It only shows
+// what the runs post to it and collects the operator's choices.
+class RackWindow : public QDialog {
+    Q_OBJECT
+public:
+    struct Row {
+        QString serial;
+        QCheckBox* tick = nullptr; // "{model} ({serial})"
+        QLabel* android = nullptr;
+        QLabel* accounts = nullptr;
+        QLabel* launcher = nullptr;
+        QLabel* eligibility = nullptr;
+        QLabel* state = nullptr;
+    };
+
+    RackWindow(QWidget* parent, const QStringList& serials);
+
+    void set_facts(int row, const RackPhoneFacts& facts);
+    void set_state(int row, const QString& text);
+    void set_status(const QString& text);
+    // The rows whose phones are eligible for the chosen mode get ticked, the others not.
+    void tick(const QList<bool>& ticked);
+    // The version menu's entries ("v4.2.0", or "Latest") with `current` selected.
+    void set_versions(const QStringList& entries, const QString& current);
+    // While phones run, the choices and buttons wait; afterwards retry and reboot are offered
+    // as far as there are failed and provisioned phones.
+    void set_running(bool running, bool any_failed = false, bool any_done = false);
+
+    bool super_admin() const;
+    QString version_entry() const;
+    QList<int> ticked_rows() const;
+
+    QList<Row> rows;
+    QRadioButton* super_admin_choice = nullptr;
+    QRadioButton* normal_choice = nullptr;
+    QComboBox* version_menu = nullptr;
+    QLabel* status_label = nullptr;
+    QPushButton* start_button = nullptr;
+    QPushButton* retry_button = nullptr;
+    QPushButton* reboot_button = nullptr;
+    QPushButton* close_button = nullptr;
+
+    std::function<void()> on_mode_changed;
+    std::function<void()> on_start;
+    std::function<void()> on_retry;
+    std::function<void()> on_reboot;
+    // Called for the close box and the "Close" button alike.
+    std::function<void()> on_close;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+};

@@ -1,0 +1,228 @@
+// Several phones on one computer: the navigation bar's phone picker, the phone it chooses (the
+// pages follow it, the poll keeps it) and the same phone listed twice, by USB and over Wi-Fi.
+#include "apps/apps_page.h"
+#include "apps/app_table_model.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
+#include "device/phone_choice.h"
+#include "setup/phone_canvas.h"
+#include "setup/setup_page.h"
+#include "support/phone_sim.h"
+#include "support/test_app.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kA = QStringLiteral("28141FDH2000AB");
+const QString kB = QStringLiteral("R58N12ABCDE");
+const QString kC = QStringLiteral("f3a1c2d9");
+const QString kMdnsA = QStringLiteral("adb-28141FDH2000AB-vWgJpq._adb-tls-connect._tcp");
+
+DeviceListing listing_of(const QStringList& lines)
+{
+    QString text = QStringLiteral("List of devices attached\n");
+    for (const QString& l : lines)
+        text += l.section(' ', 0, 0) + '\t' + l.section(' ', 1) + '\n';
+    return parse_device_listing(text);
+}
+
+// A (the state folder, "demo"), B ("demo" named Galaxy A14) and C (unauthorized) behind one
+// bridge, polled.
+struct Rack {
+    QTemporaryDir state;
+    PhoneSim a{state.path()};
+    PhoneSim b;
+    TestApp t;
+    QByteArray saved_path = qgetenv("PATH");
+
+    explicit Rack(const QList<QPair<QString, QString>>& devices) : b(prepare(a))
+    {
+        b.setProperty("ro.product.model", "Galaxy A14");
+        b.setProperty("ro.product.brand", "samsung");
+        a.setDevices(devices);
+        a.setServerRunning(true);
+        a.activate();
+        t.start([](Settings&, Timings& tm) { tm.connect_attempts = 2; });
+        t.app->bridge->check_adb();
+        t.app->device->auto_detect_device();
+    }
+    ~Rack()
+    {
+        t.app->is_busy = true; // the poll chain stops listing
+        t.drain();
+        qputenv("PATH", saved_path);
+    }
+    static PhoneSim prepare(PhoneSim& a)
+    {
+        a.makePhone("demo");
+        return a.addPhone(kB, "demo");
+    }
+    QComboBox* picker() const { return t.app->device_picker; }
+    QStringList entries() const
+    {
+        QStringList out;
+        for (int i = 0; i < picker()->count(); ++i)
+            out << picker()->itemText(i);
+        return out;
+    }
+    int polls() const { return int(a.calls().count("devices")); }
+};
+} // namespace
+
+class TestPhonePicker : public QObject {
+    Q_OBJECT
+private slots:
+    void serial_in_wireless_name_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("paired wireless debugging") << kMdnsA << kA;
+        QTest::newRow("older unpaired service") << "adb-R58N12ABCDE-AbCdEf._adb._tcp" << kB;
+        QTest::newRow("serial with a dash") << "adb-ZY22-4XK-pQrStU._adb-tls-connect._tcp" << "ZY22-4XK";
+        QTest::newRow("address entry names none") << "192.168.1.20:5555" << "";
+        QTest::newRow("USB serial") << kA << "";
+        QTest::newRow("emulator") << "emulator-5554" << "";
+    }
+    void serial_in_wireless_name()
+    {
+        QFETCH(QString, entry);
+        QTEST(::serial_in_wireless_name(entry), "serial");
+    }
+
+    void twins_data()
+    {
+        QTest::addColumn<QStringList>("listing");
+        QTest::addColumn<QStringList>("reads"); // "ENTRY SERIALNO" read from address entries
+        QTest::addColumn<QStringList>("twins");
+        QTest::newRow("USB and mDNS of one phone") << QStringList{kA + " device", kMdnsA + " device"} << QStringList{}
+                                                    << QStringList{kMdnsA};
+        QTest::newRow("USB and address of one phone")
+            << QStringList{kA + " device", "192.168.1.20:5555 device"} << QStringList{"192.168.1.20:5555 " + kA}
+            << QStringList{"192.168.1.20:5555"};
+        QTest::newRow("address of another phone")
+            << QStringList{kA + " device", "192.168.1.21:5555 device"} << QStringList{"192.168.1.21:5555 " + kB}
+            << QStringList{};
+        QTest::newRow("address not read yet") << QStringList{kA + " device", "192.168.1.21:5555 device"}
+                                              << QStringList{} << QStringList{};
+        QTest::newRow("wireless alone is a phone") << QStringList{kMdnsA + " device"} << QStringList{} << QStringList{};
+        QTest::newRow("USB twin unauthorized: the wireless one is the phone")
+            << QStringList{kA + " unauthorized", kMdnsA + " device"} << QStringList{} << QStringList{};
+        QTest::newRow("two USB phones") << QStringList{kA + " device", kB + " device"} << QStringList{} << QStringList{};
+    }
+    void twins()
+    {
+        QFETCH(QStringList, listing);
+        QFETCH(QStringList, reads);
+        QHash<QString, QString> serials;
+        for (const QString& r : reads)
+            serials.insert(r.section(' ', 0, 0), r.section(' ', 1));
+        const DeviceListing l = listing_of(listing);
+        const QStringList found = twin_entries(l, serials);
+        QTEST(found, "twins");
+        const DeviceListing once = without_entries(l, found);
+        QCOMPARE(once.entries.size(), l.entries.size() - found.size());
+        for (const QString& twin : found) {
+            QVERIFY(!once.serials.contains(twin));
+            QVERIFY(other_phone_notices(once, kA).isEmpty());
+        }
+    }
+
+    void picker_entries_name_and_grey()
+    {
+        const DeviceListing l = listing_of({kA + " device", kB + " device", kC + " unauthorized", "XYZ offline"});
+        const QList<PickerEntry> e = picker_entries(l, {{kA, "Pixel 7"}, {kB, "Galaxy A14"}});
+        QCOMPARE(e.size(), 4);
+        QCOMPARE(e[0], (PickerEntry{kA, "Pixel 7 (28141FDH2000AB)", true}));
+        QCOMPARE(e[1], (PickerEntry{kB, "Galaxy A14 (R58N12ABCDE)", true}));
+        QCOMPARE(e[2], (PickerEntry{kC, "f3a1c2d9 \u2014 unauthorized", false}));
+        QCOMPARE(e[3], (PickerEntry{"XYZ", "XYZ \u2014 offline", false}));
+    }
+
+    // One phone: the navigation bar is as it always was (label, no picker, no rack entry).
+    void one_phone_keeps_the_label()
+    {
+        Rack r({{kA, "device"}});
+        QVERIFY(r.t.wait_for_log("Device connected: " + kA));
+        const int seen = r.polls();
+        QVERIFY(TestApp::wait_for([&] { return r.polls() >= seen + 2; }));
+        QVERIFY(TestApp::wait_for([&] { return r.t.app->device_name_label->text() == "google Pixel 7"; }));
+        QVERIFY(r.t.app->device_name_label->isVisibleTo(r.t.app->root));
+        QVERIFY(!r.picker()->isVisibleTo(r.t.app->root));
+        QVERIFY(!r.t.app->setup->rack_button->isVisibleTo(r.t.app->root));
+        for (const QString& c : r.a.phoneCalls(kA))
+            QVERIFY2(!c.contains("ro.serialno"), qPrintable(c));
+    }
+
+    // Choosing B by keyboard: the pages show B as after a connect, the poll keeps B while it is
+    // listed, and A's commands stop.
+    void the_picker_switches_the_phone_and_the_pages_follow()
+    {
+        Rack r({{kA, "device"}, {kB, "device"}, {kC, "unauthorized"}});
+        QVERIFY(r.t.wait_for_log("Device connected: " + kA));
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->isVisibleTo(r.t.app->root) && r.picker()->count() == 3; }));
+        QCOMPARE(r.entries(), (QStringList{"Pixel 7 (28141FDH2000AB)", "Galaxy A14 (R58N12ABCDE)", "f3a1c2d9 \u2014 unauthorized"}));
+        QVERIFY(!r.t.app->device_name_label->isVisibleTo(r.t.app->root));
+        QCOMPARE(r.picker()->currentText(), QString("Pixel 7 (28141FDH2000AB)"));
+        QCOMPARE(r.picker()->accessibleName(), QString("Phone to work with"));
+        auto* model = qobject_cast<QStandardItemModel*>(r.picker()->model());
+        QVERIFY(model && !model->item(2)->isEnabled());
+        QVERIFY(r.t.app->setup->rack_button->isVisibleTo(r.t.app->root));
+        QCOMPARE(r.t.app->setup->rack_button->text(), QString("Provision several phones..."));
+        // Wait until A's pages are filled, so that following B has something to replace.
+        QVERIFY(TestApp::wait_for([&] { return r.t.app->setup->install_section->isVisibleTo(r.t.app->root); }));
+        r.t.app->brenvo_installed = true; // a fact of A that must not stay for B
+
+        r.picker()->setFocus();
+        QTest::keyClick(r.picker(), Qt::Key_Down);
+        QVERIFY(r.t.wait_for_log("Working with phone " + kB));
+        QCOMPARE(r.t.app->current_device.get(), kB);
+        QVERIFY(!r.t.app->brenvo_installed);
+        PhoneCanvas* canvas = r.t.app->setup->phone_canvas;
+        QVERIFY(TestApp::wait_for([&] { return canvas->text(r.t.app->setup->_phone_device_name_id) == "samsung Galaxy A14"; }));
+        QCOMPARE(canvas->text(r.t.app->setup->_phone_serial_id), "Serial: " + kB);
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->currentText() == "Galaxy A14 (R58N12ABCDE)"; }));
+        QVERIFY(TestApp::wait_for([&] { return r.a.phoneCalls(kB).contains("shell dumpsys account"); }, 20000));
+        QVERIFY(TestApp::wait_for([&] { return r.t.app->setup->install_section->isVisibleTo(r.t.app->root); }));
+
+        // A further Down stops at the greyed entry: the unauthorized phone cannot be chosen.
+        QTest::keyClick(r.picker(), Qt::Key_Down);
+        const int seen = r.polls();
+        QVERIFY(TestApp::wait_for([&] { return r.polls() >= seen + 3; }));
+        QCOMPARE(r.t.app->current_device.get(), kB);
+        QVERIFY(r.t.log_messages().filter("Device disconnected").isEmpty());
+        QCOMPARE(r.t.log_messages().filter("Device connected").size(), 1);
+
+        // B unplugged: that is a disconnect, and A is taken up again as a new connection.
+        r.a.setDevices({{kA, "device"}});
+        QVERIFY(r.t.wait_for_log("Device disconnected"));
+        QVERIFY(TestApp::wait_for([&] { return r.t.app->current_device.get() == kA; }));
+        QVERIFY(TestApp::wait_for([&] { return !r.picker()->isVisibleTo(r.t.app->root); }));
+        QVERIFY(r.t.app->device_name_label->isVisibleTo(r.t.app->root));
+    }
+
+    // USB plus the wireless name of the same phone, plus its address entry: one phone, worked
+    // with over USB, no "Another phone" line, no picker.
+    void twins_are_one_phone()
+    {
+        Rack r({{kA, "device"}, {"192.168.1.20:5555", "device"}, {kMdnsA, "device"}});
+        QVERIFY(r.t.wait_for_log("Device connected: " + kA));
+        const int seen = r.polls();
+        QVERIFY(TestApp::wait_for([&] { return r.polls() >= seen + 3; }));
+        QVERIFY(r.t.log_messages().filter("Another phone").isEmpty());
+        QVERIFY(!r.picker()->isVisibleTo(r.t.app->root));
+        QVERIFY(!r.t.app->setup->rack_button->isVisibleTo(r.t.app->root));
+        QCOMPARE(r.t.app->device->ready_phones(), QStringList{kA});
+        // The address entry's serial was read once, not at every poll.
+        QCOMPARE(r.a.calls().count("-s 192.168.1.20:5555 shell getprop ro.serialno"), 1);
+        QVERIFY(!r.a.calls().contains("-s " + kMdnsA + " shell getprop ro.serialno"));
+    }
+};
+
+QTEST_MAIN(TestPhonePicker)
+#include "test_phone_picker.moc"
