@@ -3,6 +3,7 @@
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"
 #include "bridge/bridge.h"
+#include "bridge/package_answers.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
 #include "bridge/package_name.h"
@@ -122,8 +123,15 @@ bool AppsPage::_backup_data_folders(const Phone& phone, const QString& package_d
             log_failure(m, failed_prefix, e);
             return false;
         }
-        if (ls.exit_code != 0 || ls.stderr_text.contains(QLatin1String("No such file")))
-            continue; // the app keeps no such folder
+        // Only "No such file or directory" says the app keeps no such folder
+        // (tests/fixtures/android/adb-shell.exit-status.ls-missing.stderr.txt); any other failure
+        // leaves the data unread, and the copy is not complete.
+        if (ls.stderr_text.contains(QLatin1String("No such file")))
+            continue;
+        if (ls.exit_code != 0) {
+            m.log(failed_prefix + refusal_reason(ls), LogLevel::Error);
+            return false;
+        }
         const QString local = QDir(package_dir).filePath(kind);
         try {
             make_folder(local);

@@ -89,6 +89,8 @@ private:
     void _restore_task(const Phone& phone, const QString& folder);
     bool _restore_package(const Phone& phone, const BackupPackage& pkg);
     void _install_files_task(const Phone& phone, const QStringList& files);
+    // The presence check's answer; absent (and `why` set) when the phone did not answer it.
+    std::optional<bool> _read_app_installed(const Phone& phone, const QString& package, QString* why = nullptr);
 
     BrenvoManager& m;
 

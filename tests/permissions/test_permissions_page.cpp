@@ -32,6 +32,18 @@ struct LauncherPhone : ProvisioningRig {
 class TestPermissionsPage : public QObject {
     Q_OBJECT
 private slots:
+    // A presence check the phone did not answer is no "not installed": the box says what failed.
+    void unanswered_presence_check_is_not_a_missing_app()
+    {
+        LauncherPhone rig;
+        rig.phone.addFault("shell pm list packages " + kPkg, 1, "adb: error: closed\n", 0, 1);
+        rig.t.app->permissions->grant_special_permission("SYSTEM_ALERT_WINDOW");
+        QCOMPARE(rig.t.dialogs->texts("error"), QStringList({"Could not check whether Brenvo is installed:\nadb: error: closed"}));
+        QVERIFY(rig.calls().filter("appops").isEmpty());
+        rig.t.app->permissions->grant_special_permission("SYSTEM_ALERT_WINDOW");
+        QVERIFY(rig.t.wait_for_log("Granted: SYSTEM_ALERT_WINDOW"));
+    }
+
     void page_shows_its_buttons_and_notes()
     {
         LauncherPhone rig;

@@ -85,7 +85,7 @@ QList<Operation> operations(const QString& scratch)
         {"backup", none,
          [backup_dir](AppsRig& r) { select_one(r, "com.example.split"); r.t.dialogs->answer_folder(backup_dir); r.page().backup_selected_apps(); },
          {"Backup: 1 ok, 0 failed", "Backed up: com.example.split (4 apk(s))"}, {"Backup Complete"},
-         QRegularExpression("^shell ls "), kNothing},
+         kNothing, kNothing},
         {"restore", none, [restore_dir](AppsRig& r) { r.t.dialogs->answer_folder(restore_dir); r.page().restore_backup(); },
          {"Restore: 1 ok, 0 failed"}, {"Restore Complete"},
          QRegularExpression("^shell settings put global \\S+ 0$|query-activities"), QRegularExpression(kReload.pattern() + "|" + verification.pattern())},
