@@ -35,22 +35,6 @@ double cpu_ms(int who)
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-bool run_until(const std::function<bool()>& cond, int limit_ms = 300000)
-{
-    QEventLoop loop;
-    QTimer check;
-    bool held = cond();
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if ((held = cond()))
-            loop.quit();
-    });
-    QTimer::singleShot(limit_ms, &loop, &QEventLoop::quit);
-    check.start(10);
-    if (!held)
-        loop.exec();
-    return held;
-}
-
 // Ticks `serials` alone, starts, and returns the milliseconds until the summary line counts
 // `started` phones provisioned (every phone the window has started so far).
 double provision(RackWindow* w, const QStringList& serials, int started)
@@ -61,7 +45,7 @@ double provision(RackWindow* w, const QStringList& serials, int started)
     clock.start();
     w->start_button->click();
     const QString summary = QStringLiteral("%1 of %1 phones provisioned").arg(started);
-    if (!run_until([&] { return w->status_label->text() == summary; })) {
+    if (!run_until([&] { return w->status_label->text() == summary; }, 300000)) {
         std::fprintf(stderr, "rack of %lld did not finish: %s\n", static_cast<long long>(serials.size()),
                      qPrintable(w->status_label->text()));
         return -1;
@@ -105,7 +89,7 @@ int main(int argc, char** argv)
     if (!run_until([&] { return t.app->device->ready_phones().size() == devices.size(); }, 120000))
         return 1;
     t.app->is_busy = true; // no more listings: the runs alone are measured
-    run_until([&] { return t.app->running_tasks() == 0; });
+    run_until([&] { return t.app->running_tasks() == 0; }, 300000);
 
     PhoneSim::Fault slow;
     slow.glob = QStringLiteral("*");
@@ -115,7 +99,7 @@ int main(int argc, char** argv)
 
     t.app->setup->rack_button->click();
     RackWindow* w = t.app->setup->_rack;
-    if (!w || !run_until([&] { return t.app->running_tasks() == 0; }))
+    if (!w || !run_until([&] { return t.app->running_tasks() == 0; }, 300000))
         return 1;
 
     // The anchor of the UI stall: the same eight phones kept as busy by plain threads of this
@@ -143,7 +127,7 @@ int main(int argc, char** argv)
     }
 
     const double one = provision(w, {alone}, 1);
-    run_until([&] { return t.app->running_tasks() == 0; });
+    run_until([&] { return t.app->running_tasks() == 0; }, 300000);
     const double self_before = cpu_ms(RUSAGE_SELF), children_before = cpu_ms(RUSAGE_CHILDREN);
     StallMonitor monitor;
     const double eight = provision(w, rack, 9);
@@ -152,7 +136,7 @@ int main(int argc, char** argv)
     const double hold = monitor.longest_ms();
     const double command_hold = monitor.longest_command_ms();
     const QString command = monitor.longest_command();
-    run_until([&] { return t.app->running_tasks() == 0; });
+    run_until([&] { return t.app->running_tasks() == 0; }, 300000);
     if (one < 0 || eight < 0)
         return 1;
     bench::report(QStringLiteral("rack of 8 phones"), eight, one, QStringLiteral("ms"),

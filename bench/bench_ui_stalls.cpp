@@ -17,22 +17,6 @@
 #include <QTemporaryDir>
 
 namespace {
-// Runs the event loop itself (no polling sleeps of our own) until `cond` holds.
-bool run_until(const std::function<bool()>& cond, int limit_ms = 120000)
-{
-    QEventLoop loop;
-    QTimer check;
-    bool held = cond();
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if ((held = cond()))
-            loop.quit();
-    });
-    QTimer::singleShot(limit_ms, &loop, &QEventLoop::quit);
-    check.start(10);
-    if (!held)
-        loop.exec();
-    return held;
-}
 
 void idle_for(int ms)
 {
@@ -77,7 +61,7 @@ int main(int argc, char** argv)
     // As in the program: the start-up work (bridge check, version lists, the grids' icons) is over
     // before the first poll, 0.5 s against 2 s after start.
     t.app->initial_setup();
-    run_until([&] { return t.app->running_tasks() == 0; });
+    run_until([&] { return t.app->running_tasks() == 0; }, 120000);
     idle_for(1000); // the first frame of the window is painted here, before the watch
 
     StallMonitor monitor;
@@ -96,7 +80,7 @@ int main(int argc, char** argv)
     auto measure = [&](const QString& name, const std::function<void()>& start, const std::function<bool()>& done) {
         monitor.reset();
         start();
-        if (!run_until(done) || !run_until([&] { return t.app->running_tasks() == 0; }))
+        if (!run_until(done, 120000) || !run_until([&] { return t.app->running_tasks() == 0; }, 120000))
             std::fprintf(stderr, "%s did not finish\n", qPrintable(name));
         phases.push_back({name, monitor.longest_ms()});
         if (monitor.longest_command_ms() > command_ms) {

@@ -1,5 +1,6 @@
 #include "stall_monitor.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <chrono>
 #include <unistd.h>
@@ -80,4 +81,20 @@ void StallMonitor::watch()
         std::lock_guard lock(mutex_);
         child_command_ = child;
     }
+}
+
+bool run_until(const std::function<bool()>& cond, int limit_ms)
+{
+    QEventLoop loop;
+    QTimer check;
+    bool held = cond();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if ((held = cond()))
+            loop.quit();
+    });
+    QTimer::singleShot(limit_ms, &loop, &QEventLoop::quit);
+    check.start(10);
+    if (!held)
+        loop.exec();
+    return held;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -34,3 +35,7 @@ private:
     QString longest_command_;
     std::thread watchdog_;
 };
+
+// Runs the event loop itself (no polling sleeps of our own) until `cond` holds or `limit_ms`
+// passes; whether it held.
+bool run_until(const std::function<bool()>& cond, int limit_ms);
