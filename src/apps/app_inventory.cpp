@@ -84,8 +84,7 @@ void AppsPage::_load_apps_task(const Phone& phone, const QString& filter)
         m.post([this] { update_app_list(); });
         m.log(QStringLiteral("Found %1 apps").arg(packages.size()), LogLevel::Success);
     } catch (const std::exception& e) {
-        if (!is_phone_gone(e))
-            log_failure(m, QStringLiteral("Failed to load apps: "), e);
+        log_failure(m, QStringLiteral("Failed to load apps: "), e);
     }
 }
 
@@ -142,10 +141,6 @@ void AppsPage::batch_app_action(const QString& action)
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), question))
         return;
     const Phone phone = m.take_phone();
-    if (!phone.valid()) {
-        m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("No device connected"));
-        return;
-    }
     m.run_task([this, phone, action, packages] { _batch_task(phone, action, packages); });
 }
 
