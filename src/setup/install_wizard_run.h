@@ -77,6 +77,8 @@ private:
     bool device_owner_refused(const QString& answer);
     // Steps `first` to 5 and then step 6; false when one of them ended the run.
     void walk(int first);
+    // Step `n` (1..5) of the rows, in their order.
+    bool run_step(int n);
     void row(int n, const QString& word) const;
     void status(const QString& text) const;
     // Row `n` "Failed" with `text` in the status line, bar stopped; returns false for the walk.

@@ -37,13 +37,26 @@ void InstallWizardRun::run_phone_steps()
     walk(3);
 }
 
+bool InstallWizardRun::run_step(int n)
+{
+    switch (n) {
+    case 1:
+        return prepare_tools();
+    case 2:
+        return fetch_apk();
+    case 3:
+        return install_apk();
+    case 4:
+        return (this->*plan.activate)();
+    default:
+        return open_app();
+    }
+}
+
 void InstallWizardRun::walk(int first)
 {
-    using Step = bool (InstallWizardRun::*)();
-    const Step steps[] = {&InstallWizardRun::prepare_tools, &InstallWizardRun::fetch_apk, &InstallWizardRun::install_apk,
-                          plan.activate, &InstallWizardRun::open_app};
     for (int n = first; n <= 5; ++n) {
-        if (!(this->*steps[n - 1])())
+        if (!run_step(n))
             return;
         // A step that only warns on a failed command must not let the walk go on without its phone.
         if (phone.stopped()) {
