@@ -13,11 +13,13 @@
 #include <QFileInfo>
 
 namespace {
-// Creates `path` with its parents; throws with the reason when it cannot.
-void make_folder(const QString& path)
+// Creates `path` with its parents; logs "{failed_prefix}cannot create folder {path}" when it cannot.
+bool make_folder(BrenvoManager& m, const QString& path, const QString& failed_prefix)
 {
-    if (!QDir().mkpath(path))
-        throw std::runtime_error(QStringLiteral("cannot create folder %1").arg(QDir::toNativeSeparators(path)).toStdString());
+    if (QDir().mkpath(path))
+        return true;
+    m.log(failed_prefix + QStringLiteral("cannot create folder %1").arg(QDir::toNativeSeparators(path)), LogLevel::Error);
+    return false;
 }
 } // namespace
 
@@ -89,12 +91,8 @@ bool AppsPage::_backup_package(const Phone& phone, const QString& folder, const 
     if (!listed.done())
         return false;
     const QStringList paths = apk_paths(listed.answer.stdout_text);
-    try {
-        make_folder(staging);
-    } catch (const std::exception& e) {
-        log_failure(m, failed_prefix, e);
+    if (!make_folder(m, staging, failed_prefix))
         return give_up();
-    }
     for (const QString& path : paths) {
         const QString local = QDir(staging).filePath(path.section(QLatin1Char('/'), -1));
         if (!run_judged(m, phone, {{"pull", path, QDir::toNativeSeparators(local)}, transfer_done, QString(), failed_prefix, 120}).done())
@@ -133,12 +131,8 @@ bool AppsPage::_backup_data_folders(const Phone& phone, const QString& package_d
             return false;
         }
         const QString local = QDir(package_dir).filePath(kind);
-        try {
-            make_folder(local);
-        } catch (const std::exception& e) {
-            log_failure(m, failed_prefix, e);
+        if (!make_folder(m, local, failed_prefix))
             return false;
-        }
         if (!run_judged(m, phone, {{"pull", on_phone + QStringLiteral("/."), QDir::toNativeSeparators(local)}, transfer_done,
                                    QString(), failed_prefix, 300}).done())
             return false;

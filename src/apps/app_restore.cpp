@@ -86,25 +86,25 @@ void AppsPage::_restore_task(const Phone& phone, const QString& folder)
 
 bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
 {
+    const QString failed_prefix = QStringLiteral("Failed %1: ").arg(pkg.name);
     // The folder's name goes into the phone's shell below: only real package ids get there.
     if (!is_valid_package_name(pkg.name)) {
-        m.log(QStringLiteral("Failed %1: not a package name").arg(pkg.name), LogLevel::Error);
+        m.log(failed_prefix + QStringLiteral("not a package name"), LogLevel::Error);
         return false;
     }
     m.log(QStringLiteral("Installing: %1 (%2 apk(s))...").arg(pkg.name).arg(pkg.apks.size()));
     try {
         const InstallAnswer answer = install_with_retry(*m.bridge, phone, pkg.apks);
         if (answer.outcome == InstallOutcome::MissingSplit) {
-            m.log(QStringLiteral("Failed %1: app requires split APKs but only base.apk was backed up \u2014 re-backup this app")
-                      .arg(pkg.name), LogLevel::Error);
+            m.log(failed_prefix + QStringLiteral("app requires split APKs but only base.apk was backed up \u2014 re-backup this app"),
+                  LogLevel::Error);
             return false;
         }
         if (answer.outcome != InstallOutcome::Success) {
-            m.log(QStringLiteral("Failed %1: %2").arg(pkg.name, explained_refusal(answer.text, answer.text)), LogLevel::Error);
+            m.log(failed_prefix + explained_refusal(answer.text, answer.text), LogLevel::Error);
             return false;
         }
         // The data is part of the app: a folder that did not get onto the phone fails the package.
-        const QString failed_prefix = QStringLiteral("Failed %1: ").arg(pkg.name);
         for (const QString& kind : data_folder_kinds()) {
             const QString local = QDir(pkg.dir).filePath(kind);
             if (!folder_has_content(local))
@@ -118,7 +118,7 @@ bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
                 return false;
         }
     } catch (const std::exception& e) {
-        log_failure(m, QStringLiteral("Failed %1: ").arg(pkg.name), e);
+        log_failure(m, failed_prefix, e);
         return false;
     }
     return true;

@@ -62,6 +62,17 @@ ProcessResult Bridge::run_adb(const Phone& phone, const QStringList& args, int t
     return r;
 }
 
+std::optional<QString> Bridge::read_answer(const Phone& phone, const QStringList& args)
+{
+    try {
+        const ProcessResult r = run_adb(phone, args);
+        if (r.exit_code == 0)
+            return r.combined();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 void Bridge::set_ready_serials(const QStringList& serials)
 {
     std::lock_guard lock(ready_mutex_);

@@ -27,6 +27,10 @@ public:
     // by adb. The first command to find it gone logs "Stopped: phone {serial} was disconnected";
     // from then on every command of the same operation throws without running.
     ProcessResult run_adb(const Phone& phone, const QStringList& args, int timeout_s = 60);
+    // A read whose answer counts only when the command ran and exited 0 (a phone gone answers
+    // "no devices/emulators found" with status 1); its combined output, absent otherwise. Never
+    // throws.
+    std::optional<QString> read_answer(const Phone& phone, const QStringList& args);
     // A host command that names no phone ("connect", "version").
     ProcessResult run_adb_host(const QStringList& args, int timeout_s = 60);
     // Set by every device poll: the serials listed in the state "device".

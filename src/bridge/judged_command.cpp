@@ -4,6 +4,14 @@
 #include "bridge/failure_log.h"
 #include "bridge/package_answers.h"
 
+JudgedCommand single_action(QStringList args, AnswerJudge accepted, QString done_line, QString failed_prefix)
+{
+    JudgedCommand c{std::move(args), std::move(accepted), std::move(done_line), std::move(failed_prefix)};
+    c.failed_level = LogLevel::Warning;
+    c.not_run_prefix = QStringLiteral("Failed: ");
+    return c;
+}
+
 JudgedAnswer run_judged(BrenvoManager& m, const Phone& phone, const JudgedCommand& command)
 {
     JudgedAnswer out;

@@ -54,6 +54,11 @@ struct JudgedAnswer {
     bool settled() const { return outcome == JudgedOutcome::Done || outcome == JudgedOutcome::NotNeeded; }
 };
 
+// A single action the technician asked for: `done_line` when the phone took it, else
+// "{failed_prefix}{why}" as a warning; a command that cannot run logs "Failed: {error}".
+JudgedCommand single_action(QStringList args, AnswerJudge accepted, QString done_line,
+                            QString failed_prefix = QStringLiteral("Result: "));
+
 // Runs `command` on `phone` (worker task), judges the answer and logs its line: `done_line`, or
 // "{failed_prefix}{reason}". A command that cannot run logs "{not_run_prefix}{error}", except for a
 // phone that left, whose one line the runner wrote. Never throws.

@@ -53,3 +53,28 @@ QString refusal_reason(const ProcessResult& r)
     const QString line = refusal_line(r);
     return explained_refusal(r.combined(), line.isEmpty() ? QStringLiteral("exit status %1").arg(r.exit_code) : line);
 }
+
+bool enabled_answer(const ProcessResult& r)
+{
+    return enable_accepted(r.exit_code, r.combined());
+}
+
+bool disabled_answer(const ProcessResult& r)
+{
+    return disable_accepted(r.exit_code, r.combined());
+}
+
+bool reinstall_counted_answer(const ProcessResult& r)
+{
+    return reinstall_counted(r.combined());
+}
+
+bool reinstalled_answer(const ProcessResult& r)
+{
+    return reinstall_accepted(r.exit_code, r.combined());
+}
+
+bool uninstalled_answer(const ProcessResult& r)
+{
+    return uninstall_accepted(r.exit_code, r.combined());
+}

@@ -10,6 +10,12 @@ bool reinstall_counted(const QString& output);
 // "pm uninstall -k --user 0" removed the package: exit 0 and "Success"; a refusal reads
 // "Failure [not installed for 0]" with exit 1 (tests/fixtures/android/pm-uninstall-k-user0.*).
 bool uninstall_accepted(int exit_code, const QString& output);
+// The same judges on a whole answer, as a judged command takes them.
+bool enabled_answer(const ProcessResult& r);
+bool disabled_answer(const ProcessResult& r);
+bool reinstall_counted_answer(const ProcessResult& r);
+bool reinstalled_answer(const ProcessResult& r);
+bool uninstalled_answer(const ProcessResult& r);
 // The line of a phone's answer that says what happened, for a log line: its "Error: ..." line
 // when it has one (after dpm's usage text on Android 10-11, after am's "Error type 3"), else its
 // first line, an exception banner ("Exception occurred while executing 'x':") giving way to the

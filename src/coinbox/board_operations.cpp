@@ -62,6 +62,13 @@ ToolFailure CoinboxPage::_judge_and_log_cause(const ProcessResult& r, bool log_c
     return f;
 }
 
+void CoinboxPage::_report_tool_failure(const ProcessResult& r, const QString& log_prefix, const QString& status)
+{
+    const ToolFailure f = _judge_and_log_cause(r, false);
+    m.log(log_prefix + f.cause, LogLevel::Warning);
+    _set_esp_status(failure_status(status, f.trouble), ERROR_COLOR);
+}
+
 void CoinboxPage::detect_esp32()
 {
     const std::optional<QString> port = _port_for_operation(true);
@@ -195,9 +202,7 @@ void CoinboxPage::erase_esp32()
                 _set_esp_status(QStringLiteral("Erased"), SUCCESS_COLOR);
                 return;
             }
-            const ToolFailure f = _judge_and_log_cause(r, false);
-            m.log(QStringLiteral("Erase may have failed: %1").arg(f.cause), LogLevel::Warning);
-            _set_esp_status(failure_status(QStringLiteral("Erase failed"), f.trouble), ERROR_COLOR);
+            _report_tool_failure(r, QStringLiteral("Erase may have failed: "), QStringLiteral("Erase failed"));
         } catch (const std::exception& e) {
             _report_exception(e, QStringLiteral("Erase failed: "));
         }
@@ -217,9 +222,7 @@ void CoinboxPage::reset_esp32()
                 m.log(QStringLiteral("Reset command sent"), LogLevel::Success);
                 return; // a reset that reached the board leaves the status alone
             }
-            const ToolFailure f = _judge_and_log_cause(r, false);
-            m.log(QStringLiteral("Reset failed: %1").arg(f.cause), LogLevel::Warning);
-            _set_esp_status(failure_status(QStringLiteral("Reset failed"), f.trouble), ERROR_COLOR);
+            _report_tool_failure(r, QStringLiteral("Reset failed: "), QStringLiteral("Reset failed"));
         } catch (const std::exception& e) {
             _report_exception(e, QStringLiteral("Reset failed: "));
         }
@@ -241,9 +244,7 @@ void CoinboxPage::read_esp32_info()
                     m.log(line, LogLevel::Success);
                 return; // facts that arrived leave the status alone
             }
-            const ToolFailure f = _judge_and_log_cause(r, false);
-            m.log(QStringLiteral("Failed: %1").arg(f.cause), LogLevel::Warning);
-            _set_esp_status(failure_status(QStringLiteral("Info failed"), f.trouble), ERROR_COLOR);
+            _report_tool_failure(r, QStringLiteral("Failed: "), QStringLiteral("Info failed"));
         } catch (const std::exception& e) {
             _report_exception(e, QStringLiteral("Failed: "));
         }

@@ -109,6 +109,9 @@ private:
     ToolFailure _judge_and_log_cause(const ProcessResult& r, bool log_cause);
     // Logs "{prefix}{error}" and sets the status "Timeout" or "Error".
     void _report_exception(const std::exception& e, const QString& prefix);
+    // A run that did not do its work: "{log_prefix}{cause}" as a warning, and the final status
+    // `status` naming the port's trouble, in the error colour.
+    void _report_tool_failure(const ProcessResult& r, const QString& log_prefix, const QString& status);
     // The error box after a failed flash: the cause and the one thing to try.
     void _show_flash_failure(const QString& cause, PortTrouble trouble);
     // Posts a new text and colour for esp_status_label.

@@ -1,8 +1,6 @@
 #pragma once
 #include "app/shared_value.h"
-
 #include "device/device_states.h"
-
 #include "device/phone_choice.h"
 
 #include <QElapsedTimer>
@@ -14,7 +12,6 @@
 #include <optional>
 
 class Phone;
-
 class BrenvoManager;
 struct DeviceStats;
 struct DeviceListing;
@@ -90,7 +87,7 @@ private:
     // poll chain touches it, one poll at a time.
     QHash<QString, QString> noticed_;
     // The phone taken up last (kept across a disconnect: a replug of the same phone keeps the
-    // Apps list, another phone clears it). Only the poll chain touches it.
+    // Apps list, another phone clears it). Touched under choice_mutex_ (the poll and the picker).
     QString last_serial_;
     // Entries listed in a state other than "device" already reported, and the clock that tells
     // how long a passing state has lasted (poll chain only, like noticed_).

@@ -18,18 +18,14 @@ bool DeviceTracker::check_brenvo_installed(const Phone& phone)
 {
     if (!phone.valid())
         return false;
-    try {
-        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::is_installed());
-        // "pm list packages" with the phone gone exits 1 with nothing listed: not an answer.
-        if (r.exit_code != 0)
-            return false;
-        const bool installed = launcher_listed(r.combined());
-        if (is_current(phone))
-            m.brenvo_installed = installed;
-        return installed;
-    } catch (const std::exception&) {
+    // "pm list packages" with the phone gone exits 1 with nothing listed: not an answer.
+    const std::optional<QString> listed = m.bridge->read_answer(phone, launcher_cmd::is_installed());
+    if (!listed)
         return false;
-    }
+    const bool installed = launcher_listed(*listed);
+    if (is_current(phone))
+        m.brenvo_installed = installed;
+    return installed;
 }
 
 bool DeviceTracker::check_device_owner(const Phone& phone)
@@ -56,20 +52,13 @@ std::optional<QString> DeviceTracker::read_device_owner_package(const Phone& pho
     return device_owner_package(*dump);
 }
 
-// A dump only counts when the command ran and exited 0: with the phone gone, adb answers
-// "no devices/emulators found" with status 1, which would read as "no device owner".
+// A dump only counts when the command ran and exited 0 (an empty answer of a phone gone would
+// read as "no device owner").
 std::optional<QString> DeviceTracker::read_device_policy(const Phone& phone)
 {
     if (!phone.valid())
         return std::nullopt;
-    try {
-        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::device_policy());
-        if (r.exit_code != 0)
-            return std::nullopt;
-        return r.combined();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return m.bridge->read_answer(phone, launcher_cmd::device_policy());
 }
 
 QString DeviceTracker::check_device_owner_eligible(const Phone& phone)
@@ -90,15 +79,9 @@ QString DeviceTracker::eligibility(const Phone& phone, const std::optional<QStri
         other_device_owner.set(other);
     if (!other.isEmpty())
         return QStringLiteral("normal");
-    try {
-        const ProcessResult r =
-            m.bridge->run_adb(phone, {QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")});
-        if (r.exit_code != 0)
-            return QStringLiteral("unknown");
-        return mode_from_accounts(r.combined());
-    } catch (const std::exception&) {
-        return QStringLiteral("unknown");
-    }
+    const std::optional<QString> accounts =
+        m.bridge->read_answer(phone, {QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")});
+    return accounts ? mode_from_accounts(*accounts) : QStringLiteral("unknown");
 }
 
 QString DeviceTracker::detect_device_mode(const Phone& phone)

@@ -14,16 +14,6 @@
 
 namespace {
 const QString kPkg = QString::fromLatin1(PACKAGE_NAME);
-
-// A single action: `done` when the phone took it, else "Result: {why}" as a warning; a command
-// that cannot run logs "Failed: {error}".
-JudgedCommand single_action(const QStringList& args, AnswerJudge accepted, const QString& done)
-{
-    JudgedCommand c{args, std::move(accepted), done, QStringLiteral("Result: ")};
-    c.failed_level = LogLevel::Warning;
-    c.not_run_prefix = QStringLiteral("Failed: ");
-    return c;
-}
 } // namespace
 
 void PermissionsPage::grant_special_permission(const QString& permission)

@@ -84,13 +84,9 @@ void SecurityPage::disable_detected_launcher()
         return;
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package] {
-        JudgedCommand c{{"shell", "pm", "disable-user", "--user", "0", package},
-                        [](const ProcessResult& r) { return disable_accepted(r.exit_code, r.combined()); },
-                        QStringLiteral("Disabled: %1").arg(package)};
-        c.failed_prefix = QStringLiteral("Could not disable: ");
-        c.failed_level = LogLevel::Warning;
-        c.not_run_prefix = QStringLiteral("Failed: ");
-        if (run_judged(m, phone, c).done())
+        if (run_judged(m, phone, single_action({"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer,
+                                               QStringLiteral("Disabled: %1").arg(package), QStringLiteral("Could not disable: ")))
+                .done())
             _show_detected(phone, package + QStringLiteral(" (DISABLED)"), SUCCESS_COLOR, package);
     });
 }

@@ -4,6 +4,7 @@
 #include "device/install_state.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
+#include "security/enable_package.h"
 #include "security/security_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
@@ -41,24 +42,12 @@ void SecurityPage::toggle_default_launcher(bool enable)
                 return;
             const QString failed = QStringLiteral("Failed %1: ").arg(launcher);
             if (!enable) {
-                run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", launcher},
-                                      [](const ProcessResult& r) { return disable_accepted(r.exit_code, r.combined()); },
+                run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", launcher}, disabled_answer,
                                       QStringLiteral("Disabled: %1").arg(launcher), failed});
                 continue;
             }
             try {
-                const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", launcher});
-                if (enable_accepted(r.exit_code, r.combined())) {
-                    m.log(QStringLiteral("Enabled: %1").arg(launcher), LogLevel::Success);
-                    continue;
-                }
-                // A launcher removed for the user comes back with install-existing; when that
-                // fails too, the enable's refusal says why.
-                JudgedCommand c{{"shell", "pm", "install-existing", launcher},
-                                [](const ProcessResult& a) { return reinstall_counted(a.combined()); },
-                                QStringLiteral("Reinstalled: %1").arg(launcher), failed};
-                c.reason = [r](const ProcessResult&) { return refusal_reason(r); };
-                run_judged(m, phone, c);
+                enable_or_reinstall(m, phone, launcher, {{}, reinstall_counted_answer, QString(), failed});
             } catch (const std::exception& e) {
                 log_failure(m, failed, e);
             }

@@ -4,35 +4,13 @@
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
+#include "security/enable_package.h"
 #include "security/security_page.h"
 #include "bridge/package_answers.h"
 #include "bridge/package_name.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
-
-namespace {
-bool enabled_answer(const ProcessResult& r)
-{
-    return enable_accepted(r.exit_code, r.combined());
-}
-bool disabled_answer(const ProcessResult& r)
-{
-    return disable_accepted(r.exit_code, r.combined());
-}
-bool reinstalled_answer(const ProcessResult& r)
-{
-    return reinstall_accepted(r.exit_code, r.combined());
-}
-bool reinstall_counted_answer(const ProcessResult& r)
-{
-    return reinstall_counted(r.combined());
-}
-bool uninstalled_answer(const ProcessResult& r)
-{
-    return uninstall_accepted(r.exit_code, r.combined());
-}
-} // namespace
 
 void SecurityPage::toggle_system_app(const QString& package, bool enable)
 {
@@ -46,20 +24,7 @@ void SecurityPage::toggle_system_app(const QString& package, bool enable)
             return;
         }
         try {
-            const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", package});
-            if (enabled_answer(r)) {
-                m.log(QStringLiteral("Enabled: %1").arg(package), LogLevel::Success);
-                return;
-            }
-            // A refused enable may still bring back an app removed for the user; when that fails
-            // too, the enable's own refusal says why.
-            JudgedCommand c{{"shell", "pm", "install-existing", package}, reinstall_counted_answer,
-                            QStringLiteral("Reinstalled: %1").arg(package)};
-            c.failed_prefix = QStringLiteral("Result: ");
-            c.failed_level = LogLevel::Warning;
-            c.not_run_prefix = QStringLiteral("Failed: ");
-            c.reason = [r](const ProcessResult&) { return refusal_reason(r); };
-            run_judged(m, phone, c);
+            enable_or_reinstall(m, phone, package, single_action({}, reinstall_counted_answer, QString()));
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Failed: "), e);
         }
@@ -73,11 +38,8 @@ void SecurityPage::reinstall_app(const QString& package)
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package] {
         m.log(QStringLiteral("Reinstalling: %1").arg(package));
-        JudgedCommand c{{"shell", "pm", "install-existing", package}, reinstalled_answer, QStringLiteral("Reinstalled: %1").arg(package)};
-        c.failed_prefix = QStringLiteral("Result: ");
-        c.failed_level = LogLevel::Warning;
-        c.not_run_prefix = QStringLiteral("Failed: ");
-        run_judged(m, phone, c);
+        run_judged(m, phone, single_action({"shell", "pm", "install-existing", package}, reinstalled_answer,
+                                           QStringLiteral("Reinstalled: %1").arg(package)));
     });
 }
 
@@ -112,11 +74,7 @@ void SecurityPage::uninstall_custom_app()
         return;
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package] {
-        JudgedCommand c{{"shell", "pm", "uninstall", "-k", "--user", "0", package}, uninstalled_answer,
-                        QStringLiteral("Uninstalled: %1").arg(package)};
-        c.failed_prefix = QStringLiteral("Could not uninstall: ");
-        c.failed_level = LogLevel::Warning;
-        c.not_run_prefix = QStringLiteral("Failed: ");
-        run_judged(m, phone, c);
+        run_judged(m, phone, single_action({"shell", "pm", "uninstall", "-k", "--user", "0", package}, uninstalled_answer,
+                                           QStringLiteral("Uninstalled: %1").arg(package), QStringLiteral("Could not uninstall: ")));
     });
 }

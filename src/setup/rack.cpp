@@ -126,20 +126,12 @@ public:
                 session->window->set_state(i, text);
             if (session->running > 0)
                 return;
-            int done = 0, started = 0;
-            bool failed = false;
-            for (int r = 0; r < session->ends.size(); ++r) {
-                if (!session->started[r])
-                    continue;
-                ++started;
-                done += session->ends[r] == RackEnd::Done ? 1 : 0;
-                failed = failed || session->ends[r] == RackEnd::Failed || session->ends[r] == RackEnd::Disconnected;
-            }
-            const QString summary = rack_summary(done, started);
-            app->log(summary, done == started ? LogLevel::Success : LogLevel::Warning);
+            const RackTally tally = rack_tally(session->ends, session->started);
+            const QString summary = rack_summary(tally.done, tally.started);
+            app->log(summary, tally.done == tally.started ? LogLevel::Success : LogLevel::Warning);
             if (session->window) {
                 session->window->set_status(summary);
-                session->window->set_running(false, failed, done > 0);
+                session->window->set_running(false, tally.any_to_retry, tally.done > 0);
             }
         });
     }
@@ -209,7 +201,7 @@ void SetupPage::open_rack()
             return;
         QList<bool> ticks;
         for (const std::optional<RackPhoneFacts>& f : std::as_const(session->facts))
-            ticks << (f && (!win->super_admin() || super_admin_eligible(*f)));
+            ticks << (f && rack_ticked(*f, win->super_admin()));
         win->tick(ticks);
     };
     versions();
@@ -229,7 +221,7 @@ void SetupPage::open_rack()
     w->on_retry = [this, session] {
         QList<int> rows;
         for (int r = 0; r < session->ends.size(); ++r)
-            if (session->ends[r] == RackEnd::Failed || session->ends[r] == RackEnd::Disconnected)
+            if (rack_retry_wanted(session->ends[r]))
                 rows << r;
         if (!rows.isEmpty())
             start_rack(session, rows);
@@ -248,15 +240,7 @@ void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int
     const Phone phone(session->serials[row]);
     m.run_task([this, session, row, phone] {
         RackPhoneFacts f;
-        auto run = [&](const QStringList& args) -> std::optional<QString> {
-            try {
-                const ProcessResult r = m.bridge->run_adb(phone, args);
-                if (r.exit_code == 0)
-                    return r.combined();
-            } catch (const std::exception&) {
-            }
-            return std::nullopt;
-        };
+        auto run = [&](const QStringList& args) { return m.bridge->read_answer(phone, args); };
         auto prop = [&](const char* name) {
             return run({QStringLiteral("shell"), QStringLiteral("getprop"), QString::fromLatin1(name)}).value_or(QString()).trimmed();
         };
@@ -275,7 +259,7 @@ void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int
             if (!w)
                 return;
             w->set_facts(row, f);
-            w->rows[row].tick->setChecked(!w->super_admin() || super_admin_eligible(f));
+            w->rows[row].tick->setChecked(rack_ticked(f, w->super_admin()));
         });
     });
 }

@@ -61,3 +61,26 @@ QString rack_summary(int provisioned, int started)
 {
     return QStringLiteral("%1 of %2 phones provisioned").arg(provisioned).arg(started);
 }
+
+bool rack_retry_wanted(RackEnd end)
+{
+    return end == RackEnd::Failed || end == RackEnd::Disconnected;
+}
+
+bool rack_ticked(const RackPhoneFacts& facts, bool super_admin)
+{
+    return !super_admin || super_admin_eligible(facts);
+}
+
+RackTally rack_tally(const QList<RackEnd>& ends, const QList<bool>& started)
+{
+    RackTally t;
+    for (qsizetype r = 0; r < ends.size() && r < started.size(); ++r) {
+        if (!started[r])
+            continue;
+        ++t.started;
+        t.done += ends[r] == RackEnd::Done ? 1 : 0;
+        t.any_to_retry = t.any_to_retry || rack_retry_wanted(ends[r]);
+    }
+    return t;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -32,3 +33,16 @@ enum class RackEnd { None, Done, Failed, Disconnected };
 QString rack_end_text(RackEnd end, const QString& detail);
 // "{n} of {m} phones provisioned"
 QString rack_summary(int provisioned, int started);
+// Whether "Retry failed phones" takes the phone again: it failed or left.
+bool rack_retry_wanted(RackEnd end);
+// Whether a phone is ticked for the mode chosen: every phone for Normal, the eligible ones for
+// Super Admin.
+bool rack_ticked(const RackPhoneFacts& facts, bool super_admin);
+
+// The rack's phones once the last run ended, counting only those started at least once.
+struct RackTally {
+    int done = 0;
+    int started = 0;
+    bool any_to_retry = false;
+};
+RackTally rack_tally(const QList<RackEnd>& ends, const QList<bool>& started);

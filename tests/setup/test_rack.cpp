@@ -169,6 +169,13 @@ private slots:
         QCOMPARE(rack_end_text(RackEnd::Disconnected, "Installing App on Device"),
                  QString("Disconnected at Installing App on Device"));
         QCOMPARE(rack_summary(1, 3), QString("1 of 3 phones provisioned"));
+        // A phone never started counts for nothing; one that left is retried like one that failed.
+        const RackTally t = rack_tally({RackEnd::Done, RackEnd::Disconnected, RackEnd::None, RackEnd::Done},
+                                       {true, true, false, true});
+        QCOMPARE(t.done, 2);
+        QCOMPARE(t.started, 3);
+        QVERIFY(t.any_to_retry);
+        QVERIFY(!rack_tally({RackEnd::Done, RackEnd::Failed}, {true, false}).any_to_retry);
     }
 
     // Eight threads through two slots: never more than two inside, and the waiting ones say so.
