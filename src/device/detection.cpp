@@ -150,11 +150,12 @@ void DeviceTracker::take_up_phone(const QString& serial, const QString& line)
 // acts on it (a "Disable" of the old phone's home app, a Super Admin card reading "Active").
 void DeviceTracker::forget_disconnected_phone(bool disconnected)
 {
+    // Facts first: whoever sees the phone gone finds its facts gone too.
+    forget_phone_facts();
     m.device_connected = false;
     m.current_device.set(QString());
     if (disconnected)
         m.log(QStringLiteral("Device disconnected"), LogLevel::Warning);
-    forget_phone_facts();
     m.post([this] {
         m.security->forget_phone();
         m.setup->_apply_setup_install_state();

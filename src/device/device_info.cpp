@@ -29,11 +29,13 @@ bool DeviceTracker::get_device_info(const Phone& phone)
         version.clear();
     }
     // A read that ends after its phone left (or another was taken up) describes no phone shown.
-    if (!is_current(phone) || phone.stopped())
-        return false;
     info.insert(QStringLiteral("brenvo_version"), version);
-    m.brenvo_flavor.set(flavor_of(version));
-    m.device_info.set(info);
+    const bool kept = !phone.stopped() && store_if_current(phone, [&] {
+        m.brenvo_flavor.set(flavor_of(version));
+        m.device_info.set(info);
+    });
+    if (!kept)
+        return false;
     m.post([this] { update_device_display(); });
     m.post([this, phone] { _fetch_device_stats(phone); }, 100);
     return true;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -27,6 +28,9 @@ public:
     void _on_device_connected();
     // Whether `phone` is still the phone the window shows (results of another are dropped).
     bool is_current(const Phone& phone) const;
+    // Runs `store` (which keeps facts read from `phone`) only while `phone` is the phone shown,
+    // atomically with a disconnect or a switch: a read that ends as its phone leaves keeps nothing.
+    bool store_if_current(const Phone& phone, const std::function<void()>& store);
     // After the launcher was installed, removed, or changed owner: the phone panel's version
     // line, the Super Admin status and the install state are read again (worker task).
     void refresh_after_launcher_change(const Phone& phone);
@@ -95,7 +99,8 @@ private:
     // The models and phone serials read for the picker and the twins (poll chain only).
     QHash<QString, QString> models_;
     QHash<QString, QString> phone_serials_;
-    // Held while a listing or the picker changes the phone worked with.
+    // Held while a listing or the picker changes the phone worked with, and while facts read
+    // from a phone are kept.
     std::mutex choice_mutex_;
     QStringList last_ready_;
     QElapsedTimer state_clock_ = [] { QElapsedTimer t; t.start(); return t; }();

@@ -14,6 +14,15 @@ bool DeviceTracker::is_current(const Phone& phone) const
     return phone.valid() && m.device_connected && m.current_device.get() == phone.serial();
 }
 
+bool DeviceTracker::store_if_current(const Phone& phone, const std::function<void()>& store)
+{
+    std::lock_guard<std::mutex> lock(choice_mutex_);
+    if (!is_current(phone))
+        return false;
+    store();
+    return true;
+}
+
 bool DeviceTracker::check_brenvo_installed(const Phone& phone)
 {
     if (!phone.valid())
@@ -23,8 +32,7 @@ bool DeviceTracker::check_brenvo_installed(const Phone& phone)
     if (!listed)
         return false;
     const bool installed = launcher_listed(*listed);
-    if (is_current(phone))
-        m.brenvo_installed = installed;
+    store_if_current(phone, [&] { m.brenvo_installed = installed; });
     return installed;
 }
 
@@ -39,8 +47,7 @@ std::optional<bool> DeviceTracker::read_device_owner(const Phone& phone)
     if (!dump)
         return std::nullopt;
     const bool owner = launcher_is_device_owner(*dump);
-    if (is_current(phone))
-        m.is_device_owner = owner;
+    store_if_current(phone, [&] { m.is_device_owner = owner; });
     return owner;
 }
 
@@ -75,8 +82,7 @@ QString DeviceTracker::check_device_owner_eligible(const Phone& phone)
 QString DeviceTracker::eligibility(const Phone& phone, const std::optional<QString>& policy_dump)
 {
     const QString other = policy_dump ? other_owner_of(device_owner_package(*policy_dump)) : QString();
-    if (is_current(phone))
-        other_device_owner.set(other);
+    store_if_current(phone, [&] { other_device_owner.set(other); });
     if (!other.isEmpty())
         return QStringLiteral("normal");
     const std::optional<QString> accounts =
@@ -88,15 +94,14 @@ QString DeviceTracker::detect_device_mode(const Phone& phone)
 {
     const std::optional<QString> dump = read_device_policy(phone);
     const bool owner = dump && launcher_is_device_owner(*dump);
-    if (dump && is_current(phone))
-        m.is_device_owner = owner;
+    if (dump)
+        store_if_current(phone, [&] { m.is_device_owner = owner; });
     QString mode;
     if (m.brenvo_installed)
         mode = mode_for_installed_launcher(m.brenvo_flavor.get(), m.is_device_owner);
     else
         mode = owner ? QStringLiteral("superadmin") : eligibility(phone, dump);
-    if (is_current(phone))
-        m.device_mode.set(mode);
+    store_if_current(phone, [&] { m.device_mode.set(mode); });
     return mode;
 }
 
