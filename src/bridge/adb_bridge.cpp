@@ -2,8 +2,11 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "bridge/adb_server_notice.h"
+#include "bridge/adb_version.h"
 #include "bridge/tool_run.h"
 #include "bridge/phone_answers.h"
+
+#include <QDir>
 
 namespace {
 QString adb_file_name()
@@ -34,6 +37,52 @@ void Bridge::check_adb()
     } catch (const std::exception&) {
         // The server may still come up on the next command; nothing to report here.
     }
+}
+
+bool Bridge::take_up_adb()
+{
+    if (m.adb_ready)
+        return true;
+    const QString path = get_adb_path();
+    if (path.isEmpty())
+        return false;
+    check_adb();
+    read_adb_version(path);
+    if (!adb_found_logged_.exchange(true)) {
+        const QString version = adb_version(path);
+        m.log(version.isEmpty() ? QStringLiteral("ADB found: %1").arg(QDir::toNativeSeparators(path))
+                                : QStringLiteral("ADB found: %1 (version %2)").arg(QDir::toNativeSeparators(path), version),
+              LogLevel::Success);
+    }
+    return m.adb_ready;
+}
+
+void Bridge::read_adb_version(const QString& adb_path)
+{
+    {
+        std::lock_guard lock(version_mutex_);
+        if (adb_path.isEmpty() || adb_path == version_path_)
+            return;
+        version_path_ = adb_path;
+        version_text_.clear();
+    }
+    QString text;
+    try {
+        const ProcessResult r = run_process(adb_path, {QStringLiteral("version")}, m.timings.devices_timeout_ms);
+        if (r.exit_code == 0)
+            text = adb_version_text(r.stdout_text);
+    } catch (const std::exception&) {
+        // The header then says "version unknown"; the adb in use is still named.
+    }
+    std::lock_guard lock(version_mutex_);
+    if (version_path_ == adb_path)
+        version_text_ = text;
+}
+
+QString Bridge::adb_version(const QString& adb_path) const
+{
+    std::lock_guard lock(version_mutex_);
+    return adb_path == version_path_ ? version_text_ : QString();
 }
 
 ProcessResult Bridge::run_adb_host(const QStringList& args, int timeout_s)

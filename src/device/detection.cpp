@@ -25,9 +25,13 @@ void DeviceTracker::schedule_next_poll()
     m.post([this] { auto_detect_device(); }, m.timings.poll_period_ms);
 }
 
+// While adb is missing, every turn looks for it again: a technician without the internet
+// installs it from the distribution or unpacks it by hand, and the program takes it up without
+// a restart.
 void DeviceTracker::detect_devices_worker()
 {
-    if (!m.adb_ready) {
+    if (!m.bridge->take_up_adb()) {
+        m.post([this] { show_adb_state(); });
         schedule_next_poll();
         return;
     }
@@ -42,6 +46,8 @@ void DeviceTracker::detect_devices_worker()
         const DeviceListing listing = parse_device_listing(r.stdout_text);
         m.bridge->set_ready_serials(listing.serials);
         apply_listing(without_entries(listing, read_listed_phones(adb, listing)));
+        // Once per adb, after its first listing: the saved log's header names its version.
+        m.bridge->read_adb_version(adb);
     } catch (const std::exception&) {
         // A listing that fails or times out is tried again on the next poll.
     }
@@ -64,10 +70,10 @@ void DeviceTracker::apply_listing(const DeviceListing& listing)
         take_up_phone(serial, QStringLiteral("Device connected: %1").arg(serial));
     log_other_phones(listing, serial);
     m.post([this] { update_device_display(); });
-    const bool linux_host = platform_system(m.settings) == QLatin1String("Linux");
-    if (const std::optional<QString> waiting = waiting_text_for(listing, linux_host))
+    const HostKind host = m.bridge->host();
+    if (const std::optional<QString> waiting = waiting_text_for(listing, host))
         m.post([this, text = *waiting] { set_waiting_text(text); });
-    for (const QString& line : state_warnings_.update(listing.listed, state_clock_.elapsed(), linux_host))
+    for (const QString& line : state_warnings_.update(listing.listed, state_clock_.elapsed(), host))
         m.log(line, LogLevel::Warning);
 }
 
@@ -150,6 +156,7 @@ void DeviceTracker::take_up_phone(const QString& serial, const QString& line)
 // acts on it (a "Disable" of the old phone's home app, a Super Admin card reading "Active").
 void DeviceTracker::forget_disconnected_phone(bool disconnected)
 {
+    last_phone.set({phone_model_name(m.device_info.get()), m.current_device.get(), QDateTime::currentDateTime()});
     // Facts first: whoever sees the phone gone finds its facts gone too.
     forget_phone_facts();
     m.device_connected = false;

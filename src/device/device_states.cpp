@@ -1,6 +1,8 @@
 #include "device/device_states.h"
 #include "device/device_listing.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString kPrompt = QStringLiteral("\u26A0 Accept USB debugging prompt on phone");
 
@@ -19,6 +21,24 @@ bool is_special_mode(const QString& state)
             return true;
     return false;
 }
+
+// adb names its reason in brackets: "no permissions (user alice is not in the plugdev group); see
+// [...]" when the user lacks the group, "(missing udev rules? user is in the plugdev group)" or
+// "(user in plugdev group; are your udev rules wrong?)" when the rules are what is missing.
+QString no_permissions_text(const QString& state, HostKind host)
+{
+    if (host == HostKind::Other)
+        return QStringLiteral("USB permission missing: plug the phone in again");
+    const QString rules = host == HostKind::DebianLinux
+                              ? QStringLiteral("install the Android udev rules (package android-sdk-platform-tools-common)")
+                              : QStringLiteral("install your distribution's Android udev rules");
+    static const QRegularExpression not_in_group(QStringLiteral("\\(user \\S+ is not in the plugdev group\\)"));
+    if (not_in_group.match(state).hasMatch())
+        return QStringLiteral("USB permission missing: Add yourself to the plugdev group (sudo usermod -aG plugdev "
+                              "$USER), then log in again; %1 and plug the phone in again")
+            .arg(rules);
+    return QStringLiteral("USB permission missing: %1 and plug the phone in again").arg(rules);
+}
 } // namespace
 
 bool is_wireless_serial(const QString& serial)
@@ -35,18 +55,15 @@ bool is_wireless_serial(const QString& serial)
     return port_ok;
 }
 
-QString listed_state_text(const ListedEntry& entry, bool linux_host)
+QString listed_state_text(const ListedEntry& entry, HostKind host)
 {
     const QString& state = entry.state;
     if (state == QLatin1String("device"))
         return {};
     if (state == QLatin1String("unauthorized"))
         return kPrompt;
-    if (is_no_permissions(state)) {
-        return linux_host ? QStringLiteral("USB permission missing: install the Android udev rules (package "
-                                           "android-sdk-platform-tools-common) and plug the phone in again")
-                          : QStringLiteral("USB permission missing: plug the phone in again");
-    }
+    if (is_no_permissions(state))
+        return no_permissions_text(state, host);
     if (state == QLatin1String("offline")) {
         return is_wireless_serial(entry.serial)
                    ? QStringLiteral("Phone is offline: reconnect wireless debugging")
@@ -68,14 +85,14 @@ StateWarning listed_state_warning(const QString& state)
     return StateWarning::AtOnce;
 }
 
-std::optional<QString> waiting_text_for(const DeviceListing& listing, bool linux_host)
+std::optional<QString> waiting_text_for(const DeviceListing& listing, HostKind host)
 {
     if (!listing.serials.isEmpty() || listing.listed.isEmpty())
         return std::nullopt;
-    return listed_state_text(listing.listed.first(), linux_host);
+    return listed_state_text(listing.listed.first(), host);
 }
 
-QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint64 now_ms, bool linux_host)
+QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint64 now_ms, HostKind host)
 {
     QStringList out;
     QHash<QString, Seen> still;
@@ -91,7 +108,7 @@ QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint6
             const QString step = is_wireless_serial(e.serial) ? QStringLiteral("reconnect wireless debugging")
                                                                : QStringLiteral("unplug it and plug it in again");
             out << (when == StateWarning::AtOnce
-                        ? listed_state_text(e, linux_host)
+                        ? listed_state_text(e, host)
                         : QStringLiteral("Phone %1 has been %2 for over a minute: %3").arg(e.serial, e.state, step));
             seen.warned = true;
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include "bridge/host_system.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -20,9 +22,10 @@ struct ListedEntry {
 bool is_wireless_serial(const QString& serial);
 
 // What the technician reads about an entry that is listed but not usable ("device" gives an
-// empty text): the state named and the next step. `linux_host` names the udev package, which
-// exists only there.
-QString listed_state_text(const ListedEntry& entry, bool linux_host);
+// empty text): the state named and the next step. For "no permissions" the step follows adb's
+// reason (a user outside the plugdev group) and the computer (the udev rules package exists by
+// that name on Debian and Ubuntu only).
+QString listed_state_text(const ListedEntry& entry, HostKind host);
 
 // When a state is worth a warning line in the log.
 enum class StateWarning {
@@ -37,7 +40,7 @@ inline constexpr qint64 LASTING_STATE_MS = 60000;
 
 // The phone panel's waiting text for a listing with no usable phone: the text of the first
 // entry listed; absent when a phone is usable or nothing is listed.
-std::optional<QString> waiting_text_for(const DeviceListing& listing, bool linux_host);
+std::optional<QString> waiting_text_for(const DeviceListing& listing, HostKind host);
 
 // Remembers which entries were already reported, so each serial gets one warning line per state
 // it is seen in. An entry that leaves the state (or the listing) is forgotten: coming back to it
@@ -45,7 +48,7 @@ std::optional<QString> waiting_text_for(const DeviceListing& listing, bool linux
 class ListedStateWarnings {
 public:
     // The warning lines due for this listing, seen at `now_ms` (any steady clock).
-    QStringList update(const QList<ListedEntry>& entries, qint64 now_ms, bool linux_host);
+    QStringList update(const QList<ListedEntry>& entries, qint64 now_ms, HostKind host);
 
 private:
     struct Seen {

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/log_file.h"
 #include "app/shared_value.h"
 #include "device/device_states.h"
 #include "device/phone_choice.h"
@@ -43,6 +44,9 @@ public:
     // The phones listed as ready by the latest poll, twins once (the current one alone while
     // only one is listed).
     QStringList ready_phones() const;
+    // The phone worked with before the current one left (the saved log names it when none is
+    // connected).
+    SharedValue<LastPhone> last_phone;
 
     // ---- information and statistics -----------------------------------------------------------
     // Reads the properties and the launcher's version; true when they were read.
@@ -53,6 +57,12 @@ public:
     // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
     void set_waiting_text(const QString& text);
     QString waiting_text;
+    // UI thread: the phone panel while adb is missing. After a failed download the waiting line
+    // names the missing tool, the advice on getting it stands under the phone and "Retry
+    // download" beside the waiting line; all of it goes once adb is found or a retry runs.
+    void show_adb_state();
+    // UI thread: "Retry download" (one platform-tools attempt on a worker task).
+    void retry_adb_download();
     // Card update for one statistics read, and the cards' texts for no phone.
     void _show_device_stats(const DeviceStats& stats);
     void _clear_device_cards();

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <future>
 
@@ -182,7 +183,28 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
     _phone_device_details_id = text_item(40, QString(), 11, false, "#CCCCCC", kWrap, false);
     _phone_serial_id = text_item(100, QString(), 10, false, "#999999", kWrap, false);
     _phone_app_version_id = text_item(130, QString(), 10, false, INDICATOR_CONNECTED, kWrap, false);
+    _build_adb_missing(left_lay);
     return left;
+}
+
+// Shown while adb is missing after a failed download (DeviceTracker::show_adb_state): the button
+// right under the waiting text, the advice under the phone, where the command can be selected
+// and copied.
+void SetupPage::_build_adb_missing(QVBoxLayout* left_lay)
+{
+    retry_adb_btn = m.kit->_action_btn(phone_canvas, QStringLiteral("Retry download"),
+                                       [this] { m.device->retry_adb_download(); });
+    retry_adb_btn->adjustSize();
+    retry_adb_btn->move(_screen_cx - retry_adb_btn->width() / 2, _screen_cy + 125);
+    retry_adb_btn->hide();
+    adb_advice_label = make_label(left_lay->parentWidget(), QString(), 10, false, TEXT_SECONDARY);
+    adb_advice_label->setObjectName(QStringLiteral("adb_advice_label"));
+    adb_advice_label->setWordWrap(true);
+    adb_advice_label->setMaximumWidth(kCanvasWidth);
+    adb_advice_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    adb_advice_label->setFocusPolicy(Qt::StrongFocus);
+    adb_advice_label->hide();
+    left_lay->addWidget(adb_advice_label, 0, Qt::AlignHCenter | Qt::AlignTop);
 }
 
 void SetupPage::_build_getting_started(QWidget* parent)

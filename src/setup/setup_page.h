@@ -15,6 +15,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 class QWidget;
 class PhoneCanvas;
 class QPushButton;
@@ -51,6 +52,10 @@ public:
     int _phone_device_details_id = 0;
     int _phone_serial_id = 0;
     int _phone_app_version_id = 0;
+    // While adb is missing after a failed download: "Retry download" beside the waiting text and
+    // what else works under the phone.
+    QPushButton* retry_adb_btn = nullptr;
+    QLabel* adb_advice_label = nullptr;
 
     // Right column.
     QWidget* setup_swap_container = nullptr;
@@ -127,6 +132,7 @@ public:
 private:
     // Builders of the page, one per section, in screen order.
     QWidget* _build_phone_panel(QWidget* columns);
+    void _build_adb_missing(QVBoxLayout* left_lay);
     void _build_getting_started(QWidget* parent);
     void _build_installation(QWidget* parent);
     void _build_configure(QWidget* parent);
