@@ -13,6 +13,7 @@ void Bridge::_download_adb_sync()
     std::lock_guard lock(adb_download_mutex_);
     adb_download_running_ = true;
     adb_download_failed_ = false;
+    // However the attempt ends, the phone panel learns whether it left adb missing.
     struct Ended {
         Bridge& b;
         ~Ended()
