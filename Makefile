@@ -79,7 +79,7 @@ test-asan: test-deps build-asan
 test: test-fast test-asan
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
+	@scripts/run-benches.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(PKG_BUILD)
