@@ -78,6 +78,8 @@ test-asan: test-deps build-asan
 
 test: test-fast test-asan
 
+# Every benchmark, each printing its figure beside an anchor measured in the same run; fails
+# (naming them) when one crashed, printed no figure line or went over its guard.
 bench: build
 	@scripts/run-benches.sh $(BUILD)
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 namespace bench {
 namespace {
-bool g_over_guard = false;
+bool g_failed = false; // a guard was exceeded or a display could not be had
 
 // One clock for every measurement of a run.
 qint64 now_ns()
@@ -59,10 +60,10 @@ void report(const QString& name, double figure, double anchor, const QString& un
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
     if (over)
-        g_over_guard = true;
+        g_failed = true;
 }
 
-int exit_code() { return g_over_guard ? 1 : 0; }
+int exit_code() { return g_failed ? 1 : 0; }
 
 QString demo_program() { return QStringLiteral(BRENVO_BENCH_DEMO); }
 QString anchor_program() { return QStringLiteral(BRENVO_BENCH_ANCHOR); }
@@ -97,14 +98,21 @@ std::unique_ptr<Display> Display::x_server()
     QByteArray out;
     QElapsedTimer waited;
     waited.start();
-    while (!out.contains('\n') && waited.elapsed() < 10000 && d->server_->waitForReadyRead(1000))
+    // Generous, and not given up on after one quiet second: on a loaded machine the server has
+    // taken several seconds to come up.
+    while (!out.contains('\n') && waited.elapsed() < 60000 && d->server_->state() != QProcess::NotRunning) {
+        d->server_->waitForReadyRead(1000);
         out += d->server_->readAllStandardOutput();
+    }
     bool ok = false;
     const int number = QString::fromLatin1(out).trimmed().toInt(&ok);
-    if (ok)
+    if (ok) {
         d->display_ = QStringLiteral(":%1").arg(number);
-    else
+    } else {
+        d->server_->kill();
+        d->server_->waitForFinished(5000);
         d->server_.reset();
+    }
     return d;
 }
 
@@ -137,10 +145,15 @@ QProcessEnvironment Display::apply(QProcessEnvironment env) const
 std::vector<std::unique_ptr<Display>> displays()
 {
     std::vector<std::unique_ptr<Display>> list;
-    if (std::unique_ptr<Display> x = Display::x_server(); x->is_x())
+    if (std::unique_ptr<Display> x = Display::x_server(); x->is_x()) {
         list.push_back(std::move(x));
-    else
+    } else if (!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        // The guards are stated for the X display: without it the run proves nothing.
+        std::fprintf(stderr, "Xvfb is installed but did not start: no X display lines\n");
+        g_failed = true;
+    } else {
         std::printf("(no Xvfb here: the window benchmarks run offscreen only)\n");
+    }
     list.push_back(Display::offscreen());
     return list;
 }

@@ -17,7 +17,8 @@ double median(std::vector<double> values);
 // line ("OVER GUARD") and makes exit_code() 1, so the line is printed and the run still fails.
 void report(const QString& name, double figure, double anchor, const QString& unit, const QString& note,
             double guard_ratio = 0);
-// What main() returns after its reports: 1 when a guarded ratio was over its guard, else 0.
+// What main() returns after its reports: 1 when a guarded ratio was over its guard or the X
+// display could not be started where Xvfb is installed, else 0.
 int exit_code();
 
 // The bench-only builds of the two windows; both write "shown" once their first frame is painted.
@@ -60,6 +61,7 @@ private:
 };
 
 // The displays to measure on: the private X display first when there is one, then offscreen.
+// Xvfb installed but not starting counts as a failed run (exit_code()).
 std::vector<std::unique_ptr<Display>> displays();
 
 // `env` with the program's start-up step timing switched on (app/startup_steps.h).

@@ -23,6 +23,8 @@ for b in "$build"/bench/bench_*; do
     why=""
     if [ "$rc" -gt 128 ]; then
         why="killed by signal $((rc - 128))"
+    elif [ "$rc" -ne 0 ] && grep -q '  OVER GUARD$' "$out"; then
+        why="over its guard"
     elif [ "$rc" -ne 0 ]; then
         why="exit $rc"
     fi

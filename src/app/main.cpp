@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 
 int main(int argc, char** argv)
 {
@@ -23,7 +22,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     steps.next("light look");
     apply_light_look(app);
+    steps.next("application icon");
+    QApplication::setWindowIcon(app_icon());
 
+    steps.next("release names");
     Settings settings;
 #ifdef BRENVO_DEMO_BASE_DIR
     settings = demo_settings(QStringLiteral(BRENVO_DEMO_BASE_DIR));
@@ -31,16 +33,9 @@ int main(int argc, char** argv)
 #ifdef BRENVO_PACKAGED
     settings.packaged = true;
 #endif
-    // The look-ups wait on the network (or, offline, on the network stack starting up): the
-    // icon is drawn meanwhile instead of before them. No window exists until both are done.
-    steps.next("release names and icon");
-    std::future<ReleaseNames> names = std::async(std::launch::async, [&settings] {
-        return discover_release_names(settings, Timings{});
-    });
-    QApplication::setWindowIcon(app_icon());
     AppConfig config;
     config.settings = settings;
-    config.names = names.get();
+    config.names = discover_release_names(settings, Timings{});
     config.dialogs = std::make_shared<QtDialogs>();
 
     steps.next("main window");
