@@ -140,8 +140,9 @@ int main(int argc, char** argv)
     if (one < 0 || eight < 0)
         return 1;
     bench::report(QStringLiteral("rack of 8 phones"), eight, one, QStringLiteral("ms"),
-                  QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone; goal ratio <= 1.3")
-                      .arg(t.app->timings.install_slots));
+                  QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone")
+                      .arg(t.app->timings.install_slots),
+                  1.3);
     // Where the rack's time goes on this machine: the program's own CPU (all its threads) against
     // the simulated phones' (the adb stand-in and the phone tools it starts).
     bench::report(QStringLiteral("rack CPU: program"), self_cpu, children_cpu, QStringLiteral("ms"),
@@ -155,5 +156,5 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("UI stall: UI-thread commands"), command_hold, 0, QStringLiteral("ms"),
                   command.isEmpty() ? QStringLiteral("none ran")
                                     : QStringLiteral("by design; longest: %1").arg(command.mid(command.lastIndexOf(QStringLiteral("/adb ")) + 1)));
-    return 0;
+    return bench::exit_code();
 }

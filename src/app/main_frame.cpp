@@ -11,6 +11,7 @@
 #include "app/nav_button.h"
 #include "app/page_scroll_area.h"
 #include "app/palette.h"
+#include "app/startup_steps.h"
 #include "app/widget_kit.h"
 
 #include <QAccessible>
@@ -66,6 +67,8 @@ void BrenvoManager::setup_styles()
 
 void BrenvoManager::create_ui()
 {
+    StartupSteps steps;
+    steps.next("frame");
     auto* central = new QWidget(root);
     central->setObjectName(QStringLiteral("central"));
     central->setStyleSheet(QStringLiteral("QWidget#central { background: %1; }").arg(WHITE));
@@ -176,12 +179,19 @@ void BrenvoManager::create_ui()
 
     root->setCentralWidget(central);
 
+    steps.next("Setup page");
     setup->create_setup_tab();
+    steps.next("Apps page");
     apps->create_apps_tab();
+    steps.next("Permissions page");
     permissions->create_permissions_tab();
+    steps.next("Security page");
     security->create_security_tab();
+    steps.next("Coinbox page");
     coinbox->create_coinbox_tab();
+    steps.next("About page");
     about->create_about_tab();
+    steps.next("first page");
     switch_tab(QStringLiteral("Setup"));
 }
 
