@@ -72,11 +72,13 @@ void SetupPage::_apply_setup_install_state()
 void SetupPage::_apply_device_mode_ui()
 {
     const QString mode = m.device_mode.get();
-    const ModeStatus status = mode_status_for(mode, m.is_device_owner, m.device->other_device_owner.get());
+    const bool pending = m.device->install_state_pending;
+    const ModeStatus status = pending ? reading_mode_status()
+                                      : mode_status_for(mode, m.is_device_owner, m.device->other_device_owner.get());
     set_value_text(mode_status_label, status.text);
     mode_status_label->setStyleSheet(label_style(status.color));
     if (!m.brenvo_installed) {
-        const InstallCards cards = install_cards_for(mode);
+        const InstallCards cards = pending ? InstallCards{false, false} : install_cards_for(mode);
         show_card(install_superadmin_card, cards.super_admin);
         show_card(install_normal_card, cards.normal);
     }

@@ -190,7 +190,9 @@ private slots:
         QAccessibleInterface* setup = QAccessible::queryAccessibleInterface(nav(t.app, "Setup"));
         QAccessibleInterface* apps = QAccessible::queryAccessibleInterface(nav(t.app, "Apps"));
         QVERIFY(setup && apps);
-        QCOMPARE(apps->role(), QAccessible::PageTab);
+        // Every page button alike, the first one made ("Setup") too.
+        for (NavButton* b : t.app->tab_buttons)
+            QCOMPARE(QAccessible::queryAccessibleInterface(b)->role(), QAccessible::PageTab);
         QCOMPARE(apps->text(QAccessible::Name), QString("Apps"));
         QVERIFY(apps->state().selectable && apps->state().focusable);
         QVERIFY(setup->state().selected);
@@ -289,6 +291,11 @@ private slots:
         c.setPosition(text->toPlainText().indexOf("$ adb") + 1);
         QCOMPARE(c.charFormat().foreground().color(), QColor("#64b5f6"));
         QCOMPARE(text->parentWidget()->windowTitle(), QString("Log"));
+        auto* copy = text->parentWidget()->findChild<QPushButton*>("copy_log_button");
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(copy->text(), QString("Log copied"));
+        QVERIFY(TestApp::wait_for([&] { return copy->text() == "Copy"; }));
 
         // A closed window does not stop the log.
         text->parentWidget()->close();

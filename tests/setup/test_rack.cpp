@@ -8,11 +8,13 @@
 #include "setup/rack_window.h"
 #include "setup/setup_page.h"
 #include "setup/wizard_window.h"
+#include "support/accessibility_watch.h"
 #include "support/fixture_text.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -200,6 +202,55 @@ private slots:
         QVERIFY(most.load() <= 2);
         QVERIFY(waited.load() >= 1);
         QCOMPARE(pool->free_slots(), 2);
+    }
+
+    // With a screen reader listening (the watch stands in for its bridge): a rack run with a
+    // failure, the single wizard, and a switch of phone by the picker raise no update off the UI
+    // thread and none for an object without a sound interface. The desktop bridge crashed in its
+    // interface cache on such an update 2-3 s into a rack run.
+    void accessibility_updates_during_rack_wizard_and_picker()
+    {
+        AccessibilityWatch watch;
+        RackRig rig(2, {kA, kB, kC});
+        rig.phone(kB).setAccountCount(1);
+        RackWindow* w = rig.open();
+        QVERIFY(w);
+        w->normal_choice->setChecked(true);
+        rig.a.addFault("-s " + kC + " install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]");
+        w->start_button->click();
+        QVERIFY(rig.wait_summary(w, "2 of 3 phones provisioned"));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+        w->close();
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->setup->_rack.isNull(); }));
+
+        // The single wizard on the phone shown, to its end.
+        rig.a.clearFaults();
+        QFile normal_apk(QDir(rig.t.dir.path()).filePath(rig.t.app->names.normal_apk_filename));
+        QVERIFY(normal_apk.open(QIODevice::WriteOnly));
+        normal_apk.write("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-normal\n");
+        normal_apk.close();
+        rig.t.app->setup->start_install_normal();
+        QVERIFY(TestApp::wait_for([&] { return rig.t.dialogs->shown().size() == 1; }, 30000));
+        QPointer<WizardWindow> wizard = rig.t.app->setup->_wizard;
+        QVERIFY(wizard);
+        wizard->close();
+        QVERIFY(TestApp::wait_for([&] { return wizard.isNull(); }));
+
+        // The picker by keyboard, the poll running again: another phone is taken up.
+        rig.t.app->is_busy = false;
+        QComboBox* picker = rig.t.app->device_picker;
+        QVERIFY(TestApp::wait_for([&] { return picker->isVisibleTo(rig.t.app->root) && picker->count() == 3; }));
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Space);
+        QTest::keyClick(picker->view(), Qt::Key_Down);
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->current_device.get() != kA; }));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->setup->install_section->isVisibleTo(rig.t.app->root)
+                                                || rig.t.app->setup->configure_section->isVisibleTo(rig.t.app->root); }, 20000));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+
+        QVERIFY(watch.updates() > 0);
+        QVERIFY2(watch.problems().isEmpty(), qPrintable(watch.problems().join('\n')));
     }
 
     // A rack of four: B is not ticked (an account), C refuses the device owner, D is unplugged
