@@ -223,7 +223,10 @@ void CoinboxPage::_set_esp_status(const QString& text, const char* color)
 void CoinboxPage::_set_board_controls_enabled(bool enabled)
 {
     board_busy = !enabled;
-    for (QWidget* w : std::initializer_list<QWidget*>{refresh_ports_btn, detect_btn, browse_btn, flash_btn, erase_btn,
+    // The firmware downloads too: a download mid-flash replaced the file being written and took
+    // the flash's progress row.
+    for (QWidget* w : std::initializer_list<QWidget*>{refresh_ports_btn, detect_btn, browse_btn, firmware_btn,
+                                                      redownload_firmware_btn, flash_btn, erase_btn,
                                                       reset_btn, info_btn, esp_port_combo, esp_firmware_path,
                                                       esp_baud_combo, esp_flash_mode, esp_flash_freq, esp_erase_before}) {
         if (w)

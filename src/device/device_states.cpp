@@ -75,8 +75,20 @@ std::optional<QString> waiting_text_for(const DeviceListing& listing, bool linux
     return listed_state_text(listing.listed.first(), linux_host);
 }
 
+QString named_state_text(const ListedEntry& entry, bool linux_host)
+{
+    const QString text = listed_state_text(entry, linux_host);
+    if (text.isEmpty() || text.contains(entry.serial))
+        return text;
+    if (text.startsWith(QLatin1String("Phone ")))
+        return QStringLiteral("Phone %1 %2").arg(entry.serial, text.mid(6));
+    return QStringLiteral("Phone %1: %2").arg(entry.serial, text);
+}
+
 QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint64 now_ms, bool linux_host)
 {
+    // Beside other entries "Phone is offline" does not say which one is.
+    const bool several = entries.size() > 1;
     QStringList out;
     QHash<QString, Seen> still;
     for (const ListedEntry& e : entries) {
@@ -91,7 +103,7 @@ QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint6
             const QString step = is_wireless_serial(e.serial) ? QStringLiteral("reconnect wireless debugging")
                                                                : QStringLiteral("unplug it and plug it in again");
             out << (when == StateWarning::AtOnce
-                        ? listed_state_text(e, linux_host)
+                        ? (several ? named_state_text(e, linux_host) : listed_state_text(e, linux_host))
                         : QStringLiteral("Phone %1 has been %2 for over a minute: %3").arg(e.serial, e.state, step));
             seen.warned = true;
         }
