@@ -104,6 +104,13 @@ void CoinboxPage::_build_connection_section(QWidget* column)
     esp_port_combo->setEditable(true);
     esp_port_combo->setMinimumWidth(200);
     esp_port_combo->setAccessibleName(QStringLiteral("Serial port"));
+    // An entry reads "/dev/ttyUSB0 \u2014 CP2102 USB to UART Bridge Controller": its edit field
+    // kept the cursor at the end and so showed the bridge's name with the path scrolled away.
+    QObject::connect(esp_port_combo, &QComboBox::currentTextChanged, esp_port_combo, [combo = esp_port_combo](const QString& text) {
+        combo->setToolTip(text);
+        if (combo->lineEdit() && !combo->lineEdit()->hasFocus())
+            combo->lineEdit()->setCursorPosition(0);
+    });
     row->addWidget(esp_port_combo, 1);
     refresh_ports_btn = m.kit->_action_btn(card, QStringLiteral("\u21BB"), [this] { refresh_esp_ports(); });
     refresh_ports_btn->setAccessibleName(QStringLiteral("Refresh serial ports"));

@@ -259,7 +259,7 @@ void SetupPage::open_rack()
 void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int row, bool tick)
 {
     const Phone phone(session->serials[row]);
-    m.run_task([this, session, row, phone] {
+    m.run_task([this, session, row, phone, tick] {
         RackPhoneFacts f;
         auto run = [&](const QStringList& args) { return m.bridge->read_answer(phone, args); };
         auto prop = [&](const char* name) {

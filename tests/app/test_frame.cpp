@@ -2,6 +2,8 @@
 #include "app/nav_button.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
+#include "setup/setup_page.h"
+#include "support/accessible_text.h"
 #include "support/fake_tool.h"
 #include "support/test_app.h"
 
@@ -270,6 +272,38 @@ private slots:
         QCOMPARE(t.app->status_label->text(), QString("Working..."));
         t.app->hide_progress();
         QVERIFY(TestApp::wait_for([&] { return !t.app->progress_frame->isVisible(); }));
+    }
+
+    // Tab from "View Log" reaches "Provision several phones..." through stops a screen reader
+    // can name, and "Enable Superadmin" and the other page texts are not cut.
+    void focus_stops_have_names_and_texts_fit()
+    {
+        TestApp t;
+        t.start();
+        t.app->setup->show_rack_entry(true);
+        QTest::qWait(50);
+        QStringList unnamed;
+        QWidget* w = t.app->view_log_button;
+        for (int steps = 0; steps < 200 && w != t.app->setup->rack_button; ++steps) {
+            w = w->nextInFocusChain();
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(t.app->root) || !w->isEnabled())
+                continue;
+            if (accessible_name(w).isEmpty())
+                unnamed << QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
+        }
+        QCOMPARE(w, static_cast<QWidget*>(t.app->setup->rack_button));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+        // A phone whose mode is not known gets the widest commands grid (five cells in a row).
+        t.app->device_connected = true;
+        t.app->setup->_apply_setup_install_state();
+        QVERIFY(TestApp::wait_for([&] { return t.app->setup->adv_grid->isVisibleTo(t.app->root); }));
+        QTest::qWait(100);
+        const QList<QLabel*> captions = t.app->setup->adv_grid->findChildren<QLabel*>("grid_caption");
+        QCOMPARE(captions.size(), 5);
+        for (QLabel* caption : captions)
+            QVERIFY2(caption->width() >= caption->sizeHint().width(),
+                     qPrintable(QString("%1: %2 < %3").arg(caption->text()).arg(caption->width()).arg(caption->sizeHint().width())));
     }
 
     void log_window_replays_with_colours()

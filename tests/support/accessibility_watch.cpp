@@ -5,6 +5,11 @@
 #include <QMetaEnum>
 #include <QThread>
 #include <atomic>
+// The platform's own switch, as Qt's accessibility tests use it: without it the toolkit raises
+// no update at all, since no assistive technology is listening on the offscreen platform.
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <mutex>
 
 namespace {
@@ -12,6 +17,13 @@ std::mutex watch_mutex;
 QStringList found;
 std::atomic<int> seen{0};
 std::atomic<bool> watching{false};
+
+void set_platform_active(bool active)
+{
+    QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+    if (QPlatformAccessibility* a = platform ? platform->accessibility() : nullptr)
+        a->setActive(active);
+}
 
 QString event_name(QAccessible::Event type)
 {
@@ -43,6 +55,10 @@ void on_update(QAccessibleEvent* event)
     }
     if (!object)
         return;
+    if (object->thread() != QCoreApplication::instance()->thread()) {
+        note(event, object, QStringLiteral("object of another thread"));
+        return;
+    }
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
     if (!iface)
         note(event, object, QStringLiteral("no accessible interface"));
@@ -59,7 +75,7 @@ AccessibilityWatch::AccessibilityWatch()
     }
     seen = 0;
     QAccessible::installUpdateHandler(on_update);
-    QAccessible::setActive(true);
+    set_platform_active(true);
     watching = true;
 }
 
@@ -67,7 +83,7 @@ AccessibilityWatch::~AccessibilityWatch()
 {
     watching = false;
     QAccessible::installUpdateHandler(nullptr);
-    QAccessible::setActive(false);
+    set_platform_active(false);
 }
 
 QStringList AccessibilityWatch::problems() const
