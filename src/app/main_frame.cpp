@@ -218,6 +218,8 @@ std::pair<QWidget*, QWidget*> BrenvoManager::create_scrollable_tab(const QString
 
     auto* area = new PageScrollArea(page);
     area->setObjectName(QStringLiteral("scroll_%1").arg(tab_name));
+    // A focus stop of its own (the arrows scroll the page): named, or a screen reader reads nothing.
+    area->setAccessibleName(QStringLiteral("%1 page").arg(tab_name));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,6 +6,7 @@
 #include "setup/setup_view.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QLayout>
 
@@ -105,8 +106,12 @@ void SetupPage::_rebuild_adv_grid(const QString& mode)
     QList<GridItem> items;
     for (GridList list : choice.lists)
         items += items_of(*this, list);
+    // Five cells in one row do not fit the right column at its 950-pixel window: "Superadmin"
+    // was cut to 63 of its 91 pixels. Three a row keeps every caption whole.
+    constexpr int kMostColumns = 3;
+    const int cols = std::min(static_cast<int>(items.size()), kMostColumns);
     auto* lay = qobject_cast<QGridLayout*>(adv_grid->layout());
-    for (int c = 0; c < items.size(); ++c)
-        lay->setColumnStretch(c, 1);
-    m.kit->_build_icon_grid(adv_grid, items, static_cast<int>(items.size()));
+    for (int c = 0; c < std::max(cols, lay->columnCount()); ++c)
+        lay->setColumnStretch(c, c < cols ? 1 : 0);
+    m.kit->_build_icon_grid(adv_grid, items, cols);
 }

@@ -198,14 +198,18 @@ private slots:
         QVERIFY(!r.t.app->brenvo_installed);
         // Until B's install state is read the Setup page offers neither install card (A's mode,
         // or none, would choose them).
+        bool reading_shown = false;
         bool card_offered_early = false;
+        const QString reading = QString::fromUtf8("\u2139 Reading the phone\u2026");
         QVERIFY(TestApp::wait_for([&] {
-            const bool pending = r.t.app->device->install_state_pending;
+            const bool shows_reading = r.t.app->setup->mode_status_label->text() == reading;
+            reading_shown = reading_shown || shows_reading;
             card_offered_early = card_offered_early ||
-                (pending && (r.t.app->setup->install_superadmin_card->isVisibleTo(r.t.app->root) ||
-                             r.t.app->setup->install_normal_card->isVisibleTo(r.t.app->root)));
-            return !pending;
+                (shows_reading && (r.t.app->setup->install_superadmin_card->isVisibleTo(r.t.app->root) ||
+                                   r.t.app->setup->install_normal_card->isVisibleTo(r.t.app->root)));
+            return !r.t.app->device->install_state_pending && !shows_reading;
         }, 20000));
+        QVERIFY(reading_shown);
         QVERIFY(!card_offered_early);
         PhoneCanvas* canvas = r.t.app->setup->phone_canvas;
         QVERIFY(TestApp::wait_for([&] { return canvas->text(r.t.app->setup->_phone_device_name_id) == "samsung Galaxy A14"; }));
