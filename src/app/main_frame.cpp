@@ -10,6 +10,7 @@
 #include "app/event_hook.h"
 #include "app/nav_button.h"
 #include "app/page_scroll_area.h"
+#include "app/phone_picker.h"
 #include "app/palette.h"
 #include "app/startup_steps.h"
 #include "app/widget_kit.h"
@@ -96,19 +97,23 @@ void BrenvoManager::create_ui()
     device_name_label->setFont(ui_font(11));
     device_name_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(NAV_TEXT));
     nav_lay->addWidget(device_name_label);
-    device_picker = new QComboBox(nav);
+    device_picker = new PhonePicker(nav);
     device_picker->setObjectName(QStringLiteral("device_picker"));
-    device_picker->setAccessibleName(QStringLiteral("Phone to work with"));
+    device_picker->setAccessibleName(QStringLiteral("Phone"));
     device_picker->setFont(ui_font(10));
     device_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     device_picker->setFocusPolicy(Qt::StrongFocus);
     device_picker->setStyleSheet(QStringLiteral("QComboBox#device_picker { color: %1; background: transparent; border: 1px solid %1;"
                                                 " border-radius: 4px; padding: 2px 4px; }"
                                                 "QComboBox#device_picker:focus { border: 2px solid %2; }"
-                                                "QComboBox#device_picker QAbstractItemView { color: %3; background: %4; }")
-                                     .arg(NAV_TEXT, WHITE, TEXT_PRIMARY, WHITE));
+                                                "QComboBox#device_picker QAbstractItemView { color: %3; background: %4; outline: none; }"
+                                                "QComboBox#device_picker QAbstractItemView::item { padding: 4px 6px; }"
+                                                "QComboBox#device_picker QAbstractItemView::item:selected,"
+                                                " QComboBox#device_picker QAbstractItemView::item:hover { background: %5; color: %6; }"
+                                                "QComboBox#device_picker QAbstractItemView::item:disabled { background: %4; color: %7; }")
+                                     .arg(NAV_TEXT, WHITE, TEXT_PRIMARY, WHITE, ACCENT_COLOR, CARD_BG, TEXT_HINT));
     device_picker->hide();
-    // Arrows on the closed box and Enter in its list both choose (activated), as a click does.
+    // Enter or a click in the open list chooses (activated); the closed picker only opens it.
     QObject::connect(device_picker, &QComboBox::activated, this,
                      [this](int index) { device->choose_phone(device_picker->itemData(index).toString()); });
     nav_lay->addWidget(device_picker);
@@ -223,6 +228,8 @@ std::pair<QWidget*, QWidget*> BrenvoManager::create_scrollable_tab(const QString
 
     auto* area = new PageScrollArea(page);
     area->setObjectName(QStringLiteral("scroll_%1").arg(tab_name));
+    // A focus stop of its own (the arrows scroll the page): named, or a screen reader reads nothing.
+    area->setAccessibleName(QStringLiteral("%1 page").arg(tab_name));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

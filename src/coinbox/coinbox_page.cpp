@@ -151,6 +151,13 @@ void CoinboxPage::_build_connection_section(QWidget* column)
     esp_port_combo->setEditable(true);
     esp_port_combo->setMinimumWidth(200);
     esp_port_combo->setAccessibleName(QStringLiteral("Serial port"));
+    // An entry reads "/dev/ttyUSB0 \u2014 CP2102 USB to UART Bridge Controller": its edit field
+    // kept the cursor at the end and so showed the bridge's name with the path scrolled away.
+    QObject::connect(esp_port_combo, &QComboBox::currentTextChanged, esp_port_combo, [combo = esp_port_combo](const QString& text) {
+        combo->setToolTip(text);
+        if (combo->lineEdit() && !combo->lineEdit()->hasFocus())
+            combo->lineEdit()->setCursorPosition(0);
+    });
     row->addWidget(esp_port_combo, 1);
     refresh_ports_btn = m.kit->_action_btn(card, QStringLiteral("\u21BB"), [this] { refresh_esp_ports(); });
     refresh_ports_btn->setAccessibleName(QStringLiteral("Refresh serial ports"));
@@ -270,7 +277,10 @@ void CoinboxPage::_set_esp_status(const QString& text, const char* color)
 void CoinboxPage::_set_board_controls_enabled(bool enabled)
 {
     board_busy = !enabled;
-    for (QWidget* w : std::initializer_list<QWidget*>{refresh_ports_btn, detect_btn, browse_btn, flash_btn, erase_btn,
+    // The firmware downloads too: a download mid-flash replaced the file being written and took
+    // the flash's progress row.
+    for (QWidget* w : std::initializer_list<QWidget*>{refresh_ports_btn, detect_btn, browse_btn, firmware_btn,
+                                                      redownload_firmware_btn, flash_btn, erase_btn,
                                                       reset_btn, info_btn, esp_port_combo, esp_firmware_path,
                                                       esp_baud_combo, esp_flash_mode, esp_flash_freq, esp_erase_before}) {
         if (w)

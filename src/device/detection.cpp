@@ -140,6 +140,7 @@ void DeviceTracker::take_up_phone(const QString& serial, const QString& line)
 {
     const bool another_phone = serial != last_serial_;
     last_serial_ = serial;
+    install_state_pending = true;
     m.current_device.set(serial);
     m.device_connected = true;
     m.log(line, LogLevel::Success);
@@ -179,9 +180,15 @@ void DeviceTracker::forget_phone_facts()
     other_device_owner.set(QString());
 }
 
-// Each other entry is reported once while it stays listed (again if its state changes).
+// Each waiting entry is reported once while it stays listed (again if its state changes); the
+// other usable phones in one line, again only when their number changes (a switch of phone in
+// the picker is no news).
 void DeviceTracker::log_other_phones(const DeviceListing& listing, const QString& current)
 {
+    const OtherPhones others = other_phones(listing, current);
+    if (others.count != others_noticed_ && !others.text.isEmpty())
+        m.log(others.text, LogLevel::Warning);
+    others_noticed_ = others.count;
     QHash<QString, QString> still_listed;
     for (const ListingNotice& n : other_phone_notices(listing, current)) {
         if (noticed_.value(n.serial) != n.text)

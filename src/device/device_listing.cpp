@@ -40,13 +40,22 @@ QList<ListingNotice> other_phone_notices(const DeviceListing& listing, const QSt
     QList<ListingNotice> out;
     if (!needs_device_selector(listing))
         return out;
-    for (const QString& serial : listing.serials) {
-        if (serial != current)
-            out.append({serial, QStringLiteral("Another phone is connected: %1 (working with %2)").arg(serial, current)});
-    }
     for (const QString& line : listing.unauthorized) {
         const QString serial = line.left(line.indexOf(QLatin1Char('\t')));
         out.append({serial, QStringLiteral("Phone %1 is waiting for USB debugging to be allowed").arg(serial)});
     }
     return out;
+}
+
+OtherPhones other_phones(const DeviceListing& listing, const QString& current)
+{
+    if (!needs_device_selector(listing))
+        return {};
+    QStringList others = listing.serials;
+    others.removeAll(current);
+    if (others.isEmpty())
+        return {};
+    if (others.size() == 1)
+        return {1, QStringLiteral("Another phone is connected: %1 (working with %2)").arg(others.first(), current)};
+    return {int(others.size()), QStringLiteral("%1 other phones are connected (working with %2)").arg(others.size()).arg(current)};
 }

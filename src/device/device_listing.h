@@ -31,6 +31,16 @@ struct ListingNotice {
     QString serial;
     QString text;
 };
-// "Another phone is connected: ..." for other usable phones, "Phone ... is waiting for USB
-// debugging to be allowed" for phones still showing the prompt; nothing with one entry listed.
+// "Phone ... is waiting for USB debugging to be allowed" for phones still showing the prompt;
+// nothing with one entry listed.
 QList<ListingNotice> other_phone_notices(const DeviceListing& listing, const QString& current);
+
+// The usable phones listed besides the one worked with, told in one line: "Another phone is
+// connected: {serial} (working with {current})" for one, "{n} other phones are connected (working
+// with {current})" for more; no text with none or with one entry listed. The count, not the
+// text, says when the line is due again: a switch of phone changes the text only.
+struct OtherPhones {
+    int count = 0;
+    QString text;
+};
+OtherPhones other_phones(const DeviceListing& listing, const QString& current);

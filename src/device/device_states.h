@@ -27,6 +27,10 @@ bool is_wireless_serial(const QString& serial);
 // that name on Debian and Ubuntu only).
 QString listed_state_text(const ListedEntry& entry, HostKind host);
 
+// The same text naming the entry ("Phone {serial} is offline: reconnect wireless debugging"),
+// for a warning among several listed entries.
+QString named_state_text(const ListedEntry& entry, bool linux_host);
+
 // When a state is worth a warning line in the log.
 enum class StateWarning {
     Never,       // "device"; "unauthorized" (the phone panel shows the prompt text)

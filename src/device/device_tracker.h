@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -82,6 +83,9 @@ public:
     void update_setup_install_state(const Phone& phone);
     // The package of an app other than the launcher that owns the phone shown (empty: none).
     SharedValue<QString> other_device_owner;
+    // From taking up a phone until its install state and mode are read: the Setup page offers
+    // no install card meanwhile (the mode of the phone before, or none, would choose them).
+    std::atomic<bool> install_state_pending{false};
 
 private:
     void detect_devices_worker();
@@ -100,6 +104,8 @@ private:
     // Other listed phones already reported, with the text they were reported with. Only the
     // poll chain touches it, one poll at a time.
     QHash<QString, QString> noticed_;
+    // How many other usable phones were last reported (poll chain only).
+    int others_noticed_ = 0;
     // The phone taken up last (kept across a disconnect: a replug of the same phone keeps the
     // Apps list, another phone clears it). Touched under choice_mutex_ (the poll and the picker).
     QString last_serial_;

@@ -117,6 +117,7 @@ void DeviceTracker::update_setup_install_state(const Phone& phone)
     m.run_task([this, phone] {
         check_brenvo_installed(phone);
         detect_device_mode(phone);
+        store_if_current(phone, [this] { install_state_pending = false; });
         m.post([this, phone] {
             if (is_current(phone))
                 m.setup->_apply_setup_install_state();

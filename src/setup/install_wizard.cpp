@@ -109,12 +109,14 @@ void SetupPage::open_install_wizard(bool super_admin)
         m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("No device connected.\nPlease connect your phone first."));
         return;
     }
-    if (_wizard_open)
-        return;
+    // Nothing queues the wizard behind a rack: the operator starts it again once the rack is done.
     if (_rack_running > 0) {
-        m.log(QStringLiteral("Several phones are being provisioned: the wizard opens once they are done"), LogLevel::Warning);
+        m.log(QStringLiteral("Several phones are being provisioned: the wizard cannot start until the rack is done"),
+              LogLevel::Warning);
         return;
     }
+    if (_wizard_open)
+        return;
     _wizard_open = true;
     const Phone phone = m.take_phone();
     const InstallWizardPlan& plan = super_admin ? super_admin_wizard_plan() : normal_wizard_plan();

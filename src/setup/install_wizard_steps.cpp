@@ -136,7 +136,7 @@ bool InstallWizardRun::install_apk()
     } catch (const std::exception& e) {
         install_error = error_text(e);
     }
-    m.setup->enable_app_verification(phone);
+    m.setup->enable_app_verification(phone, [this](const QString& text) { report->log(text, LogLevel::Warning); });
     if (!install_error.isEmpty())
         return fail(3, QStringLiteral("Install failed: %1").arg(install_error));
     if (!install_succeeded(output))

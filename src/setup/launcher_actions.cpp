@@ -46,11 +46,16 @@ void SetupPage::disable_app_verification(const Phone& phone)
     put_app_verification(m, phone, QStringLiteral("0"));
 }
 
-void SetupPage::enable_app_verification(const Phone& phone)
+void SetupPage::enable_app_verification(const Phone& phone, const std::function<void(const QString&)>& warn)
 {
     // A phone that left halfway keeps installing unchecked: the operator has to know.
-    if (!put_app_verification(m, phone, QStringLiteral("1")))
-        m.log(QStringLiteral("Install verification could not be switched back on"), LogLevel::Warning);
+    if (put_app_verification(m, phone, QStringLiteral("1")))
+        return;
+    const QString text = QStringLiteral("Install verification could not be switched back on");
+    if (warn)
+        warn(text);
+    else
+        m.log(text, LogLevel::Warning);
 }
 
 void SetupPage::close_brenvo_app()

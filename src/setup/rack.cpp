@@ -47,6 +47,16 @@ void post_to_window(BrenvoManager& m, const std::shared_ptr<RackSession>& sessio
     });
 }
 
+// Before a phone's first run its row warns of a refusal to come: accounts on a phone ticked for
+// Super Admin.
+void show_tick_warning(RackSession& session, int row)
+{
+    RackWindow* w = session.window;
+    if (!w || session.started.value(row) || session.running > 0 || !session.facts.value(row))
+        return;
+    w->set_state(row, rack_tick_warning(*session.facts[row], w->super_admin(), w->rows[row].tick->isChecked()));
+}
+
 // The rack's status line stands for the computer's steps (bridge tools, APK download).
 class ComputerReport : public RunReport {
 public:
@@ -95,6 +105,8 @@ public:
     void finished(const InstallWizardPlan&) override { end(RackEnd::Done, QString()); }
     void log(const QString& text, LogLevel level) override
     {
+        if (level == LogLevel::Error)
+            error_logged = true;
         m.log(QStringLiteral("%1: %2").arg(phone.serial(), text), level);
     }
     std::shared_ptr<void> install_slot() override
@@ -115,7 +127,10 @@ public:
         if (ended.exchange(true))
             return;
         const QString text = rack_end_text(how, detail);
-        log(text, how == RackEnd::Done ? LogLevel::Success : how == RackEnd::Failed ? LogLevel::Error : LogLevel::Warning);
+        // A refusal the run already logged with its advice (the device owner's) is not logged
+        // a second time as the row's ending.
+        if (how != RackEnd::Failed || !error_logged)
+            log(text, how == RackEnd::Done ? LogLevel::Success : how == RackEnd::Failed ? LogLevel::Error : LogLevel::Warning);
         SetupPage* p = &page;
         BrenvoManager* app = &m;
         m.post([p, app, session = session, i = index, how, text] {
@@ -133,6 +148,10 @@ public:
                 session->window->set_status(summary);
                 session->window->set_running(false, tally.any_to_retry, tally.done > 0);
             }
+            // What the run changed (the launcher, the owner) shows in the rows.
+            for (int r = 0; r < session->started.size(); ++r)
+                if (session->started[r])
+                    p->read_rack_phone(session, r, false);
         });
     }
 
@@ -149,6 +168,7 @@ private:
     Phone phone;
     const InstallWizardPlan& plan;
     std::atomic<bool> ended{false};
+    std::atomic<bool> error_logged{false};
 };
 
 void SetupPage::_build_rack_entry(QWidget* right)
@@ -209,6 +229,7 @@ void SetupPage::open_rack()
         versions();
         retick();
     };
+    w->on_tick_changed = [session](int row) { show_tick_warning(*session, row); };
     w->on_close = [this] { _wizard_open = false; };
     w->on_start = [this, session] {
         const QList<int> rows = session->window->ticked_rows();
@@ -235,10 +256,10 @@ void SetupPage::open_rack()
 }
 
 // What the window lists of one phone, read without touching the fields of the phone shown.
-void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int row)
+void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int row, bool tick)
 {
     const Phone phone(session->serials[row]);
-    m.run_task([this, session, row, phone] {
+    m.run_task([this, session, row, phone, tick] {
         RackPhoneFacts f;
         auto run = [&](const QStringList& args) { return m.bridge->read_answer(phone, args); };
         auto prop = [&](const char* name) {
@@ -253,13 +274,15 @@ void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int
             f.launcher_installed = launcher_listed(*listed);
         if (const std::optional<QString> dump = run(launcher_cmd::device_policy()))
             f.other_owner = other_owner_of(device_owner_package(*dump));
-        m.post([session, row, f] {
+        m.post([session, row, f, tick] {
             session->facts[row] = f;
             RackWindow* w = session->window;
             if (!w)
                 return;
             w->set_facts(row, f);
-            w->rows[row].tick->setChecked(rack_ticked(f, w->super_admin()));
+            if (tick)
+                w->rows[row].tick->setChecked(rack_ticked(f, w->super_admin()));
+            show_tick_warning(*session, row);
         });
     });
 }
@@ -285,7 +308,7 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
     session->running += int(rows.size());
     _rack_running += int(rows.size());
     w->set_running(true);
-    m.log(QStringLiteral("Provisioning %1 phones in %2 mode").arg(rows.size()).arg(super_admin ? QStringLiteral("Super Admin") : QStringLiteral("Normal")));
+    m.log(rack_start_line(int(rows.size()), super_admin));
     m.run_task([this, session, phones, &plan, version, src, local_path] {
         auto computer = std::make_shared<ComputerReport>(m, session);
         InstallWizardRun prepare(m, computer, plan, Phone(), version, src.url, local_path);

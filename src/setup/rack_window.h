@@ -25,12 +25,18 @@ public:
         QLabel* launcher = nullptr;
         QLabel* eligibility = nullptr;
         QLabel* state = nullptr;
+        QLabel* advice = nullptr; // the advice of a refusal, on a line of its own under the state
     };
 
     RackWindow(QWidget* parent, const QStringList& serials);
 
     void set_facts(int row, const RackPhoneFacts& facts);
     void set_state(int row, const QString& text);
+    // The row as text, its columns apart by tabs and its state whole (the clipboard's copy).
+    QString row_text(int row) const;
+    // Puts the row of the widget with the keyboard focus on the clipboard (every row when the
+    // focus is in none).
+    void copy_focused_row() const;
     void set_status(const QString& text);
     // The rows whose phones are eligible for the chosen mode get ticked, the others not.
     void tick(const QList<bool>& ticked);
@@ -55,6 +61,8 @@ public:
     QPushButton* close_button = nullptr;
 
     std::function<void()> on_mode_changed;
+    // A row's tick was set or cleared (by hand or by the mode's choice).
+    std::function<void(int)> on_tick_changed;
     std::function<void()> on_start;
     std::function<void()> on_retry;
     std::function<void()> on_reboot;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -115,6 +116,9 @@ public:
     // Phone runs of the rack still going (UI thread only); the wizard does not open meanwhile.
     int _rack_running = 0;
     QPointer<RackWindow> _rack;
+    // Reads what the rack window lists of one phone. `tick`: the row is ticked for the mode
+    // chosen (the first read; a read after a run leaves the operator's ticks).
+    void read_rack_phone(const std::shared_ptr<RackSession>& session, int row, bool tick = true);
 
     // ---- launcher app actions --------------------------------------------------------------
     void close_brenvo_app();
@@ -127,7 +131,8 @@ public:
     void remove_device_owner();
     // Wrapped around every install; run on the caller's worker task.
     void disable_app_verification(const Phone& phone);
-    void enable_app_verification(const Phone& phone);
+    // A failure is told through `warn` when given (a rack's row names its phone), else logged.
+    void enable_app_verification(const Phone& phone, const std::function<void(const QString&)>& warn = {});
 
 private:
     // Builders of the page, one per section, in screen order.
@@ -143,7 +148,6 @@ private:
     void open_install_wizard(bool super_admin);
     void _build_rack_entry(QWidget* right);
     void start_rack(const std::shared_ptr<RackSession>& session, const QList<int>& rows);
-    void read_rack_phone(const std::shared_ptr<RackSession>& session, int row);
     void reboot_rack(const std::shared_ptr<RackSession>& session);
     WizardWindow* open_wizard_window(const InstallWizardPlan& plan, const Phone& phone);
     // Asks the launcher to give up device owner, waits, and checks again; true while it still is,

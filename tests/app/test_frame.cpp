@@ -2,6 +2,8 @@
 #include "app/nav_button.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
+#include "setup/setup_page.h"
+#include "support/accessible_text.h"
 #include "support/fake_tool.h"
 #include "support/test_app.h"
 
@@ -190,7 +192,9 @@ private slots:
         QAccessibleInterface* setup = QAccessible::queryAccessibleInterface(nav(t.app, "Setup"));
         QAccessibleInterface* apps = QAccessible::queryAccessibleInterface(nav(t.app, "Apps"));
         QVERIFY(setup && apps);
-        QCOMPARE(apps->role(), QAccessible::PageTab);
+        // Every page button alike, the first one made ("Setup") too.
+        for (NavButton* b : t.app->tab_buttons)
+            QCOMPARE(QAccessible::queryAccessibleInterface(b)->role(), QAccessible::PageTab);
         QCOMPARE(apps->text(QAccessible::Name), QString("Apps"));
         QVERIFY(apps->state().selectable && apps->state().focusable);
         QVERIFY(setup->state().selected);
@@ -270,6 +274,38 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return !t.app->progress_frame->isVisible(); }));
     }
 
+    // Tab from "View Log" reaches "Provision several phones..." through stops a screen reader
+    // can name, and "Enable Superadmin" and the other page texts are not cut.
+    void focus_stops_have_names_and_texts_fit()
+    {
+        TestApp t;
+        t.start();
+        t.app->setup->show_rack_entry(true);
+        QTest::qWait(50);
+        QStringList unnamed;
+        QWidget* w = t.app->view_log_button;
+        for (int steps = 0; steps < 200 && w != t.app->setup->rack_button; ++steps) {
+            w = w->nextInFocusChain();
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(t.app->root) || !w->isEnabled())
+                continue;
+            if (accessible_name(w).isEmpty())
+                unnamed << QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
+        }
+        QCOMPARE(w, static_cast<QWidget*>(t.app->setup->rack_button));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+        // A phone whose mode is not known gets the widest commands grid (five cells in a row).
+        t.app->device_connected = true;
+        t.app->setup->_apply_setup_install_state();
+        QVERIFY(TestApp::wait_for([&] { return t.app->setup->adv_grid->isVisibleTo(t.app->root); }));
+        QTest::qWait(100);
+        const QList<QLabel*> captions = t.app->setup->adv_grid->findChildren<QLabel*>("grid_caption");
+        QCOMPARE(captions.size(), 5);
+        for (QLabel* caption : captions)
+            QVERIFY2(caption->width() >= caption->sizeHint().width(),
+                     qPrintable(QString("%1: %2 < %3").arg(caption->text()).arg(caption->width()).arg(caption->sizeHint().width())));
+    }
+
     void log_window_replays_with_colours()
     {
         TestApp t;
@@ -289,6 +325,11 @@ private slots:
         c.setPosition(text->toPlainText().indexOf("$ adb") + 1);
         QCOMPARE(c.charFormat().foreground().color(), QColor("#64b5f6"));
         QCOMPARE(text->parentWidget()->windowTitle(), QString("Log"));
+        auto* copy = text->parentWidget()->findChild<QPushButton*>("copy_log_button");
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(copy->text(), QString("Log copied"));
+        QVERIFY(TestApp::wait_for([&] { return copy->text() == "Copy"; }));
 
         // A closed window does not stop the log.
         text->parentWidget()->close();

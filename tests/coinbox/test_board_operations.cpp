@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -80,7 +81,8 @@ private slots:
                                                   "Resource temporarily unavailable",
                                                   "Not detected"};
         QTest::newRow("no permission") << "4.11.0" << "" << "permission-denied" << "Not detected: no permission"
-                                       << QStringList{open_failed, "Add your user to the dialout group, then log in again",
+                                       << QStringList{"[Errno 13] could not open port PORT: [Errno 13] Permission denied: 'PORT'",
+                                                      "Add your user to the dialout group, then log in again",
                                                       "Not detected"};
         QTest::newRow("tool hangs") << "4.11.0" << "" << "hang" << "Timeout"
                                     << QStringList{"Command timed out", "Timed out. Hold BOOT button."};
@@ -403,7 +405,8 @@ private slots:
         p.esp_firmware_path->setText(write_file(QDir(b.t.dir.path()).filePath("fw.bin"), firmware));
         b.t.dialogs->answer_yes_no(true);
         p.flash_esp32();
-        const QList<QWidget*> controls{p.refresh_ports_btn, p.detect_btn, p.browse_btn, p.flash_btn, p.erase_btn,
+        const QList<QWidget*> controls{p.refresh_ports_btn, p.detect_btn, p.browse_btn, p.firmware_btn,
+                                       p.redownload_firmware_btn, p.flash_btn, p.erase_btn,
                                        p.reset_btn, p.info_btn, p.esp_port_combo, p.esp_firmware_path,
                                        p.esp_baud_combo, p.esp_flash_mode, p.esp_flash_freq, p.esp_erase_before};
         for (QWidget* w : controls)
@@ -411,6 +414,7 @@ private slots:
         QVERIFY(b.t.wait_for([&] { return b.status() == "Flashing..." && !b.t.app->progress_frame->isHidden(); }));
 
         // Pressed mid-flash, by the keyboard or by the program's own calls: refused, no box, no tool.
+        const qsizetype downloads = b.t.log_messages().filter("ownloading firmware").size();
         QTest::mouseClick(p.detect_btn, Qt::LeftButton);
         p.detect_esp32();
         p.flash_esp32();
@@ -418,6 +422,8 @@ private slots:
         p.reset_esp32();
         p.read_esp32_info();
         p.refresh_esp_ports();
+        p.redownload_firmware();
+        p.download_firmware();
         QTest::qWait(200); // whatever the refused presses might have posted runs now
         const bool still_flashing = !b.t.log_messages().contains("Flash complete!");
         QVERIFY(!still_flashing || !b.t.app->progress_frame->isHidden()); // the row stays while the flash runs
@@ -434,6 +440,9 @@ private slots:
         const QStringList log = b.t.log_messages();
         QVERIFY(!log.contains("Not detected") && !log.contains("Flash may have failed"));
         QCOMPARE(log.count("Flash complete!"), 1);
+        // No download started mid-flash, and the write left one progress line, not one per block.
+        QCOMPARE(log.filter("ownloading firmware").size(), downloads);
+        QCOMPARE(log.filter(QRegularExpression("^Writing at")).size(), 1);
 
         // Enabled again after a failure too, and the next operation runs.
         QVERIFY(b.idle());

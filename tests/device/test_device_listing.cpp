@@ -83,10 +83,15 @@ private slots:
     void notices_about_other_phones()
     {
         const DeviceListing two = parse_device_listing(fixture("adb-devices.two-devices.txt"));
-        const QList<ListingNotice> n = other_phone_notices(two, "R58N12ABCDE");
-        QCOMPARE(n.size(), 1);
-        QCOMPARE(n[0].serial, QString("f3a1c2d9"));
-        QCOMPARE(n[0].text, QString("Another phone is connected: f3a1c2d9 (working with R58N12ABCDE)"));
+        QVERIFY(other_phone_notices(two, "R58N12ABCDE").isEmpty());
+        const OtherPhones one = other_phones(two, "R58N12ABCDE");
+        QCOMPARE(one.count, 1);
+        QCOMPARE(one.text, QString("Another phone is connected: f3a1c2d9 (working with R58N12ABCDE)"));
+        // Several others make one line, whose count (not text) stays the same across a switch.
+        const DeviceListing three = parse_device_listing("List of devices attached\nA\tdevice\nB\tdevice\nC\tdevice\n");
+        QCOMPARE(other_phones(three, "A").text, QString("2 other phones are connected (working with A)"));
+        QCOMPARE(other_phones(three, "B").count, other_phones(three, "A").count);
+        QCOMPARE(other_phones(parse_device_listing(fixture("adb-devices.one-device.txt")), "28141FDH2000AB").count, 0);
 
         const DeviceListing waiting = parse_device_listing("List of devices attached\nA\tdevice\nB\tunauthorized\nC\toffline\n");
         const QList<ListingNotice> w = other_phone_notices(waiting, "A");

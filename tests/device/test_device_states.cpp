@@ -119,19 +119,26 @@ private slots:
         const ListedEntry offline{"R58N12ABCDE", "offline"};
         const ListedEntry usable{"R58N12ABCDE", "device"};
         const ListedEntry recovery{"28141FDH2000AB", "recovery"};
+        // Two entries listed: each warning names its entry.
         QCOMPARE(w.update({offline, recovery}, 0, HostKind::DebianLinux),
-                 (QStringList{kUsbOffline, "Phone is in recovery mode: start it normally"}));
+                 (QStringList{"Phone R58N12ABCDE is offline: unplug it, plug it in again, and accept the prompt",
+                              "Phone 28141FDH2000AB is in recovery mode: start it normally"}));
         QCOMPARE(w.update({offline, recovery}, 5000, HostKind::DebianLinux), QStringList{});
         QCOMPARE(w.update({recovery, offline}, 10000, HostKind::DebianLinux), QStringList{});
         // The phone came back, then went offline again: a new episode.
         QCOMPARE(w.update({usable, recovery}, 15000, HostKind::DebianLinux), QStringList{});
-        QCOMPARE(w.update({offline, recovery}, 20000, HostKind::DebianLinux), QStringList{kUsbOffline});
+        QCOMPARE(w.update({offline, recovery}, 20000, HostKind::DebianLinux),
+                 QStringList{"Phone R58N12ABCDE is offline: unplug it, plug it in again, and accept the prompt"});
         // Unplugged and plugged again in another state: its new state is reported.
         QCOMPARE(w.update({}, 25000, HostKind::DebianLinux), QStringList{});
         QCOMPARE(w.update({{"28141FDH2000AB", "sideload"}}, 30000, HostKind::DebianLinux),
                  QStringList{"Phone is in sideload mode: start it normally"});
         // The prompt is the phone panel's business, not the log's.
         QCOMPARE(w.update({{"f3a1c2d9", "unauthorized"}}, 35000, HostKind::DebianLinux), QStringList{});
+        // A phone worked with and a wireless entry offline: the warning says which entry.
+        ListedStateWarnings beside;
+        QCOMPARE(beside.update({{"R58N12ABCDE", "device"}, {"192.168.1.23:5555", "offline"}}, 0, HostKind::DebianLinux),
+                 QStringList{"Phone 192.168.1.23:5555 is offline: reconnect wireless debugging"});
     }
 
     void passing_state_warned_only_when_it_lasts()

@@ -13,7 +13,9 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,20 +171,46 @@ private slots:
         QCOMPARE(r.entries(), (QStringList{"Pixel 7 (28141FDH2000AB)", "Galaxy A14 (R58N12ABCDE)", "f3a1c2d9 \u2014 unauthorized"}));
         QVERIFY(!r.t.app->device_name_label->isVisibleTo(r.t.app->root));
         QCOMPARE(r.picker()->currentText(), QString("Pixel 7 (28141FDH2000AB)"));
-        QCOMPARE(r.picker()->accessibleName(), QString("Phone to work with"));
+        QCOMPARE(r.picker()->accessibleName(), QString("Phone"));
         auto* model = qobject_cast<QStandardItemModel*>(r.picker()->model());
+        // The unauthorized phone: greyed, not to be chosen, read out with its state.
         QVERIFY(model && !model->item(2)->isEnabled());
+        QVERIFY(model->item(2)->data(Qt::AccessibleTextRole).toString().endsWith("unauthorized"));
         QVERIFY(r.t.app->setup->rack_button->isVisibleTo(r.t.app->root));
         QCOMPARE(r.t.app->setup->rack_button->text(), QString("Provision several phones..."));
         // Wait until A's pages are filled, so that following B has something to replace.
         QVERIFY(TestApp::wait_for([&] { return r.t.app->setup->install_section->isVisibleTo(r.t.app->root); }));
         r.t.app->brenvo_installed = true; // a fact of A that must not stay for B
 
+        // On the closed picker the arrows open the list and switch nothing (a switch reads the
+        // whole phone); in the list Down moves to B and Enter chooses it.
         r.picker()->setFocus();
         QTest::keyClick(r.picker(), Qt::Key_Down);
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->view()->isVisible(); }));
+        QCOMPARE(r.picker()->currentIndex(), 0);
+        QTest::keyClick(r.picker()->view(), Qt::Key_Down);
+        QCOMPARE(r.picker()->view()->currentIndex().row(), 1);
+        QVERIFY(r.t.log_messages().filter("Working with phone").isEmpty());
+        QCOMPARE(r.t.app->current_device.get(), kA);
+        QTest::keyClick(r.picker()->view(), Qt::Key_Return);
         QVERIFY(r.t.wait_for_log("Working with phone " + kB));
         QCOMPARE(r.t.app->current_device.get(), kB);
         QVERIFY(!r.t.app->brenvo_installed);
+        // Until B's install state is read the Setup page offers neither install card (A's mode,
+        // or none, would choose them).
+        bool reading_shown = false;
+        bool card_offered_early = false;
+        const QString reading = QString::fromUtf8("\u2139 Reading the phone\u2026");
+        QVERIFY(TestApp::wait_for([&] {
+            const bool shows_reading = r.t.app->setup->mode_status_label->text() == reading;
+            reading_shown = reading_shown || shows_reading;
+            card_offered_early = card_offered_early ||
+                (shows_reading && (r.t.app->setup->install_superadmin_card->isVisibleTo(r.t.app->root) ||
+                                   r.t.app->setup->install_normal_card->isVisibleTo(r.t.app->root)));
+            return !r.t.app->device->install_state_pending && !shows_reading;
+        }, 20000));
+        QVERIFY(reading_shown);
+        QVERIFY(!card_offered_early);
         PhoneCanvas* canvas = r.t.app->setup->phone_canvas;
         QVERIFY(TestApp::wait_for([&] { return canvas->text(r.t.app->setup->_phone_device_name_id) == "samsung Galaxy A14"; }));
         QCOMPARE(canvas->text(r.t.app->setup->_phone_serial_id), "Serial: " + kB);
@@ -190,13 +218,18 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return r.a.phoneCalls(kB).contains("shell dumpsys account"); }, 20000));
         QVERIFY(TestApp::wait_for([&] { return r.t.app->setup->install_section->isVisibleTo(r.t.app->root); }));
 
-        // A further Down stops at the greyed entry: the unauthorized phone cannot be chosen.
+        // A further Down in the list stops at the greyed entry: the unauthorized phone cannot be chosen.
         QTest::keyClick(r.picker(), Qt::Key_Down);
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->view()->isVisible(); }));
+        QTest::keyClick(r.picker()->view(), Qt::Key_Down);
+        QTest::keyClick(r.picker()->view(), Qt::Key_Return);
         const int seen = r.polls();
         QVERIFY(TestApp::wait_for([&] { return r.polls() >= seen + 3; }));
         QCOMPARE(r.t.app->current_device.get(), kB);
         QVERIFY(r.t.log_messages().filter("Device disconnected").isEmpty());
         QCOMPARE(r.t.log_messages().filter("Device connected").size(), 1);
+        // The other phone is told of once, not again at the switch.
+        QCOMPARE(r.t.log_messages().filter(QRegularExpression("Another phone|other phones")).size(), 1);
 
         // B unplugged: that is a disconnect, and A is taken up again as a new connection.
         r.a.setDevices({{kA, "device"}});

@@ -8,11 +8,16 @@
 #include "setup/rack_window.h"
 #include "setup/setup_page.h"
 #include "setup/wizard_window.h"
+#include "support/accessibility_watch.h"
 #include "support/fixture_text.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,6 +174,10 @@ private slots:
         QCOMPARE(rack_end_text(RackEnd::Disconnected, "Installing App on Device"),
                  QString("Disconnected at Installing App on Device"));
         QCOMPARE(rack_summary(1, 3), QString("1 of 3 phones provisioned"));
+        QCOMPARE(rack_summary(1, 1), QString("1 of 1 phone provisioned"));
+        QCOMPARE(rack_summary(0, 1), QString("0 of 1 phone provisioned"));
+        QCOMPARE(rack_start_line(1, true), QString("Provisioning 1 phone in Super Admin mode"));
+        QCOMPARE(rack_start_line(3, false), QString("Provisioning 3 phones in Normal mode"));
         // A phone never started counts for nothing; one that left is retried like one that failed.
         const RackTally t = rack_tally({RackEnd::Done, RackEnd::Disconnected, RackEnd::None, RackEnd::Done},
                                        {true, true, false, true});
@@ -176,6 +185,32 @@ private slots:
         QCOMPARE(t.started, 3);
         QVERIFY(t.any_to_retry);
         QVERIFY(!rack_tally({RackEnd::Done, RackEnd::Failed}, {true, false}).any_to_retry);
+    }
+
+    // A refusal with its advice is shown as the two; any other text stays whole.
+    void state_lines_and_tick_warning()
+    {
+        const QString refusal = "java.lang.IllegalStateException: Not allowed to set the device owner because there are "
+                                "already some accounts on the device.";
+        const QString advice = "Remove every account from the phone (Settings > Accounts), then try again.";
+        const RackStateLines split = rack_state_lines("Failed: Super Admin failed: " + refusal + " \u2014 " + advice);
+        QCOMPARE(split.state, "Failed: Super Admin failed: " + refusal);
+        QCOMPARE(split.advice, advice);
+        for (const QString& whole : {QString("Failed: Install failed: no space"), QString("Done"), QString()}) {
+            QCOMPARE(rack_state_lines(whole).state, whole);
+            QVERIFY(rack_state_lines(whole).advice.isEmpty());
+        }
+
+        RackPhoneFacts two_accounts;
+        two_accounts.accounts = 2;
+        two_accounts.accounts_mode = "normal";
+        QCOMPARE(rack_tick_warning(two_accounts, true, true), QString("Has 2 account(s): Super Admin will be refused"));
+        QVERIFY(rack_tick_warning(two_accounts, false, true).isEmpty());
+        QVERIFY(rack_tick_warning(two_accounts, true, false).isEmpty());
+        RackPhoneFacts none;
+        none.accounts = 0;
+        QVERIFY(rack_tick_warning(none, true, true).isEmpty());
+        QVERIFY(rack_tick_warning(RackPhoneFacts{}, true, true).isEmpty());
     }
 
     // Eight threads through two slots: never more than two inside, and the waiting ones say so.
@@ -202,6 +237,59 @@ private slots:
         QCOMPARE(pool->free_slots(), 2);
     }
 
+    // With a screen reader listening (the watch stands in for its bridge): a rack run with a
+    // failure, the single wizard, and a switch of phone by the picker raise no update off the UI
+    // thread and none for an object without a sound interface. The desktop bridge crashed in its
+    // interface cache on such an update 2-3 s into a rack run.
+    void accessibility_updates_during_rack_wizard_and_picker()
+    {
+        AccessibilityWatch watch;
+        RackRig rig(2, {kA, kB, kC});
+        rig.phone(kB).setAccountCount(1);
+        QFile normal_apk(QDir(rig.t.dir.path()).filePath(rig.t.app->names.normal_apk_filename));
+        QVERIFY(normal_apk.open(QIODevice::WriteOnly));
+        normal_apk.write("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-normal\n");
+        normal_apk.close();
+        RackWindow* w = rig.open();
+        QVERIFY(w);
+        w->normal_choice->setChecked(true);
+        rig.a.addFault("-s " + kC + " install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]");
+        // The poll goes on during the run, as it does for the technician.
+        rig.t.app->is_busy = false;
+        w->start_button->click();
+        QVERIFY2(rig.wait_summary(w, "2 of 3 phones provisioned"),
+                 qPrintable(w->status_label->text() + " | " + rig.state_of(w, kA) + " | " + rig.state_of(w, kB) + " | "
+                            + rig.state_of(w, kC)));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+        w->close();
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->setup->_rack.isNull(); }));
+
+        // The single wizard on the phone shown, to its end.
+        rig.a.clearFaults();
+        rig.t.app->setup->start_install_normal();
+        QVERIFY(TestApp::wait_for([&] { return rig.t.dialogs->shown().size() == 1; }, 30000));
+        QPointer<WizardWindow> wizard = rig.t.app->setup->_wizard;
+        QVERIFY(wizard);
+        wizard->close();
+        QVERIFY(TestApp::wait_for([&] { return wizard.isNull(); }));
+
+        // The picker by keyboard, the poll running again: another phone is taken up.
+        rig.t.app->is_busy = false;
+        QComboBox* picker = rig.t.app->device_picker;
+        QVERIFY(TestApp::wait_for([&] { return picker->isVisibleTo(rig.t.app->root) && picker->count() == 3; }));
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Space);
+        QTest::keyClick(picker->view(), Qt::Key_Down);
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->current_device.get() != kA; }));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->setup->install_section->isVisibleTo(rig.t.app->root)
+                                                || rig.t.app->setup->configure_section->isVisibleTo(rig.t.app->root); }, 20000));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+
+        QVERIFY(watch.updates() > 0);
+        QVERIFY2(watch.problems().isEmpty(), qPrintable(watch.problems().join('\n')));
+    }
+
     // A rack of four: B is not ticked (an account), C refuses the device owner, D is unplugged
     // while it installs. Three endings, nothing to B, "-s" on every command; then the retry runs
     // C and D alone, and the reboot goes to the provisioned phones.
@@ -223,6 +311,12 @@ private slots:
         QVERIFY(rig.ticked(w, kB));
         w->super_admin_choice->setChecked(true);
         QVERIFY(!rig.ticked(w, kB));
+        // Ticked by hand for Super Admin, B says before Start that it will be refused.
+        w->rows[rig.row_of(w, kB)].tick->setChecked(true);
+        QCOMPARE(rig.state_of(w, kB), QString("Has 1 account(s): Super Admin will be refused"));
+        w->rows[rig.row_of(w, kB)].tick->setChecked(false);
+        QCOMPARE(rig.state_of(w, kB), QString());
+        const int opened_width = w->width();
         // The single wizard does not open beside the rack.
         rig.t.app->device_connected = true;
         rig.t.app->setup->start_install();
@@ -241,6 +335,25 @@ private slots:
         QCOMPARE(rig.state_of(w, kA), QString("Done"));
         QCOMPARE(rig.state_of(w, kB), QString());
         QVERIFY2(rig.state_of(w, kC).startsWith("Failed: Super Admin failed: "), qPrintable(rig.state_of(w, kC)));
+        // C's row: the refusal cut short, its advice on a line of its own, the whole in the tip;
+        // the window as wide as it opened.
+        const RackWindow::Row& c_row = w->rows[rig.row_of(w, kC)];
+        const QString advice = "Remove every account from the phone (Settings > Accounts), then try again.";
+        QVERIFY(c_row.state->text().size() <= 90);
+        QVERIFY(!c_row.state->text().contains(advice));
+        QCOMPARE(c_row.advice->text(), advice);
+        QVERIFY(c_row.advice->isVisibleTo(w));
+        QVERIFY(c_row.state->toolTip().endsWith(advice));
+        QVERIFY(!w->rows[rig.row_of(w, kA)].advice->isVisibleTo(w));
+        QCOMPARE(w->width(), opened_width);
+        // A row is copied whole, by the keyboard.
+        c_row.tick->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keySequence(w, QKeySequence::Copy);
+        QVERIFY2(QApplication::clipboard()->text().startsWith("Pixel 7 (" + kC + ")\t14\t"), qPrintable(QApplication::clipboard()->text()));
+        QVERIFY(QApplication::clipboard()->text().endsWith(advice));
+        // After the run the rows are read again: A has its launcher now.
+        QVERIFY(TestApp::wait_for([&] { return w->rows[rig.row_of(w, kA)].launcher->text() == "Launcher installed"; }));
         QCOMPARE(rig.state_of(w, kD), QString("Disconnected at Installing App on Device"));
         QCOMPARE(rig.a.deviceOwner(), kComponent);
         QVERIFY(rig.phone(kC).isPackageInstalled("com.halvencor.brenvolauncher"));
@@ -255,6 +368,8 @@ private slots:
         const QStringList log = rig.t.log_messages();
         QVERIFY(log.contains(kA + ": Done"));
         QVERIFY(!log.filter(QRegularExpression("^" + kC + ": Device owner failed: .*already some accounts")).isEmpty());
+        // The refusal is logged once, not again as the row's ending.
+        QCOMPARE(log.filter("already some accounts").size(), 1);
         QVERIFY(log.contains(kD + ": Disconnected at Installing App on Device"));
         QVERIFY(log.contains("1 of 3 phones provisioned"));
         QVERIFY(w->retry_button->isEnabled());
