@@ -92,12 +92,9 @@ std::optional<QString> waiting_text_for(const DeviceListing& listing, HostKind h
     return listed_state_text(listing.listed.first(), host);
 }
 
-<<<<<<< HEAD
-QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint64 now_ms, HostKind host)
-=======
-QString named_state_text(const ListedEntry& entry, bool linux_host)
+QString named_state_text(const ListedEntry& entry, HostKind host)
 {
-    const QString text = listed_state_text(entry, linux_host);
+    const QString text = listed_state_text(entry, host);
     if (text.isEmpty() || text.contains(entry.serial))
         return text;
     if (text.startsWith(QLatin1String("Phone ")))
@@ -105,8 +102,7 @@ QString named_state_text(const ListedEntry& entry, bool linux_host)
     return QStringLiteral("Phone %1: %2").arg(entry.serial, text);
 }
 
-QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint64 now_ms, bool linux_host)
->>>>>>> rack
+QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint64 now_ms, HostKind host)
 {
     // Beside other entries "Phone is offline" does not say which one is.
     const bool several = entries.size() > 1;
@@ -124,11 +120,7 @@ QStringList ListedStateWarnings::update(const QList<ListedEntry>& entries, qint6
             const QString step = is_wireless_serial(e.serial) ? QStringLiteral("reconnect wireless debugging")
                                                                : QStringLiteral("unplug it and plug it in again");
             out << (when == StateWarning::AtOnce
-<<<<<<< HEAD
-                        ? listed_state_text(e, host)
-=======
-                        ? (several ? named_state_text(e, linux_host) : listed_state_text(e, linux_host))
->>>>>>> rack
+                        ? (several ? named_state_text(e, host) : listed_state_text(e, host))
                         : QStringLiteral("Phone %1 has been %2 for over a minute: %3").arg(e.serial, e.state, step));
             seen.warned = true;
         }

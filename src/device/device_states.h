@@ -29,7 +29,7 @@ QString listed_state_text(const ListedEntry& entry, HostKind host);
 
 // The same text naming the entry ("Phone {serial} is offline: reconnect wireless debugging"),
 // for a warning among several listed entries.
-QString named_state_text(const ListedEntry& entry, bool linux_host);
+QString named_state_text(const ListedEntry& entry, HostKind host);
 
 // When a state is worth a warning line in the log.
 enum class StateWarning {
