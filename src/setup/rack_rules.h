@@ -28,12 +28,12 @@ QString accounts_text(const RackPhoneFacts& facts);
 QString launcher_text(const RackPhoneFacts& facts);
 
 // How a phone's run ended.
-enum class RackEnd { None, Done, Failed, Disconnected };
-// "Done", "Failed: {reason}", "Disconnected at {step}".
+enum class RackEnd { None, Done, Failed, Disconnected, Stopped };
+// "Done", "Failed: {reason}", "Disconnected at {step}", "Stopped at {step}".
 QString rack_end_text(RackEnd end, const QString& detail);
 // "{n} of {m} phones provisioned"
 QString rack_summary(int provisioned, int started);
-// Whether "Retry failed phones" takes the phone again: it failed or left.
+// Whether "Retry failed phones" takes the phone again: it failed, left or was stopped.
 bool rack_retry_wanted(RackEnd end);
 // Whether a phone is ticked for the mode chosen: every phone for Normal, the eligible ones for
 // Super Admin.
