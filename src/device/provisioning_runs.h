@@ -17,16 +17,11 @@ public:
     // free again once the last copy of the claim is dropped.
     std::shared_ptr<void> claim(const QString& serial)
     {
-        {
-            std::lock_guard lock(state_->mutex);
-            if (state_->serials.contains(serial))
-                return nullptr;
-            state_->serials.insert(serial);
-        }
-        return std::shared_ptr<void>(nullptr, [state = state_, serial](void*) {
-            std::lock_guard lock(state->mutex);
-            state->serials.remove(serial);
-        });
+        std::lock_guard lock(state_->mutex);
+        if (state_->serials.contains(serial))
+            return nullptr;
+        state_->serials.insert(serial);
+        return std::make_shared<Claim>(state_, serial);
     }
 
     bool working_on(const QString& serial) const
@@ -45,6 +40,18 @@ private:
     struct State {
         std::mutex mutex;
         QSet<QString> serials;
+    };
+    struct Claim {
+        Claim(std::shared_ptr<State> state, QString serial) : state(std::move(state)), serial(std::move(serial)) {}
+        ~Claim()
+        {
+            std::lock_guard lock(state->mutex);
+            state->serials.remove(serial);
+        }
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+        std::shared_ptr<State> state;
+        QString serial;
     };
     // Shared with the claims, which may be dropped on a worker after the program's object is gone.
     std::shared_ptr<State> state_;

@@ -14,6 +14,7 @@
 #include "setup/rack_rules.h"
 #include "setup/rack_window.h"
 #include "setup/setup_page.h"
+#include "setup/wizard_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

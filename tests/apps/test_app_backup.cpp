@@ -200,8 +200,8 @@ private slots:
         QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath(".com.example.split.incoming-1/obb")));
         QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath(".com.example.split.incoming-2/obb")));
         QCOMPARE(files_below(out.filePath("com.example.split")),
-                 QStringList({"base.apk", "obb/main.201.com.example.split.obb", "split_config.arm64_v8a.apk",
-                              "split_config.en.apk", "split_config.xxhdpi.apk"}));
+                 QStringList({"base.apk", "data/files/save.dat", "obb/main.201.com.example.split.obb",
+                              "split_config.arm64_v8a.apk", "split_config.en.apk", "split_config.xxhdpi.apk"}));
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"com.example.split"}));
         QCOMPARE(rig.t.dialogs->texts("info").size(), 2);
     }

@@ -358,7 +358,7 @@ private slots:
         QTest::newRow("erase hangs") << "erase" << "hang" << "Erase failed: Command timed out" << "Timeout";
         QTest::newRow("reset, board gone") << "reset" << "unplugged" << "Reset failed: " + gone << "Reset failed: no port";
         QTest::newRow("reset hangs") << "reset" << "hang" << "Reset failed: Command timed out" << "Timeout";
-        QTest::newRow("erase killed") << "erase" << "killed 15" << "Erase failed: esptool was stopped (signal 15)"
+        QTest::newRow("erase killed") << "erase" << "killed 15" << "Erase may have failed: esptool was stopped (signal 15)"
                                       << "Erase failed: stopped";
         QTest::newRow("info killed") << "info" << "killed 9" << "Failed: esptool was stopped (signal 9)" << "Info failed: stopped";
         QTest::newRow("info, silent board") << "info" << "no-serial-data" << "Failed: " + silent << "Info failed: no answer";

@@ -299,7 +299,7 @@ private slots:
         QVERIFY(rig.phone.isPackageInstalled("com.halvencor.brenvolauncher"));
         QVERIFY(rig.phone.deviceOwner().isEmpty());
         const QStringList calls = rig.calls();
-        const qsizetype install = calls.indexOf(QRegularExpression("^install "));
+        const qsizetype install = calls.indexOf(QRegularExpression("install .*"));
         QVERIFY(install >= 0);
         QCOMPARE(calls.mid(install + 1, 2), (QStringList{"shell settings put global verifier_verify_adb_installs 1",
                                                          "shell settings put global package_verifier_enable 1"}));

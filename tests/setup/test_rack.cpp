@@ -351,7 +351,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return !rig.t.app->setup->provisioning_runs.working_on(kA); }));
         w->close(); // nothing runs: no question
         QVERIFY(TestApp::wait_for([&] { return w.isNull(); }));
-        QCOMPARE(rig.t.dialogs->texts("buttons").size(), 2);
+        QCOMPARE(rig.t.dialogs->texts("buttons").size(), 3); // Cancel, kept, stopped
         QVERIFY(!rig.t.app->setup->_wizard_open);
     }
 

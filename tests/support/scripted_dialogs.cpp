@@ -92,7 +92,7 @@ QString ScriptedDialogs::choose_one(QWidget*, const ChoiceQuestion& q)
 
 QString ScriptedDialogs::ask_buttons(QWidget*, const QString& title, const QString& text, const QStringList& buttons)
 {
-    record(QStringLiteral("buttons"), title, QStringList(text + buttons).join(QLatin1Char('\n')));
+    record(QStringLiteral("buttons"), title, (QStringList{text} + buttons).join(QLatin1Char('\n')));
     std::lock_guard l(m_);
     if (buttons_.empty())
         return {};
