@@ -3,6 +3,8 @@
 #include "bridge/package_answers.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <mutex>
 
 QStringList apk_paths(const QString& pm_path_output)
 {
@@ -49,9 +51,42 @@ QList<BackupPackage> find_backup_packages(const QString& folder)
     return found;
 }
 
-QString staging_folder(const QString& backup_folder, const QString& package)
+QString make_staging_folder(const QString& backup_folder, const QString& package)
 {
-    return QDir(backup_folder).filePath(QStringLiteral(".%1.incoming").arg(package));
+    QDir top(backup_folder);
+    if (!top.mkpath(QStringLiteral(".")))
+        return QString();
+    // mkdir fails on a folder that exists: the first one made is this run's alone, also when a
+    // backup cut short left its folder behind or another run is pulling beside this one.
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = QStringLiteral(".%1.incoming-%2").arg(package).arg(n);
+        if (top.mkdir(name))
+            return top.filePath(name);
+        if (!top.exists(name))
+            return QString(); // refused for another reason than a name taken
+    }
+    return QString();
+}
+
+QString previous_folder(const QString& backup_folder, const QString& package)
+{
+    return QDir(backup_folder).filePath(QStringLiteral(".%1.previous").arg(package));
+}
+
+QString apk_paths_problem(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths) {
+        const QString name = path.section(QLatin1Char('/'), -1);
+        const bool plain = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+                           && !name.contains(QLatin1Char('\\'));
+        if (!path.startsWith(QLatin1Char('/')) || !path.endsWith(QLatin1String(".apk")) || !plain)
+            return QStringLiteral("the phone listed an APK path that is not a plain .apk file: %1").arg(path);
+        if (names.contains(name))
+            return QStringLiteral("the phone listed two APKs named %1").arg(name);
+        names << name;
+    }
+    return QString();
 }
 
 bool folder_has_content(const QString& path)
@@ -60,18 +95,53 @@ bool folder_has_content(const QString& path)
     return dir.exists() && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
-bool replace_package_folder(const QString& staging_dir, const QString& package_dir, QString& why)
+namespace {
+// `previous_dir`, or "-2", "-3"... after it when an earlier copy set aside there could not be
+// deleted (it is stale: the copy in place is newer). Empty when none is free.
+QString free_aside_name(const QString& previous_dir, const FolderOps& ops)
 {
-    QDir old(package_dir);
-    if (old.exists() && !old.removeRecursively()) {
-        why = QStringLiteral("cannot remove the earlier copy %1").arg(QDir::toNativeSeparators(package_dir));
-        return false;
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = n == 1 ? previous_dir : QStringLiteral("%1-%2").arg(previous_dir).arg(n);
+        if (!QFileInfo::exists(name) || ops.remove_tree(name))
+            return name;
     }
-    if (!QDir().rename(staging_dir, package_dir)) {
-        why = QStringLiteral("cannot rename %1 to %2").arg(QDir::toNativeSeparators(staging_dir), QDir::toNativeSeparators(package_dir));
-        return false;
+    return QString();
+}
+} // namespace
+
+const FolderOps& real_folder_ops()
+{
+    static const FolderOps ops{[](const QString& from, const QString& to) { return QDir().rename(from, to); },
+                               [](const QString& dir) { return QDir(dir).removeRecursively(); }};
+    return ops;
+}
+
+FolderReplacement replace_package_folder(const QString& staging_dir, const QString& package_dir,
+                                         const QString& previous_dir, const FolderOps& ops)
+{
+    static std::mutex one_at_a_time;
+    const std::lock_guard lock(one_at_a_time);
+    const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
+    FolderReplacement out;
+    const bool had_copy = QFileInfo::exists(package_dir);
+    QString aside;
+    if (had_copy) {
+        aside = free_aside_name(previous_dir, ops);
+        if (aside.isEmpty() || !ops.rename(package_dir, aside)) {
+            out.why = QStringLiteral("cannot move the earlier copy %1 aside").arg(native(package_dir));
+            return out;
+        }
     }
-    return true;
+    if (!ops.rename(staging_dir, package_dir)) {
+        out.why = QStringLiteral("cannot rename %1 to %2").arg(native(staging_dir), native(package_dir));
+        if (had_copy && !ops.rename(aside, package_dir))
+            out.why += QStringLiteral("; the earlier copy is in %1").arg(native(aside));
+        return out;
+    }
+    out.done = true;
+    if (had_copy && !ops.remove_tree(aside))
+        out.warning = QStringLiteral("the earlier copy could not be deleted: %1").arg(native(aside));
+    return out;
 }
 
 QString phone_data_folder(const QString& kind, const QString& package)

@@ -8,7 +8,11 @@
 
 // A finished child process. Both texts have their line ends normalised to "\n".
 struct ProcessResult {
-    int exit_code = 0;
+    int exit_code = 0; // -1 when the child did not exit by itself (crashed, or ended by a signal)
+    // The child ended abnormally: on Linux and macOS by a signal (`signal`, not one the runner
+    // sent: a time-out raises CommandTimeout instead), on Windows by an exception or a kill.
+    bool crashed = false;
+    int signal = 0;
     QString stdout_text;
     QString stderr_text;
     // Standard output followed directly by standard error.

@@ -226,3 +226,16 @@ bool needs_slower_baud(const QString& combined_output)
         || contains_any(combined_output, {"Lost connection", "The chip stopped responding", "serial noise",
                                           "No more data to read from the serial port"});
 }
+
+QString abnormal_end_line(const ProcessResult& r)
+{
+    if (!r.crashed)
+        return QString();
+#ifdef Q_OS_WIN
+    return QStringLiteral("esptool ended abnormally");
+#else
+    if (r.signal <= 0)
+        return QStringLiteral("esptool ended abnormally");
+    return QStringLiteral("esptool was stopped (signal %1)").arg(r.signal);
+#endif
+}

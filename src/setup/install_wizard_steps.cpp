@@ -28,7 +28,7 @@ void InstallWizardRun::run()
 
 bool InstallWizardRun::run_computer_steps()
 {
-    return prepare_tools() && fetch_apk();
+    return !halted(1) && prepare_tools() && !halted(2) && fetch_apk();
 }
 
 void InstallWizardRun::run_phone_steps()
@@ -56,7 +56,7 @@ bool InstallWizardRun::run_step(int n)
 void InstallWizardRun::walk(int first)
 {
     for (int n = first; n <= 5; ++n) {
-        if (!run_step(n))
+        if (halted(n) || !run_step(n))
             return;
         // A step that only warns on a failed command must not let the walk go on without its phone.
         if (phone.stopped()) {
@@ -75,6 +75,14 @@ void InstallWizardRun::row(int n, const QString& word) const
 void InstallWizardRun::status(const QString& text) const
 {
     report->status(text);
+}
+
+bool InstallWizardRun::halted(int n) const
+{
+    if (!stop || !stop->load())
+        return false;
+    report->stopped(n, plan.steps.value(n - 1));
+    return true;
 }
 
 bool InstallWizardRun::fail(int n, const QString& text) const
@@ -126,17 +134,26 @@ bool InstallWizardRun::install_apk()
     m.setup->disable_app_verification(phone);
     QString output;
     QString install_error;
+    bool held_back = false; // an install (or its retry) not sent since a stop was asked for
+    const auto may_send = [&] {
+        held_back = stop && stop->load();
+        return !held_back;
+    };
     try {
         // The APK's transfer is the heavy part: parallel installs through one bridge share one
         // USB bus, so a rack takes turns here (the settings around it are small commands).
         const std::shared_ptr<void> slot = report->install_slot();
-        output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120).combined();
-        if (install_needs_bypass_retry(output))
+        if (may_send())
+            output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120).combined();
+        if (!held_back && install_needs_bypass_retry(output) && may_send())
             output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, true), 120).combined();
     } catch (const std::exception& e) {
         install_error = error_text(e);
     }
     m.setup->enable_app_verification(phone, [this](const QString& text) { report->log(text, LogLevel::Warning); });
+    // The stop is obeyed once verification is back on.
+    if (held_back && halted(3))
+        return false;
     if (!install_error.isEmpty())
         return fail(3, QStringLiteral("Install failed: %1").arg(install_error));
     if (!install_succeeded(output))
@@ -176,6 +193,8 @@ bool InstallWizardRun::device_owner_refused(const QString& answer)
 // the launcher (tests/fixtures/android/dpm-set-device-owner.already-set.*).
 bool InstallWizardRun::confirm_existing_owner(const QString& answer)
 {
+    if (halted(4))
+        return false;
     const std::optional<QString> owner = m.device->read_device_owner_package(phone);
     switch (owner_after_already(owner)) {
     case ExistingOwner::Launcher:

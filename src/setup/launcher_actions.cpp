@@ -15,6 +15,7 @@
 #include "setup/provisioning_rules.h"
 
 #include <QMainWindow>
+#include <QPushButton>
 
 #include <chrono>
 #include <thread>
@@ -58,9 +59,21 @@ void SetupPage::enable_app_verification(const Phone& phone, const std::function<
         m.log(text, LogLevel::Warning);
 }
 
+bool SetupPage::refuse_while_provisioning(const QString& serial)
+{
+    if (serial.isEmpty() || !provisioning_runs.working_on(serial))
+        return false;
+    const QString line = ProvisioningRuns::refusal(serial);
+    m.log(line, LogLevel::Error);
+    m.dialogs->error(m.root, QStringLiteral("Error"), line);
+    return true;
+}
+
 void SetupPage::close_brenvo_app()
 {
     if (!m.require_device())
+        return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
         return;
     const Phone phone = m.take_phone();
     m.run_task([this, phone] {
@@ -72,22 +85,29 @@ void SetupPage::close_brenvo_app()
 
 void SetupPage::set_as_home_launcher()
 {
-    if (!m.apps->check_app_installed())
+    if (m.device_connected && refuse_while_provisioning(m.take_phone().serial()))
         return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        m.log(QStringLiteral("Opening default home app settings..."));
-        JudgedCommand c{home_settings(), screen_opened,
-                        QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"),
-                        QStringLiteral("Failed to open settings: ")};
-        c.not_run_prefix = QStringLiteral("Failed: ");
-        run_judged(m, phone, c);
+    QList<QWidget*> hold{configure_grid, adv_grid};
+    if (QWidget* permissions = m.tab_frames.value(QStringLiteral("Permissions")))
+        for (QPushButton* b : permissions->findChildren<QPushButton*>())
+            hold << b;
+    m.apps->when_launcher_installed(hold, [this](const Phone& phone) {
+        m.run_task([this, phone] {
+            m.log(QStringLiteral("Opening default home app settings..."));
+            JudgedCommand c{home_settings(), screen_opened,
+                            QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"),
+                            QStringLiteral("Failed to open settings: ")};
+            c.not_run_prefix = QStringLiteral("Failed: ");
+            run_judged(m, phone, c);
+        });
     });
 }
 
 void SetupPage::factory_reset_device()
 {
     if (!m.require_device())
+        return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("\u26A0 Factory Reset"),
                              QStringLiteral("This will ERASE ALL DATA on the device!\n\nThe device will be wiped and "
@@ -122,6 +142,8 @@ void SetupPage::reboot_device()
 {
     if (!m.device_connected)
         return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
+        return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Reboot device?")))
         return;
     send_reboot(m.take_phone());
@@ -141,6 +163,8 @@ bool SetupPage::send_reboot(const Phone& phone)
 void SetupPage::set_device_owner()
 {
     if (!m.require_device())
+        return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Set Brenvo as Super Admin?\nRequires no accounts on device.")))
@@ -198,6 +222,8 @@ void SetupPage::restore_default_launcher()
 {
     if (!m.require_device())
         return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
+        return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Restore the default launcher?\n\nThis will re-enable the stock launcher\n"
                                             "and set it as the default home app.")))
@@ -249,6 +275,8 @@ void SetupPage::uninstall_brenvo()
 {
     if (!m.require_device())
         return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
+        return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Uninstall Brenvo from device?\n\nThis will remove the app and all its data.\nContinue?")))
         return;
@@ -290,6 +318,8 @@ void SetupPage::uninstall_brenvo()
 void SetupPage::remove_device_owner()
 {
     if (!m.require_device())
+        return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Remove Super Admin?\n\nYou can restore it later using 'Set Super Admin'\nin "

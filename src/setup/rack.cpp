@@ -14,6 +14,7 @@
 #include "setup/rack_rules.h"
 #include "setup/rack_window.h"
 #include "setup/setup_page.h"
+#include "setup/wizard_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,8 @@ struct RackSession {
     QList<bool> started; // ticked at a Start (or a retry) at least once
     int running = 0;
     std::shared_ptr<InstallSlots> install_slots;
+    // Set by "Stop them": the runs of the last Start (or retry) send no further command.
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 namespace {
@@ -71,9 +74,11 @@ public:
         reason = text;
         status(text);
     }
+    void stopped(int, const QString& step) override { stopped_at = step; }
     void finished(const InstallWizardPlan&) override {}
     void log(const QString& text, LogLevel level) override { m.log(text, level); }
     QString reason;
+    QString stopped_at; // the computer's step the rack was stopped at, if it was
 
 private:
     BrenvoManager& m;
@@ -85,8 +90,9 @@ private:
 class RackRowReport : public RunReport {
 public:
     RackRowReport(SetupPage& page, BrenvoManager& m, std::shared_ptr<RackSession> session, int index, Phone phone,
-                  const InstallWizardPlan& plan)
-        : page(page), m(m), session(std::move(session)), index(index), phone(std::move(phone)), plan(plan)
+                  const InstallWizardPlan& plan, std::shared_ptr<void> claim)
+        : page(page), m(m), session(std::move(session)), index(index), phone(std::move(phone)), plan(plan),
+          claim(std::move(claim))
     {
     }
     void row(int n, const QString& word) override
@@ -102,6 +108,7 @@ public:
         else
             end(RackEnd::Failed, text);
     }
+    void stopped(int, const QString& step) override { end(RackEnd::Stopped, step); }
     void finished(const InstallWizardPlan&) override { end(RackEnd::Done, QString()); }
     void log(const QString& text, LogLevel level) override
     {
@@ -126,6 +133,7 @@ public:
     {
         if (ended.exchange(true))
             return;
+        claim.reset(); // the row's last word: no command follows, the phone is free again
         const QString text = rack_end_text(how, detail);
         // A refusal the run already logged with its advice (the device owner's) is not logged
         // a second time as the row's ending.
@@ -167,6 +175,7 @@ private:
     int index;
     Phone phone;
     const InstallWizardPlan& plan;
+    std::shared_ptr<void> claim; // this run's hold on the phone
     std::atomic<bool> ended{false};
     std::atomic<bool> error_logged{false};
 };
@@ -187,7 +196,14 @@ void SetupPage::show_rack_entry(bool shown)
 
 void SetupPage::open_rack()
 {
-    if (_wizard_open || _wizard_running > 0)
+    if (_rack && !_wizard) { // open already, or kept while its phones work: the same window, rows as they are
+        _wizard_open = true;
+        _rack->show();
+        _rack->raise();
+        _rack->activateWindow();
+        return;
+    }
+    if (_wizard_open)
         return;
     if (_rack_running > 0) {
         m.log(QStringLiteral("Several phones are still being provisioned"), LogLevel::Warning);
@@ -196,6 +212,12 @@ void SetupPage::open_rack()
     const QStringList serials = m.device->ready_phones();
     if (serials.size() < 2)
         return;
+    for (const QString& serial : serials) {
+        if (provisioning_runs.working_on(serial)) {
+            m.log(ProvisioningRuns::refusal(serial), LogLevel::Error);
+            return;
+        }
+    }
     _wizard_open = true;
     auto session = std::make_shared<RackSession>();
     session->serials = serials;
@@ -231,6 +253,7 @@ void SetupPage::open_rack()
     };
     w->on_tick_changed = [session](int row) { show_tick_warning(*session, row); };
     w->on_close = [this] { _wizard_open = false; };
+    w->may_close = [this, session] { return may_close_rack(session); };
     w->on_start = [this, session] {
         const QList<int> rows = session->window->ticked_rows();
         if (rows.isEmpty()) {
@@ -249,7 +272,8 @@ void SetupPage::open_rack()
     };
     w->on_reboot = [this, session] { reboot_rack(session); };
     w->move(m.root->x() + m.root->width() / 2 - w->width() / 2, m.root->y() + m.root->height() / 2 - w->height() / 2);
-    w->setWindowModality(Qt::WindowModal);
+    // Not modal: the main window's log stays reachable while the phones work.
+    w->setWindowModality(Qt::NonModal);
     w->show();
     for (int i = 0; i < serials.size(); ++i)
         read_rack_phone(session, i);
@@ -297,29 +321,50 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
     const QString version = version_from_menu(w->version_entry());
     const ApkSource src = launcher_apk_source(super_admin, version);
     const QString local_path = QDir(m.base_dir).filePath(src.file_name);
-    // Each phone is held from here: one that leaves stops only its own row.
-    QList<std::pair<int, Phone>> phones;
+    // Each phone is held from here: one that leaves stops only its own row, and no other run
+    // starts on it until its row has ended.
+    struct Held {
+        int row;
+        Phone phone;
+        std::shared_ptr<void> claim;
+    };
+    QList<Held> phones;
     for (int r : rows) {
+        std::shared_ptr<void> claim = provisioning_runs.claim(session->serials[r]);
+        if (!claim) {
+            const QString line = ProvisioningRuns::refusal(session->serials[r]);
+            m.log(line, LogLevel::Error);
+            w->set_state(r, line);
+            continue;
+        }
         session->started[r] = true;
         session->ends[r] = RackEnd::None;
         w->set_state(r, QStringLiteral("Waiting"));
-        phones.append({r, Phone(session->serials[r])});
+        phones.append({r, Phone(session->serials[r]), std::move(claim)});
     }
-    session->running += int(rows.size());
-    _rack_running += int(rows.size());
+    if (phones.isEmpty())
+        return;
+    session->stop = std::make_shared<std::atomic<bool>>(false);
+    session->running += int(phones.size());
+    _rack_running += int(phones.size());
     w->set_running(true);
-    m.log(rack_start_line(int(rows.size()), super_admin));
-    m.run_task([this, session, phones, &plan, version, src, local_path] {
+    m.log(rack_start_line(int(phones.size()), super_admin));
+    m.run_task([this, session, phones = std::move(phones), stop = session->stop, &plan, version, src, local_path]() mutable {
         auto computer = std::make_shared<ComputerReport>(m, session);
         InstallWizardRun prepare(m, computer, plan, Phone(), version, src.url, local_path);
+        prepare.stop_on(stop);
         const bool ready = prepare.run_computer_steps();
-        for (const auto& [row, phone] : phones) {
-            auto report = std::make_shared<RackRowReport>(*this, m, session, row, phone, plan);
+        for (Held& held : phones) {
+            auto report = std::make_shared<RackRowReport>(*this, m, session, held.row, held.phone, plan, std::move(held.claim));
             if (!ready) {
-                report->end(RackEnd::Failed, computer->reason);
+                if (computer->stopped_at.isEmpty())
+                    report->end(RackEnd::Failed, computer->reason);
+                else
+                    report->end(RackEnd::Stopped, computer->stopped_at);
                 continue;
             }
-            InstallWizardRun run(m, report, plan, phone, version, src.url, local_path);
+            InstallWizardRun run(m, report, plan, held.phone, version, src.url, local_path);
+            run.stop_on(stop);
             m.run_task([run, report]() mutable {
                 try {
                     run.run_phone_steps();
@@ -333,9 +378,14 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
     });
 }
 
-// On worker tasks: one per phone, so that a phone that does not answer holds no other.
+// Asked once for all of them; then on worker tasks, one per phone, so that a phone that does not
+// answer holds no other.
 void SetupPage::reboot_rack(const std::shared_ptr<RackSession>& session)
 {
+    const qsizetype n = session->ends.count(RackEnd::Done);
+    if (n == 0 || !m.dialogs->ask_yes_no(session->window, QStringLiteral("Confirm"),
+                                         n == 1 ? QStringLiteral("Reboot 1 phone?") : QStringLiteral("Reboot %1 phones?").arg(n)))
+        return;
     for (int r = 0; r < session->ends.size(); ++r) {
         if (session->ends[r] != RackEnd::Done)
             continue;
@@ -351,4 +401,25 @@ void SetupPage::reboot_rack(const std::shared_ptr<RackSession>& session)
     }
     if (session->window)
         session->window->reboot_button->setEnabled(false);
+}
+
+// Closing while phones still work asks first. Kept, the window is only hidden: the runs go on and
+// "Provision several phones..." shows it again with its rows. Stopped, it stays to show where each
+// phone stopped. Cancel leaves it as it is.
+bool SetupPage::may_close_rack(const std::shared_ptr<RackSession>& session)
+{
+    RackWindow* w = session->window;
+    if (session->running == 0 || session->stop->load())
+        return true;
+    const QString answer = m.dialogs->ask_buttons(w, QStringLiteral("Confirm"), QStringLiteral("Phones are still being provisioned."),
+                                                  {QStringLiteral("Stop them"), QStringLiteral("Keep them running")});
+    if (answer == QLatin1String("Stop them")) {
+        session->stop->store(true);
+        m.log(QStringLiteral("Stopping the provisioning of %1 phone(s) after the command under way").arg(session->running), LogLevel::Warning);
+    } else if (answer == QLatin1String("Keep them running")) {
+        _wizard_open = false;
+        if (w)
+            w->hide();
+    }
+    return false;
 }

@@ -52,6 +52,8 @@ QString rack_end_text(RackEnd end, const QString& detail)
         return QStringLiteral("Failed: %1").arg(detail);
     case RackEnd::Disconnected:
         return QStringLiteral("Disconnected at %1").arg(detail);
+    case RackEnd::Stopped:
+        return QStringLiteral("Stopped at %1").arg(detail);
     case RackEnd::None:
         break;
     }
@@ -93,7 +95,7 @@ QString rack_tick_warning(const RackPhoneFacts& facts, bool super_admin, bool ti
 
 bool rack_retry_wanted(RackEnd end)
 {
-    return end == RackEnd::Failed || end == RackEnd::Disconnected;
+    return end == RackEnd::Failed || end == RackEnd::Disconnected || end == RackEnd::Stopped;
 }
 
 bool rack_ticked(const RackPhoneFacts& facts, bool super_admin)

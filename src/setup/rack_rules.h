@@ -28,8 +28,8 @@ QString accounts_text(const RackPhoneFacts& facts);
 QString launcher_text(const RackPhoneFacts& facts);
 
 // How a phone's run ended.
-enum class RackEnd { None, Done, Failed, Disconnected };
-// "Done", "Failed: {reason}", "Disconnected at {step}".
+enum class RackEnd { None, Done, Failed, Disconnected, Stopped };
+// "Done", "Failed: {reason}", "Disconnected at {step}", "Stopped at {step}".
 QString rack_end_text(RackEnd end, const QString& detail);
 // "{n} of {m} phones provisioned" ("1 of 1 phone provisioned").
 QString rack_summary(int provisioned, int started);
@@ -49,7 +49,7 @@ RackStateLines rack_state_lines(const QString& text);
 // makes the phone refuse the device owner): "Has {n} account(s): Super Admin will be refused";
 // empty for any other phone, mode or an unticked row.
 QString rack_tick_warning(const RackPhoneFacts& facts, bool super_admin, bool ticked);
-// Whether "Retry failed phones" takes the phone again: it failed or left.
+// Whether "Retry failed phones" takes the phone again: it failed, left or was stopped.
 bool rack_retry_wanted(RackEnd end);
 // Whether a phone is ticked for the mode chosen: every phone for Normal, the eligible ones for
 // Super Admin.

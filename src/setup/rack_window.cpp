@@ -201,6 +201,7 @@ void RackWindow::set_state(int row, const QString& text)
     const char* color = text == QLatin1String("Done")                  ? SUCCESS_COLOR
                         : text.startsWith(QLatin1String("Failed"))       ? ERROR_COLOR
                         : text.startsWith(QLatin1String("Disconnected")) ? WARNING_COLOR
+                        : text.startsWith(QLatin1String("Stopped"))      ? WARNING_COLOR
                         : text.startsWith(QLatin1String("Has "))         ? WARNING_COLOR
                                                                          : TEXT_PRIMARY;
     r.state->setStyleSheet(label_style(color));
@@ -283,6 +284,10 @@ QList<int> RackWindow::ticked_rows() const
 
 void RackWindow::closeEvent(QCloseEvent* e)
 {
+    if (may_close && !may_close()) {
+        e->ignore();
+        return;
+    }
     if (on_close)
         on_close();
     e->accept();

@@ -66,7 +66,9 @@ public:
     std::function<void()> on_start;
     std::function<void()> on_retry;
     std::function<void()> on_reboot;
-    // Called for the close box and the "Close" button alike.
+    // Asked first for the close box, the "Close" button and Esc alike; false keeps the window.
+    std::function<bool()> may_close;
+    // Called for the close box and the "Close" button alike, once the window closes.
     std::function<void()> on_close;
 
 protected:

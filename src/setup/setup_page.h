@@ -1,11 +1,13 @@
 #pragma once
 #include "app/grid_item.h"
+#include "device/provisioning_runs.h"
 
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,6 +106,11 @@ public:
     void _wizard_reboot(WizardWindow* wizard, const Phone& phone);
     // Runs of a wizard still going, whether or not its window is open (UI thread only).
     int _wizard_running = 0;
+    // The phones a wizard's run or a rack row is still working on: one run per phone.
+    ProvisioningRuns provisioning_runs;
+    // True, after logging and showing "A provisioning run is still working on {serial}", when a
+    // run holds the phone.
+    bool refuse_while_provisioning(const QString& serial);
     // Where the launcher build of `version` comes from and its local file name.
     ApkSource launcher_apk_source(bool super_admin, const QString& version) const;
 
@@ -111,7 +118,8 @@ public:
     // "Provision several phones...", above the sections while two or more phones are ready.
     QPushButton* rack_button = nullptr;
     void show_rack_entry(bool shown);
-    // Opens the rack window for every ready phone; nothing while a wizard is open or running.
+    // Opens the rack window for every ready phone, or shows the one kept while its phones work;
+    // nothing while a wizard is open, and refused (logged) while a run works on one of the phones.
     void open_rack();
     // Phone runs of the rack still going (UI thread only); the wizard does not open meanwhile.
     int _rack_running = 0;
@@ -149,7 +157,9 @@ private:
     void _build_rack_entry(QWidget* right);
     void start_rack(const std::shared_ptr<RackSession>& session, const QList<int>& rows);
     void reboot_rack(const std::shared_ptr<RackSession>& session);
+    bool may_close_rack(const std::shared_ptr<RackSession>& session);
     WizardWindow* open_wizard_window(const InstallWizardPlan& plan, const Phone& phone);
+    bool may_close_wizard(WizardWindow* w, const QString& serial, bool working, std::atomic<bool>& stop);
     // Asks the launcher to give up device owner, waits, and checks again; true while it still is,
     // absent when the check could not read the phone's device-policy dump.
     std::optional<bool> clear_device_owner_and_recheck(const Phone& phone);

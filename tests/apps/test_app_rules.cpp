@@ -235,7 +235,126 @@ private slots:
         QVERIFY(nomedia.open(QIODevice::WriteOnly));
         nomedia.close();
         QVERIFY(folder_has_content(dir.filePath("data")));
-        QCOMPARE(staging_folder(dir.path(), "com.a.one"), dir.filePath(".com.a.one.incoming"));
+    }
+
+    // Two runs of one package, or one beside what a run cut short left: never the same folder.
+    void each_backup_run_pulls_into_its_own_folder()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(".com.a.one.incoming-1"); // left by a run cut short
+        const QString first = make_staging_folder(dir.path(), "com.a.one");
+        const QString second = make_staging_folder(dir.path(), "com.a.one");
+        QCOMPARE(first, dir.filePath(".com.a.one.incoming-2"));
+        QCOMPARE(second, dir.filePath(".com.a.one.incoming-3"));
+        QVERIFY(QFileInfo(first).isDir() && QFileInfo(second).isDir());
+        QCOMPARE(make_staging_folder(dir.filePath("made/on/the/way"), "com.a.one"), dir.filePath("made/on/the/way/.com.a.one.incoming-1"));
+        QCOMPARE(previous_folder(dir.path(), "com.a.one"), dir.filePath(".com.a.one.previous"));
+    }
+
+    void apk_paths_that_can_be_pulled_data()
+    {
+        QTest::addColumn<QString>("listing"); // what `pm path` printed
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("split app") << fixture_text("android/pm-path.split.android11-14.txt") << "";
+        QTest::newRow("old layout") << "package:/data/app/com.a.one-1.apk\n" << "";
+        // Pulled as is, this copied the phone's whole /sdcard next to the package folder.
+        QTest::newRow("parent folder") << "package:/sdcard/Download/.."
+                                       << "the phone listed an APK path that is not a plain .apk file: /sdcard/Download/..";
+        QTest::newRow("folder itself") << "package:/sdcard/Download/."
+                                       << "the phone listed an APK path that is not a plain .apk file: /sdcard/Download/.";
+        QTest::newRow("relative") << "package:base.apk" << "the phone listed an APK path that is not a plain .apk file: base.apk";
+        QTest::newRow("not an apk") << "package:/data/app/x/base.apk\npackage:/data/app/x/lib"
+                                    << "the phone listed an APK path that is not a plain .apk file: /data/app/x/lib";
+        QTest::newRow("named .apk alone") << "package:/data/app/x/.apk/"
+                                          << "the phone listed an APK path that is not a plain .apk file: /data/app/x/.apk/";
+        QTest::newRow("back slash") << "package:/data/app/..\\..\\x.apk"
+                                    << "the phone listed an APK path that is not a plain .apk file: /data/app/..\\..\\x.apk";
+        QTest::newRow("one name twice") << "package:/data/app/a/base.apk\npackage:/data/app/b/base.apk"
+                                        << "the phone listed two APKs named base.apk";
+    }
+    void apk_paths_that_can_be_pulled()
+    {
+        QFETCH(QString, listing);
+        QTEST(apk_paths_problem(apk_paths(listing)), "problem");
+    }
+
+    // The earlier copy is moved aside, the new one put in its place, and only then is the old one
+    // deleted: a refusal at any point leaves one whole copy in place.
+    void replacing_a_package_folder_data()
+    {
+        QTest::addColumn<QString>("refused"); // which call of the file system refuses
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("in_place"); // the content of the package folder afterwards
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("all goes through") << "" << true << "new" << "" << "";
+        // Deleting the old copy keeps its undeletable file: the new copy stays, with a warning.
+        QTest::newRow("old copy cannot be deleted") << "delete" << true << "new" << ""
+                                                    << "the earlier copy could not be deleted: {dir}/.pkg.previous";
+        QTest::newRow("old copy cannot be moved") << "move aside" << false << "old"
+                                                  << "cannot move the earlier copy {dir}/pkg aside" << "";
+        QTest::newRow("new copy cannot be moved in") << "move in" << false << "old"
+                                                     << "cannot rename {dir}/.pkg.incoming-1 to {dir}/pkg" << "";
+    }
+    void replacing_a_package_folder()
+    {
+        QFETCH(QString, refused);
+        QFETCH(QString, why);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const auto write = [&](const QString& rel, const QByteArray& bytes) {
+            QDir(dir.path()).mkpath(QFileInfo(dir.filePath(rel)).path());
+            QFile f(dir.filePath(rel));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write("pkg/base.apk", "old");
+        write("pkg/split_config.en.apk", "old");
+        write(".pkg.incoming-1/base.apk", "new");
+        write(".pkg.incoming-1/split_config.en.apk", "new");
+        const QString package_dir = dir.filePath("pkg");
+        FolderOps ops = real_folder_ops();
+        ops.rename = [&](const QString& from, const QString& to) {
+            if ((refused == "move aside" && from == package_dir) || (refused == "move in" && to == package_dir && from.contains(".incoming")))
+                return false;
+            return real_folder_ops().rename(from, to);
+        };
+        ops.remove_tree = [&](const QString& d) {
+            if (refused != "delete")
+                return real_folder_ops().remove_tree(d);
+            QFile::remove(d + "/split_config.en.apk"); // what removeRecursively manages before the file it cannot
+            return false;
+        };
+        const FolderReplacement r = replace_package_folder(dir.filePath(".pkg.incoming-1"), package_dir, dir.filePath(".pkg.previous"), ops);
+        QTEST(r.done, "done");
+        QCOMPARE(r.why, QString(why).replace("{dir}", dir.path()));
+        QCOMPARE(r.warning, QString(warning).replace("{dir}", dir.path()));
+        QFETCH(QString, in_place);
+        for (const char* name : {"/base.apk", "/split_config.en.apk"}) {
+            QFile f(package_dir + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), in_place.toLatin1());
+        }
+        if (r.done && warning.isEmpty())
+            QVERIFY(!QFileInfo::exists(dir.filePath(".pkg.previous")));
+    }
+
+    // An earlier copy a replacement could not delete is stale: the next one goes past it.
+    void stale_copy_set_aside_does_not_block_the_next_backup()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("pkg");
+        QDir(dir.path()).mkpath(".pkg.previous/stuck");
+        QDir(dir.path()).mkpath(".pkg.incoming-1");
+        FolderOps ops = real_folder_ops();
+        ops.remove_tree = [&](const QString& d) { return !d.endsWith(".pkg.previous") && real_folder_ops().remove_tree(d); };
+        const FolderReplacement r = replace_package_folder(dir.filePath(".pkg.incoming-1"), dir.filePath("pkg"),
+                                                           dir.filePath(".pkg.previous"), ops);
+        QVERIFY(r.done);
+        QVERIFY(r.warning.isEmpty());
+        QVERIFY(QFileInfo::exists(dir.filePath(".pkg.previous/stuck")));
+        QVERIFY(!QFileInfo::exists(dir.filePath(".pkg.previous-2")));
+        QVERIFY(!QFileInfo::exists(dir.filePath(".pkg.incoming-1")));
     }
 };
 

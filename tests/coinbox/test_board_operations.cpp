@@ -211,6 +211,10 @@ private slots:
                                       << QStringList{"Flash may have failed"} << "Flash failed: no answer"
                                       << "Flash failed: A fatal error occurred: Failed to connect to Espressif device: No serial "
                                          "data received.\n\nHold the BOOT button while the tool connects.";
+        // Killed from outside (or by the kernel's out-of-memory killer): no word of the cable.
+        QTest::newRow("tool killed by a signal") << "5.1.0" << "killed 9" << "$ esptool --port"
+                                                 << QStringList{"esptool was stopped (signal 9)"} << "Flash failed: stopped"
+                                                 << "Flash failed: esptool was stopped (signal 9)";
         QTest::newRow("tool hangs") << "5.1.0" << "hang" << "$ esptool --port"
                                     << QStringList{"Command timed out", "Flash timed out"} << "Timeout"
                                     << "Flash failed: The tool did not finish in time.\n\nHold the BOOT button while the tool connects.";
@@ -235,8 +239,10 @@ private slots:
         QCOMPARE(log.mid(log.size() - verdict.size()), verdict);
         const int at = last_starting(log, tool_line);
         QVERIFY2(at >= 0 && at < log.size() - verdict.size(), qPrintable(log.join('\n')));
-        if (fault != "hang") // the cause stands where the tool printed it, as a warning
+        if (fault != "hang" && !fault.startsWith("killed")) // the cause stands where the tool printed it, as a warning
             QCOMPARE(b.t.app->log_snapshot()[size_t(at)].second, LogLevel::Warning);
+        if (fault.startsWith("killed"))
+            QCOMPARE(b.t.app->log_snapshot().back().second, LogLevel::Error);
         QVERIFY(b.board.flashed().isEmpty());
         QVERIFY(b.t.dialogs->texts("info").isEmpty());
         QVERIFY(b.t.wait_for([&] { return !b.t.dialogs->texts("error").isEmpty(); }));
@@ -354,6 +360,9 @@ private slots:
         QTest::newRow("erase hangs") << "erase" << "hang" << "Erase failed: Command timed out" << "Timeout";
         QTest::newRow("reset, board gone") << "reset" << "unplugged" << "Reset failed: " + gone << "Reset failed: no port";
         QTest::newRow("reset hangs") << "reset" << "hang" << "Reset failed: Command timed out" << "Timeout";
+        QTest::newRow("erase killed") << "erase" << "killed 15" << "Erase may have failed: esptool was stopped (signal 15)"
+                                      << "Erase failed: stopped";
+        QTest::newRow("info killed") << "info" << "killed 9" << "Failed: esptool was stopped (signal 9)" << "Info failed: stopped";
         QTest::newRow("info, silent board") << "info" << "no-serial-data" << "Failed: " + silent << "Info failed: no answer";
         QTest::newRow("info, board gone") << "info" << "unplugged" << "Failed: " + gone << "Info failed: no port";
     }
@@ -381,7 +390,8 @@ private slots:
         const QStringList log = b.t.log_messages();
         QCOMPARE(log.last(), closing.replace("PORT", b.board.port()));
         QVERIFY(!log.contains("Reset command sent") && !log.contains("Flash erased!"));
-        QCOMPARE(b.t.app->log_snapshot().back().second, fault == "hang" ? LogLevel::Error : LogLevel::Warning);
+        QCOMPARE(b.t.app->log_snapshot().back().second,
+                 fault == "hang" || fault.startsWith("killed") ? LogLevel::Error : LogLevel::Warning);
         QVERIFY(!b.board.erased());
     }
 

@@ -291,6 +291,7 @@ private slots:
     {
         ProvisioningRig rig;
         rig.t.app->setup->set_as_home_launcher();
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("error").isEmpty(); }));
         QCOMPARE(rig.t.dialogs->texts("error"), QStringList{"Brenvo app is not installed.\nInstall the APK first from the Setup tab."});
         rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-normal");
         rig.t.app->setup->set_as_home_launcher();

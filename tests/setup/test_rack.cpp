@@ -82,14 +82,21 @@ struct RackRig {
                 return p;
         return a;
     }
-    // Opens the rack once every phone is known and its facts are read; the poll stops listing.
-    RackWindow* open()
+    // Every phone is known and the rack's entry shown; the poll stops listing.
+    bool settle()
     {
         if (!TestApp::wait_for([&] { return t.app->setup->rack_button->isVisibleTo(t.app->root); }))
-            return nullptr;
+            return false;
         if (!TestApp::wait_for([&] { return t.app->device->ready_phones().size() == 1 + others.size(); }))
-            return nullptr;
+            return false;
         t.app->is_busy = true;
+        return true;
+    }
+    // Opens the rack once every phone is known and its facts are read.
+    RackWindow* open()
+    {
+        if (!settle())
+            return nullptr;
         t.app->setup->rack_button->click();
         RackWindow* w = t.app->setup->_rack;
         if (!w || !TestApp::wait_for([&] {
@@ -394,6 +401,9 @@ private slots:
         QVERIFY(!w->retry_button->isEnabled());
 
         rig.a.clearCalls();
+        w->reboot_button->click(); // unanswered: No
+        QCOMPARE(rig.t.dialogs->texts("question"), QStringList{"Reboot 3 phones?"});
+        rig.t.dialogs->answer_yes_no(true);
         w->reboot_button->click();
         QVERIFY(TestApp::wait_for([&] { return rig.t.log_messages().filter(": Reboot command sent").size() == 3; }, 30000));
         for (const QString& s : {kA, kC, kD})
@@ -403,6 +413,86 @@ private slots:
 
         w->close();
         QVERIFY(!rig.t.app->setup->_wizard_open);
+    }
+
+    // Closing while phones work asks first (Cancel leaves all as it is). Kept, the window only
+    // hides, the runs go on, the main window is not held, and the entry shows the same window
+    // again. Stopped, each phone's install under way ends, its verification is switched back on,
+    // and nothing more is sent to it.
+    void closing_the_rack_mid_run()
+    {
+        RackRig rig(3, {kA, kB, kC});
+        QPointer<RackWindow> w = rig.open();
+        QVERIFY(w);
+        QCOMPARE(w->windowModality(), Qt::NonModal); // "View Log" stays reachable
+        rig.a.addFault(PhoneSim::Fault{"install *", 0, "", 4.0, 0, "", true});
+        rig.a.clearCalls();
+        w->start_button->click();
+        QVERIFY(TestApp::wait_for([&] { return rig.a.calls().filter(QRegularExpression("^-s \\S+ install ")).size() == 3; }, 30000));
+        w->close();
+        QVERIFY(w->isVisible());
+        QCOMPARE(rig.t.dialogs->texts("buttons"), QStringList{"Phones are still being provisioned.\nStop them\nKeep them running"});
+
+        rig.t.dialogs->answer_button("Keep them running");
+        w->close();
+        QVERIFY(w && !w->isVisible());
+        QVERIFY(!rig.t.app->setup->_wizard_open);
+        // A wizard on one of its phones is refused meanwhile.
+        rig.t.app->device_connected = true;
+        rig.t.app->setup->start_install();
+        QVERIFY(!rig.t.app->setup->_wizard);
+        QVERIFY(!rig.t.log_messages().filter("A provisioning run is still working on ").isEmpty());
+        rig.t.app->setup->rack_button->click();
+        QCOMPARE(rig.t.app->setup->_rack.data(), w.data());
+        QVERIFY(w->isVisible());
+        QVERIFY(rig.t.app->setup->_wizard_open);
+        QVERIFY(!rig.state_of(w, kA).isEmpty() && !rig.state_of(w, kA).startsWith("Stopped")); // the rows as they were
+
+        rig.t.dialogs->answer_button("Stop them");
+        w->close();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(rig.wait_summary(w, "0 of 3 phones provisioned"));
+        for (const QString& serial : {kA, kB, kC}) {
+            QCOMPARE(rig.state_of(w, serial), QString("Stopped at Activating Super Admin"));
+            const QStringList calls = rig.calls_to(serial);
+            QVERIFY(rig.phone(serial).isPackageInstalled("com.halvencor.brenvolauncher"));
+            QCOMPARE(rig.phone(serial).setting("global", "verifier_verify_adb_installs"), QString("1"));
+            QCOMPARE(rig.phone(serial).setting("global", "package_verifier_enable"), QString("1"));
+            QVERIFY(calls.filter(QRegularExpression("^shell (dpm|monkey) ")).isEmpty());
+            QVERIFY(rig.phone(serial).deviceOwner().isEmpty());
+        }
+        QVERIFY(w->retry_button->isEnabled());
+        QVERIFY(!w->reboot_button->isEnabled());
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.app->setup->provisioning_runs.working_on(kA); }));
+        w->close(); // nothing runs: no question
+        QVERIFY(TestApp::wait_for([&] { return w.isNull(); }));
+        QCOMPARE(rig.t.dialogs->texts("buttons").size(), 3); // Cancel, kept, stopped
+        QVERIFY(!rig.t.app->setup->_wizard_open);
+    }
+
+    // A phone an install wizard still works on keeps the rack from opening, with a line that
+    // says why; once the run has ended the rack opens.
+    void no_rack_over_a_phone_a_wizard_works_on()
+    {
+        RackRig rig(3, {kA, kB});
+        QVERIFY(rig.settle());
+        const QString serial = rig.t.app->current_device.get();
+        QVERIFY(!serial.isEmpty());
+        rig.a.addFault(PhoneSim::Fault{"install *", 0, "", 3.0, 1, "", true});
+        rig.t.app->device_connected = true;
+        rig.t.app->setup->start_install();
+        QPointer<WizardWindow> wizard = rig.t.app->setup->_wizard;
+        QVERIFY(wizard);
+        QVERIFY(TestApp::wait_for([&] { return !rig.calls_to(serial).filter(QRegularExpression("^install ")).isEmpty(); }, 30000));
+        rig.t.dialogs->answer_button("Keep it running");
+        wizard->close();
+        QVERIFY(TestApp::wait_for([&] { return wizard.isNull(); }));
+        rig.t.app->setup->rack_button->click();
+        QVERIFY(!rig.t.app->setup->_rack);
+        QVERIFY(rig.t.log_messages().contains("A provisioning run is still working on " + serial));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.app->setup->provisioning_runs.working_on(serial); }, 60000));
+        rig.t.app->setup->rack_button->click();
+        QVERIFY(rig.t.app->setup->_rack);
     }
 
     // One install slot and three phones whose installs take a second each: the installs take
