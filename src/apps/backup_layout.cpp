@@ -102,17 +102,22 @@ InstallOutcome install_outcome(const ProcessResult& answer)
     // from the refusal line itself, whose path part is the program's own.
     if (install_accepted(answer))
         return InstallOutcome::Success;
-    const QString refusal = first_refusal_line(answer);
-    if (refusal.contains(QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE")))
+    const QString code = install_refusal_code(answer);
+    if (code == QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE"))
         return InstallOutcome::NeedsBypass;
-    if (refusal.contains(QLatin1String("INSTALL_FAILED_MISSING_SPLIT")))
+    if (code == QLatin1String("INSTALL_FAILED_MISSING_SPLIT"))
         return InstallOutcome::MissingSplit;
     return InstallOutcome::Failed;
 }
 
 bool lists_apk_paths(const ProcessResult& r)
 {
-    return quietly_accepted(r) && !apk_paths(r.stdout_text).isEmpty();
+    if (!quietly_accepted(r) || apk_paths(r.stdout_text).isEmpty())
+        return false;
+    for (const QString& line : answer_lines(r.stdout_text))
+        if (line.startsWith(QLatin1String("package:")))
+            return true;
+    return false;
 }
 
 bool transfer_done(const ProcessResult& r)

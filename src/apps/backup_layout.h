@@ -35,7 +35,7 @@ QStringList data_folder_kinds();
 // "--bypass-low-target-sdk-block" right after "-r".
 QStringList install_args(const QStringList& apks, bool bypass);
 
-// `pm path {package}` listed at least one APK and no refusal (exit 1 and nothing printed for an
+// `pm path {package}` listed at least one APK on its own "package:" line and no refusal (exit 1 and nothing printed for an
 // unknown id, tests/fixtures/android/pm-path.unknown.txt).
 bool lists_apk_paths(const ProcessResult& r);
 // Why `pm path` listed nothing: its refusal line, or "the phone lists no APK for it".

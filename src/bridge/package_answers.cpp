@@ -2,6 +2,8 @@
 #include "bridge/answer_lines.h"
 #include "bridge/refusal_advice.h"
 
+#include <QRegularExpression>
+
 bool package_enabled(const ProcessResult& r, const QString& package)
 {
     return accepted_with_line(r, QStringLiteral("Package %1 new state: enabled").arg(package));
@@ -25,6 +27,21 @@ bool package_uninstalled(const ProcessResult& r)
 bool install_accepted(const ProcessResult& r)
 {
     return accepted_with_line(r, QStringLiteral("Success"));
+}
+
+QString install_refusal_code(const ProcessResult& r)
+{
+    // install-multiple says "adb: failed to finalize session" first and its "Failure [...]" on the
+    // next line (tests/fixtures/android/adb-install-multiple.missing-split.stderr.txt).
+    for (const QString* stream : {&r.stderr_text, &r.stdout_text})
+        for (const QString& line : answer_lines(*stream)) {
+            const int at = line.lastIndexOf(QLatin1String("Failure ["));
+            if (at < 0 || !is_refusal_line(line))
+                continue;
+            const QString rest = line.mid(at + 9);
+            return rest.left(rest.indexOf(QRegularExpression(QStringLiteral("[\\]: ]"))));
+        }
+    return {};
 }
 
 bool home_activity_set(const ProcessResult& r)

@@ -25,6 +25,10 @@ bool package_uninstalled(const ProcessResult& r);
 // local path in it ("adb: failed to install {path}: Failure [...]"), so a file or folder named
 // "Success..." must not count (tests/fixtures/android/adb-install.*).
 bool install_accepted(const ProcessResult& r);
+// The refusal code of an install ("INSTALL_FAILED_VERIFICATION_FAILURE"): the bracket after the
+// last "Failure [" of the first refusal line holding one, past the path adb repeats; empty when
+// there is none.
+QString install_refusal_code(const ProcessResult& r);
 
 // `cmd package set-home-activity {component}`: "Success"; refused with "Error: Failed to set
 // default home." and exit 1 (tests/fixtures/android/cmd-package-set-home-activity.*).

@@ -6,7 +6,7 @@
 
 bool install_needs_bypass_retry(const ProcessResult& r)
 {
-    return !install_accepted(r) && first_refusal_line(r).contains(QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE"));
+    return !install_accepted(r) && install_refusal_code(r) == QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE");
 }
 
 bool device_owner_step_succeeded(const ProcessResult& r)
@@ -57,7 +57,8 @@ QString refused_text(const ProcessResult& r)
     const QString output = r.combined();
     if (output.trimmed().isEmpty())
         return refusal_reason(r);
-    return explained_refusal(output, first_chars(output));
+    const QString refusal = first_refusal_line(r);
+    return explained_refusal(output, refusal.isEmpty() ? first_chars(output) : refusal);
 }
 
 QString version_from_menu(const QString& entry)
