@@ -57,8 +57,7 @@ QString refused_text(const ProcessResult& r)
     const QString output = r.combined();
     if (output.trimmed().isEmpty())
         return refusal_reason(r);
-    const QString refusal = first_refusal_line(r);
-    return explained_refusal(output, refusal.isEmpty() ? first_chars(output) : refusal);
+    return explained_refusal(output, first_chars(output));
 }
 
 QString version_from_menu(const QString& entry)

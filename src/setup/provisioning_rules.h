@@ -37,8 +37,7 @@ bool launch_succeeded(const ProcessResult& r);
 // The first `n` characters of a command's output, as shown in a status line.
 QString first_chars(const QString& output, int n = 100);
 // What a wizard's status line says of a refused answer: the phone's known refusal line with its
-// advice, else its refusal line, else the answer's first 100 characters, else (nothing said)
-// `refusal_reason`'s words.
+// advice, else the answer's first 100 characters, else (nothing said) `refusal_reason`'s words.
 QString refused_text(const ProcessResult& r);
 
 // The version chosen in a menu entry ("v4.2.0" -> "4.2.0"; "Latest" stays).

@@ -167,7 +167,8 @@ private slots:
             rig.t.dialogs->answer_files({apk});
             rig.page().install_apk_file();
             QVERIFY(TestApp::wait_for([&] {
-                return rig.t.log_messages().filter(QRegularExpression("^Failed: .*INSTALL_FAILED_INVALID_APK")).size() == 2 - exit_code;
+                const QRegularExpression refused("^Failed: .*INSTALL_FAILED_INVALID_APK", QRegularExpression::DotMatchesEverythingOption);
+                return rig.t.log_messages().filter(refused).size() == 2 - exit_code;
             }, 60000));
             QVERIFY(rig.drain_and_show());
             QVERIFY(!rig.t.log_messages().contains("Installed: SuccessPlanner.apk"));

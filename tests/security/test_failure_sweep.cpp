@@ -12,6 +12,7 @@
 #include "setup/wizard_window.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include <QDir>
 #include <QFile>
@@ -38,11 +39,6 @@ struct Operation {
     // Calls made after the work is done (the list read again, verification switched back on), or
     // whose failure the operation reports as a warning and still finishes.
     QRegularExpression after_done;
-    // Calls whose empty answer is a real answer: they print nothing when they work and have no
-    // read-back, or an empty list is a list. A stream cut short there cannot be told.
-    QRegularExpression empty_is_an_answer = QRegularExpression("^$.");
-    // Whether the wizard's window tells of a failure; none for operations without a window.
-    std::function<bool(AppsRig&)> window_says_failed;
 };
 
 // The commands every operation may send whose empty answer is a real one: `am force-stop`,
@@ -121,7 +117,10 @@ bool wizard_failed(AppsRig& r)
 
 void run_wizard(AppsRig& r, bool super_admin)
 {
-    r.t.app->setup->open_install_wizard(super_admin);
+    if (super_admin)
+        r.t.app->setup->start_install();
+    else
+        r.t.app->setup->start_install_normal();
     // The run ends with its row 6 "Ready" or a failed row; posts follow the worker.
     TestApp::wait_for([&] { return r.t.app->setup->_wizard_running == 0; }, 120000);
 }
@@ -215,11 +214,11 @@ QList<Operation> operations(const QString& scratch)
          // After step 6 the phone panel and the Setup page read the phone again in the background.
          QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account)|pm list packages " + kPkg + "|dumpsys package " + kPkg + ")"),
          // Opening the app is a warning: the operator opens it by hand.
-         QRegularExpression("^shell monkey |" + verification.pattern()), kNothing, wizard_failed},
+         QRegularExpression("^shell monkey |" + verification.pattern())},
         {"Normal wizard", [](AppsRig& r) { fresh_phone_for_wizard(r, false); },
          [](AppsRig& r) { run_wizard(r, false); }, {}, {"Setup Complete"},
          QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account|device_policy)|pm list packages " + kPkg + "|dumpsys package " + kPkg + ")"),
-         QRegularExpression("^shell monkey |" + verification.pattern()), kNothing, wizard_failed},
+         QRegularExpression("^shell monkey |" + verification.pattern())},
         {"wizard reboot",
          [](AppsRig& r) {
              fresh_phone_for_wizard(r, false);
@@ -320,8 +319,9 @@ Run run_once(AppsRig& rig, const Operation& op, bool* window_failed = nullptr)
     const auto all = rig.t.app->log_snapshot();
     run.log.assign(all.begin() + qMin(before, all.size()), all.end());
     run.boxes = rig.t.dialogs->shown();
+    // The wizards tell of a failure in their window: a step's row.
     if (window_failed)
-        *window_failed = op.window_says_failed && op.window_says_failed(rig);
+        *window_failed = wizard_failed(rig);
     close_wizard(rig);
     rig.drain_and_show();
     return run;
@@ -382,7 +382,7 @@ QList<int> calls_to_fail(const Operation& op, const Run& clean, Kind kind)
         if (op.tolerated.match(call).hasMatch())
             continue;
         // A command that prints nothing on success and has no read-back cannot tell a cut stream.
-        if (kind == Kind::EmptyAnswer && (kSilent.match(call).hasMatch() || op.empty_is_an_answer.match(call).hasMatch()))
+        if (kind == Kind::EmptyAnswer && kSilent.match(call).hasMatch())
             continue;
         out << i;
     }

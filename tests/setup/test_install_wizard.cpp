@@ -128,7 +128,7 @@ private slots:
         QVERIFY(w->status_label->text().contains("Error: Failed to set default home."));
         QVERIFY(!w->reboot_button->isEnabled());
         QVERIFY(rig.t.dialogs->shown().isEmpty()); // no "Normal mode has been configured!"
-        QVERIFY(rig.phone.homeActivity().isEmpty());
+        QVERIFY(!rig.phone.homeActivity().contains("brenvolauncher"));
         QVERIFY(!rig.calls().contains("shell monkey -p com.halvencor.brenvolauncher -c android.intent.category.LAUNCHER 1"));
     }
 

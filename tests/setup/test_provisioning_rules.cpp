@@ -64,7 +64,7 @@ private slots:
                               "adb: failed to install /tmp/SuccessPlanner.apk: Failure [INSTALL_FAILED_INVALID_APK: x]\n"};
         QVERIFY(!install_accepted(r));
         QVERIFY(!install_needs_bypass_retry(r));
-        QVERIFY(refused_text(r).contains("INSTALL_FAILED_INVALID_APK"));
+        QCOMPARE(refused_text(r), first_chars(r.combined()));
         QCOMPARE(refused_text(ProcessResult{0, QString(), QString()}), QString("no answer from the phone"));
     }
 

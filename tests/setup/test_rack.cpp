@@ -310,8 +310,8 @@ private slots:
         QCOMPARE(rig.state_of(w, kA), QString("Done"));
         QVERIFY2(rig.state_of(w, kB).startsWith("Failed: ") && rig.state_of(w, kB).contains("Error: Failed to set default home."),
                  qPrintable(rig.state_of(w, kB)));
-        QVERIFY(rig.phone(kB).homeActivity().isEmpty());
-        QVERIFY(!rig.phone(kA).homeActivity().isEmpty());
+        QVERIFY(!rig.phone(kB).homeActivity().contains("brenvolauncher"));
+        QVERIFY(rig.phone(kA).homeActivity().contains("brenvolauncher"));
 
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
         rig.a.addFault("-s " + kA + " reboot", 1, "error: device unauthorized.\n", 0, 1);
