@@ -34,7 +34,8 @@ struct Operation {
     QStringList done_lines;                 // lines that claim the whole work
     QStringList done_boxes;                 // titles of boxes that claim it
     // Calls whose failure is by design no failure of the work (a maker's screen tried in turn,
-    // a stock launcher that is not there, results the operation does not examine).
+    // a stock launcher that is not there, results the operation does not examine). Matched
+    // against the call and against "{call} #{n}", its n-th time in the run.
     QRegularExpression tolerated;
     // Calls made after the work is done (the list read again, verification switched back on), or
     // whose failure the operation reports as a warning and still finishes.
@@ -43,9 +44,10 @@ struct Operation {
 
 // The commands every operation may send whose empty answer is a real one: `am force-stop`,
 // `mkdir -p`, `reboot`, the install-verification settings (no read-back: a second command around
-// every install), lists that can be empty, look-ups of one package (empty: not installed).
+// every install), lists that can be empty (`ls` of an empty folder), look-ups of one package
+// (empty: not installed).
 const QRegularExpression kSilent(
-    "^shell (am force-stop|mkdir -p|dpm (add|clear)-user-restriction) |^reboot( recovery)?$"
+    "^shell (am force-stop|mkdir -p|ls|dpm (add|clear)-user-restriction) |^reboot( recovery)?$"
     "|^shell settings put global (verifier_verify_adb_installs|package_verifier_enable) "
     "|^shell pm list packages (-d|-3|[a-z][\\w.]+)$|^shell dumpsys account$"
     "|^shell am broadcast .*CLEAR_DEVICE_OWNER");
@@ -126,6 +128,10 @@ void run_wizard(AppsRig& r, bool super_admin)
 }
 
 const QRegularExpression kNothing("^$.");
+// What the phone panel and the Setup page read again after a change of the launcher.
+const QString kRefreshReads = "^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account|device_policy)|pm list packages "
+                              + kPkg + "$|dumpsys package " + kPkg + ")";
+const QRegularExpression kWizardTolerated(kRefreshReads + "|^shell settings put global (verifier_verify_adb_installs|package_verifier_enable) 0$");
 const QRegularExpression kReload("^shell (pm list packages|cmd package query-activities)");
 
 QList<Operation> operations(const QString& scratch)
@@ -211,14 +217,14 @@ QList<Operation> operations(const QString& scratch)
          {"Factory reset initiated. Device will restart."}, {}, kNothing, kNothing},
         {"Super Admin wizard", [](AppsRig& r) { fresh_phone_for_wizard(r, true); },
          [](AppsRig& r) { run_wizard(r, true); }, {}, {"Setup Complete"},
-         // After step 6 the phone panel and the Setup page read the phone again in the background.
-         QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account)|pm list packages " + kPkg + "|dumpsys package " + kPkg + ")"),
+         // After step 6 the phone panel and the Setup page read the phone again in the background;
+         // verification switched off before the install is not examined (the install is).
+         kWizardTolerated,
          // Opening the app is a warning: the operator opens it by hand.
          QRegularExpression("^shell monkey |" + verification.pattern())},
         {"Normal wizard", [](AppsRig& r) { fresh_phone_for_wizard(r, false); },
          [](AppsRig& r) { run_wizard(r, false); }, {}, {"Setup Complete"},
-         QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account|device_policy)|pm list packages " + kPkg + "|dumpsys package " + kPkg + ")"),
-         QRegularExpression("^shell monkey |" + verification.pattern())},
+         kWizardTolerated, QRegularExpression("^shell monkey |" + verification.pattern())},
         {"wizard reboot",
          [](AppsRig& r) {
              fresh_phone_for_wizard(r, false);
@@ -231,22 +237,25 @@ QList<Operation> operations(const QString& scratch)
              if (r.t.app->setup->_wizard)
                  r.t.app->setup->_wizard->reboot_button->click();
          },
-         {"Reboot command sent"}, {}, kNothing, kNothing},
+         // The wizard's own run and the reads after it are the other operations' business.
+         {"Reboot command sent"}, {}, QRegularExpression("^(?!reboot$)"), kNothing},
         {"reboot device", none, [yes](AppsRig& r) { yes(r); r.t.app->setup->reboot_device(); }, {"Reboot command sent"}, {}, kNothing, kNothing},
         {"set Super Admin", [](AppsRig& r) { r.phone.setDeviceOwner(QString()); },
          [yes](AppsRig& r) { yes(r); r.t.app->setup->set_device_owner(); },
          {"Super Admin set! Please reboot the device.", "Super Admin already set!"}, {"Success"},
-         QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account)|pm list packages " + kPkg + "|dumpsys package " + kPkg + ")"),
+         QRegularExpression(kRefreshReads),
          kNothing},
         {"remove Super Admin", [](AppsRig& r) { r.phone.setDeviceOwner(kPkg + "/" + kPkg + ".DeviceAdminReceiver"); },
          [yes](AppsRig& r) { yes(r); r.t.app->setup->remove_device_owner(); },
          {"Super Admin removed!"}, {"Success"},
-         QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account)|pm list packages " + kPkg + "|dumpsys package " + kPkg + ")"),
+         // The first device-policy dump is the proof; the second is the phone panel's refresh.
+         QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account)|pm list packages " + kPkg
+                            + "$|dumpsys package " + kPkg + ")|^shell dumpsys device_policy #2$"),
          kNothing},
         {"uninstall Brenvo", [](AppsRig& r) { r.phone.setDeviceOwner(QString()); add_launcher(r); },
          [yes](AppsRig& r) { yes(r); r.t.app->setup->uninstall_brenvo(); },
          {"Brenvo uninstalled!"}, {"Success"},
-         QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account)|pm list packages " + kPkg + "|dumpsys package " + kPkg + ")"),
+         QRegularExpression(kRefreshReads),
          kNothing},
     };
 }
@@ -323,7 +332,14 @@ Run run_once(AppsRig& rig, const Operation& op, bool* window_failed = nullptr)
     if (window_failed)
         *window_failed = wizard_failed(rig);
     close_wizard(rig);
-    rig.drain_and_show();
+    // Reads the operation set off in the background (the phone panel after a change of the
+    // launcher) must end before the next run's fault is laid, or they take it.
+    for (int quiet = 0; quiet < 2;) {
+        const qsizetype before = rig.phone.calls().size();
+        QTest::qWait(300);
+        rig.drain_and_show();
+        quiet = rig.phone.calls().size() == before ? quiet + 1 : 0;
+    }
     return run;
 }
 
@@ -379,7 +395,8 @@ QList<int> calls_to_fail(const Operation& op, const Run& clean, Kind kind)
     QList<int> out;
     for (int i = 0; i < clean.calls.size(); ++i) {
         const QString& call = clean.calls[i];
-        if (op.tolerated.match(call).hasMatch())
+        const QString nth = call + " #" + QString::number(clean.calls.mid(0, i + 1).count(call));
+        if (op.tolerated.match(call).hasMatch() || op.tolerated.match(nth).hasMatch())
             continue;
         // A command that prints nothing on success and has no read-back cannot tell a cut stream.
         if (kind == Kind::EmptyAnswer && kSilent.match(call).hasMatch())
