@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"
+#include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "bridge/package_answers.h"
 #include "bridge/failure_log.h"
@@ -138,7 +139,7 @@ bool AppsPage::_backup_data_folders(const Phone& phone, const QString& package_d
         // leaves the data unread, and the copy is not complete.
         if (ls.stderr_text.contains(QLatin1String("No such file")))
             continue;
-        if (ls.exit_code != 0) {
+        if (!quietly_accepted(ls)) { // an old bridge's exit-0 refusal too
             m.log(failed_prefix + refusal_reason(ls), LogLevel::Error);
             return false;
         }

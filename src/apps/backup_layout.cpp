@@ -1,9 +1,11 @@
 #include "apps/backup_layout.h"
 
+#include "bridge/answer_lines.h"
 #include "bridge/package_answers.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <mutex>
 
 QStringList apk_paths(const QString& pm_path_output)
@@ -163,27 +165,47 @@ QStringList install_args(const QStringList& apks, bool bypass)
     return args + apks;
 }
 
-InstallOutcome install_outcome(const QString& answer)
+InstallOutcome install_outcome(const ProcessResult& answer)
 {
     // A refusal still prints "Performing Streamed Install" on stdout and the failure on stderr
-    // (tests/fixtures/android/adb-install.verification-failure*.txt), so the joined text is read.
-    if (answer.contains(QLatin1String("Success")))
+    // (tests/fixtures/android/adb-install.verification-failure*.txt); the refusal's code is read
+    // from the refusal line itself, whose path part is the program's own.
+    if (install_accepted(answer))
         return InstallOutcome::Success;
-    if (answer.contains(QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE")))
+    const QString code = install_refusal_code(answer);
+    if (code == QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE"))
         return InstallOutcome::NeedsBypass;
-    if (answer.contains(QLatin1String("INSTALL_FAILED_MISSING_SPLIT")))
+    if (code == QLatin1String("INSTALL_FAILED_MISSING_SPLIT"))
         return InstallOutcome::MissingSplit;
     return InstallOutcome::Failed;
 }
 
 bool lists_apk_paths(const ProcessResult& r)
 {
-    return r.exit_code == 0 && !apk_paths(r.stdout_text).isEmpty();
+    if (!quietly_accepted(r) || apk_paths(r.stdout_text).isEmpty())
+        return false;
+    for (const QString& line : answer_lines(r.stdout_text))
+        if (line.startsWith(QLatin1String("package:")))
+            return true;
+    return false;
 }
 
 bool transfer_done(const ProcessResult& r)
 {
-    return r.exit_code == 0;
+    // "{path}: 3 files pulled, 0 skipped. 21.7 MB/s (...)": the count follows the path adb repeats.
+    static const QRegularExpression summary(QStringLiteral("(^|: )\\d+ files? (pulled|pushed)\\b"));
+    if (!quietly_accepted(r))
+        return false;
+    for (const QString* stream : {&r.stderr_text, &r.stdout_text})
+        for (const QString& line : answer_lines(*stream))
+            if (summary.match(line).hasMatch())
+                return true;
+    return false;
+}
+
+bool folder_made(const ProcessResult& r)
+{
+    return quietly_accepted(r);
 }
 
 QString summary_with_failures(const QString& done_text, int failed)

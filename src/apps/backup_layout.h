@@ -59,17 +59,22 @@ QStringList data_folder_kinds();
 // "--bypass-low-target-sdk-block" right after "-r".
 QStringList install_args(const QStringList& apks, bool bypass);
 
-// `pm path {package}` listed at least one APK (exit 1 and nothing printed for an unknown id,
-// tests/fixtures/android/pm-path.unknown.txt).
+// `pm path {package}` listed at least one APK on its own "package:" line and no refusal (exit 1 and nothing printed for an
+// unknown id, tests/fixtures/android/pm-path.unknown.txt).
 bool lists_apk_paths(const ProcessResult& r);
 // Why `pm path` listed nothing: its refusal line, or "the phone lists no APK for it".
 QString apk_listing_refusal(const ProcessResult& r);
-// `adb pull` / `adb push` / `mkdir -p` did their work: exit 0 (a refusal prints
-// "adb: error: ..." with exit 1, tests/fixtures/android/adb-pull.missing-remote.adb-modern.stderr.txt).
+// `adb pull` / `adb push` did their work: exit 0, no refusal line (a refusal prints "adb:
+// error: ..." with exit 1, tests/fixtures/android/adb-pull.missing-remote.adb-modern.stderr.txt)
+// and adb's count line "{path}: N file(s) pulled|pushed, ..." (adb-pull.*, adb-push.*): a stream
+// cut short says nothing and moved nothing.
 bool transfer_done(const ProcessResult& r);
+// `mkdir -p` made the folder: exit 0 and no refusal line (it prints nothing, mkdir-p.success.txt).
+bool folder_made(const ProcessResult& r);
 // The closing text of a backup or restore with failures: what succeeded, then how many failed.
 QString summary_with_failures(const QString& done_text, int failed);
 
 enum class InstallOutcome { Success, NeedsBypass, MissingSplit, Failed };
-// How the phone answered an install (standard output and error joined).
-InstallOutcome install_outcome(const QString& answer);
+// How the phone answered an install: success by its own "Success" line (`install_accepted`),
+// the refusal by the code in its refusal line.
+InstallOutcome install_outcome(const ProcessResult& answer);

@@ -1,5 +1,6 @@
 #include "bridge/phone.h"
 #include "bridge/phone_answers.h"
+#include "bridge/answer_lines.h"
 
 #include <QStringList>
 
@@ -7,6 +8,11 @@
 // "adb: device 'SERIAL' not found" (tests/fixtures/android/adb-shell.serial-not-found.adb-modern.stderr.txt) and
 // "adb: device offline" / "error: device offline" (adb-shell.offline..., adb-reboot.offline...). They come from the host tool, never from a
 // command on the phone, so they are looked for on standard error only.
+bool reboot_sent(const ProcessResult& r)
+{
+    return quietly_accepted(r);
+}
+
 bool answer_says_phone_gone(const QString& stderr_text, const QString& serial)
 {
     if (stderr_text.contains(QStringLiteral("device '%1' not found").arg(serial)))

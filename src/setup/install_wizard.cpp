@@ -188,8 +188,13 @@ WizardWindow* SetupPage::open_wizard_window(const InstallWizardPlan& plan, const
 
 void SetupPage::_wizard_reboot(WizardWindow* wizard, const Phone& phone)
 {
-    if (!send_reboot(phone))
-        return; // the runner has said why; the window stays open
+    const QString failure = send_reboot(phone);
+    if (!failure.isEmpty()) {
+        // The log has the line; the window stays open with the reason, for another try.
+        if (wizard)
+            wizard->set_status(QStringLiteral("Reboot failed: %1").arg(failure));
+        return;
+    }
     _wizard_open = false;
     if (wizard) {
         wizard->on_close = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/log_level.h"
 #include "bridge/phone.h"
+#include "bridge/process_runner.h"
 
 #include <QString>
 #include <QStringList>
@@ -79,8 +80,8 @@ public:
     void finish();
 
 private:
-    bool confirm_existing_owner(const QString& answer);
-    bool device_owner_refused(const QString& answer);
+    bool confirm_existing_owner(const ProcessResult& answer);
+    bool device_owner_refused(const ProcessResult& answer);
     // Steps `first` to 5 and then step 6; false when one of them ended the run.
     void walk(int first);
     // Step `n` (1..5) of the rows, in their order.

@@ -390,13 +390,12 @@ void SetupPage::reboot_rack(const std::shared_ptr<RackSession>& session)
         if (session->ends[r] != RackEnd::Done)
             continue;
         const Phone phone(session->serials[r]);
-        m.run_task([this, phone] {
-            try {
-                m.bridge->run_adb(phone, {QStringLiteral("reboot")});
-                m.log(QStringLiteral("%1: Reboot command sent").arg(phone.serial()));
-            } catch (const std::exception& e) {
-                log_failure(m, QStringLiteral("%1: Reboot failed: ").arg(phone.serial()), e);
-            }
+        m.run_task([this, session, r, phone] {
+            const QString failure = send_reboot(phone, phone.serial() + QStringLiteral(": "));
+            if (failure.isEmpty())
+                return;
+            const QString text = QStringLiteral("Reboot failed: %1").arg(failure);
+            post_to_window(m, session, [r, text](RackWindow* w) { w->set_state(r, text); });
         });
     }
     if (session->window)

@@ -165,8 +165,10 @@ private:
     std::optional<bool> clear_device_owner_and_recheck(const Phone& phone);
     // Enable Superadmin after an "already" answer: names the app that owns the phone.
     void report_existing_owner(const Phone& phone, const QString& answer);
-    // Sends "reboot" and logs "Reboot command sent"; false (nothing more logged) when it could not run.
-    bool send_reboot(const Phone& phone);
+    // Sends "reboot" and logs "{prefix}Reboot command sent" when the bridge took it; otherwise
+    // logs "{prefix}Reboot failed: {reason}" (an error; nothing more for a phone that left, whose
+    // line the runner wrote) and returns the reason. Empty when sent. Any thread.
+    QString send_reboot(const Phone& phone, const QString& prefix = QString());
 
     BrenvoManager& m;
 };

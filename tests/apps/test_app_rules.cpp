@@ -144,23 +144,30 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("exit_code");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("disabled") << "disable" << fixture_text("android/pm-disable-user.ok.txt") << true;
-        QTest::newRow("disable refused") << "disable"
-                                         << fixture_text("android/pm-disable-user.unknown-package.android12-14.stderr.txt")
-                                         << false;
-        QTest::newRow("enabled") << "enable" << fixture_text("android/pm-enable.ok.txt") << true;
-        QTest::newRow("enable answered disabled") << "enable" << "Package a.b new state: disabled-user\n" << false;
-        QTest::newRow("uninstalled") << "uninstall" << fixture_text("android/pm-uninstall-k-user0.ok.txt") << true;
+        const QString refused = fixture_text("android/pm-disable-user.unknown-package.android12-14.stderr.txt");
+        QTest::newRow("disabled") << "disable" << fixture_text("android/pm-disable-user.ok.txt") << 0 << true;
+        QTest::newRow("disable refused") << "disable" << refused << 255 << false;
+        QTest::newRow("disable refused with exit 0") << "disable" << refused << 0 << false;
+        QTest::newRow("another package disabled") << "disable" << "Package com.example.other new state: disabled-user\n" << 0 << false;
+        QTest::newRow("enabled") << "enable" << fixture_text("android/pm-enable.ok.txt") << 0 << true;
+        QTest::newRow("enable answered disabled") << "enable" << "Package com.example.app new state: disabled-user\n" << 0 << false;
+        QTest::newRow("uninstalled") << "uninstall" << fixture_text("android/pm-uninstall-k-user0.ok.txt") << 0 << true;
         QTest::newRow("uninstall refused") << "uninstall"
-                                           << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt")
+                                           << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt") << 1
                                            << false;
+        QTest::newRow("uninstall refused with exit 0") << "uninstall"
+                                                       << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt")
+                                                       << 0 << false;
+        QTest::newRow("empty answer") << "uninstall" << QString() << 0 << false;
     }
     void batch_answers()
     {
         QFETCH(QString, action);
         QFETCH(QString, answer);
-        QTEST(batch_succeeded(action, answer), "ok");
+        QFETCH(int, exit_code);
+        QTEST(batch_succeeded(action, "com.example.app", ProcessResult{exit_code, answer, QString()}), "ok");
     }
 
     void refusal_is_named_by_its_first_line()
@@ -173,12 +180,17 @@ private slots:
 
     void install_answers()
     {
-        const QString refused = fixture_text("android/adb-install.verification-failure.txt") +
-                                fixture_text("android/adb-install.verification-failure.stderr.txt");
+        const ProcessResult refused{1, fixture_text("android/adb-install.verification-failure.txt"),
+                                    fixture_text("android/adb-install.verification-failure.stderr.txt")};
         QCOMPARE(install_outcome(refused), InstallOutcome::NeedsBypass);
-        QCOMPARE(install_outcome(fixture_text("android/adb-install.missing-split.stderr.txt")), InstallOutcome::MissingSplit);
-        QCOMPARE(install_outcome(fixture_text("android/adb-install-multiple.ok.txt")), InstallOutcome::Success);
-        QCOMPARE(install_outcome("adb: failed to install x.apk: Failure [INSTALL_FAILED_INVALID_APK]"), InstallOutcome::Failed);
+        QCOMPARE(install_outcome({1, QString(), fixture_text("android/adb-install.missing-split.stderr.txt")}), InstallOutcome::MissingSplit);
+        QCOMPARE(install_outcome({0, fixture_text("android/adb-install-multiple.ok.txt"), QString()}), InstallOutcome::Success);
+        QCOMPARE(install_outcome({1, QString(), "adb: failed to install x.apk: Failure [INSTALL_FAILED_INVALID_APK]"}), InstallOutcome::Failed);
+        // The restore folder's name comes back in adb's refusal: no success, no retry.
+        const QString path = "/home/t/Success stories/INSTALL_FAILED_VERIFICATION_FAILURE/com.example.app/base.apk";
+        QCOMPARE(install_outcome({1, "Performing Streamed Install\n",
+                                  "adb: failed to install " + path + ": Failure [INSTALL_FAILED_INVALID_APK]\n"}),
+                 InstallOutcome::Failed);
         QCOMPARE(install_args({"a.apk"}, false).join(' '), QString("install -r a.apk"));
         QCOMPARE(install_args({"a.apk", "b.apk"}, true).join(' '),
                  QString("install-multiple -r --bypass-low-target-sdk-block a.apk b.apk"));

@@ -112,6 +112,54 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->device_mode.get() == "normal"; }));
     }
 
+    // Normal mode is the launcher as home app: a phone refusing it ends the run at step 4 with its
+    // own line, and nothing claims the phone configured.
+    void normal_wizard_fails_when_the_home_app_is_refused()
+    {
+        ProvisioningRig rig("demo");
+        rig.publish_normal();
+        rig.phone.addFault("*shell cmd package set-home-activity *", 1, "", 0, 1, "Error: Failed to set default home.\n");
+        rig.t.app->setup->start_install_normal();
+        WizardWindow* w = rig.t.app->setup->_wizard;
+        QVERIFY(wait_row(rig, 4, "Failed"));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->setup->_wizard_running == 0; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(words(w).mid(0, 4), (QStringList{"Done", "Done", "Done", "Failed"}));
+        QVERIFY(w->status_label->text().contains("Error: Failed to set default home."));
+        QVERIFY(!w->reboot_button->isEnabled());
+        QVERIFY(rig.t.dialogs->shown().isEmpty()); // no "Normal mode has been configured!"
+        QVERIFY(!rig.phone.homeActivity().contains("brenvolauncher"));
+        QVERIFY(!rig.calls().contains("shell monkey -p com.halvencor.brenvolauncher -c android.intent.category.LAUNCHER 1"));
+    }
+
+    // "Reboot Now" counts only what the bridge took: a refusal keeps the window open with its
+    // reason, and a second press that goes through closes it.
+    void a_refused_reboot_keeps_the_wizard_open()
+    {
+        ProvisioningRig rig("demo");
+        rig.publish_normal();
+        rig.t.app->setup->start_install_normal();
+        QPointer<WizardWindow> w = rig.t.app->setup->_wizard;
+        QVERIFY(wait_row(rig, 6, "Ready"));
+        QVERIFY(TestApp::wait_for([&] { return w->reboot_button->isEnabled(); }));
+        for (const QString& refusal : {QString("error: device unauthorized.\n"), QString("error: closed\n")}) {
+            rig.phone.addFault("-s 28141FDH2000AB reboot", 1, refusal, 0, 1);
+            QTest::mouseClick(w->reboot_button, Qt::LeftButton);
+            QVERIFY(w);
+            QVERIFY(w->isVisible());
+            QVERIFY(rig.t.app->setup->_wizard_open);
+            const QString line = "Reboot failed: " + refusal.trimmed();
+            QVERIFY2(rig.t.log_messages().contains(line), qPrintable(rig.t.log_messages().join('\n')));
+            QVERIFY(TestApp::wait_for([&] { return w->status_label->text() == line; }));
+            QVERIFY(!rig.t.log_messages().contains("Reboot command sent"));
+        }
+        QCOMPARE(rig.phone.rebootCount(), 0);
+        QTest::mouseClick(w->reboot_button, Qt::LeftButton);
+        QVERIFY(rig.t.log_messages().contains("Reboot command sent"));
+        QCOMPARE(rig.phone.rebootCount(), 1);
+        QVERIFY(TestApp::wait_for([&] { return w.isNull(); }));
+    }
+
     void verification_failure_is_retried_once_with_the_bypass()
     {
         ProvisioningRig rig("demo");

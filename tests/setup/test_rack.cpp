@@ -493,6 +493,38 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return !rig.t.app->setup->provisioning_runs.working_on(serial); }, 60000));
         rig.t.app->setup->rack_button->click();
         QVERIFY(rig.t.app->setup->_rack);
+
+    // Normal mode on a rack of two: B refuses the home app, so its row ends failed with the
+    // phone's line and only A counts as provisioned; then a reboot refused by A's bridge says so
+    // in A's row and in the log, and no "Reboot command sent" claims it.
+    void a_refused_home_app_and_a_refused_reboot()
+    {
+        RackRig rig(3, {kA, kB});
+        QFile apk(QDir(rig.t.dir.path()).filePath(rig.t.app->names.normal_apk_filename));
+        QVERIFY(apk.open(QIODevice::WriteOnly));
+        apk.write("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-normal\n");
+        apk.close();
+        RackWindow* w = rig.open();
+        QVERIFY(w);
+        w->normal_choice->setChecked(true);
+        QVERIFY(rig.ticked(w, kA) && rig.ticked(w, kB));
+        rig.a.addFault("-s " + kB + " shell cmd package set-home-activity *", 1, "", 0, 1, "Error: Failed to set default home.\n");
+        w->start_button->click();
+        QVERIFY(rig.wait_summary(w, "1 of 2 phones provisioned"));
+        QCOMPARE(rig.state_of(w, kA), QString("Done"));
+        QVERIFY2(rig.state_of(w, kB).startsWith("Failed: ") && rig.state_of(w, kB).contains("Error: Failed to set default home."),
+                 qPrintable(rig.state_of(w, kB)));
+        QVERIFY(!rig.phone(kB).homeActivity().contains("brenvolauncher"));
+        QVERIFY(rig.phone(kA).homeActivity().contains("brenvolauncher"));
+
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+        rig.a.addFault("-s " + kA + " reboot", 1, "error: device unauthorized.\n", 0, 1);
+        w->reboot_button->click();
+        QVERIFY(TestApp::wait_for([&] { return rig.t.log_messages().contains(kA + ": Reboot failed: error: device unauthorized."); }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return rig.state_of(w, kA) == "Reboot failed: error: device unauthorized."; }, 30000));
+        QVERIFY(!rig.t.log_messages().contains(kA + ": Reboot command sent"));
+        QCOMPARE(rig.phone(kA).rebootCount(), 0);
+        QCOMPARE(rig.phone(kB).rebootCount(), 0); // not provisioned: not rebooted
     }
 
     // One install slot and three phones whose installs take a second each: the installs take
