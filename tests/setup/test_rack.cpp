@@ -493,6 +493,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return !rig.t.app->setup->provisioning_runs.working_on(serial); }, 60000));
         rig.t.app->setup->rack_button->click();
         QVERIFY(rig.t.app->setup->_rack);
+    }
 
     // Normal mode on a rack of two: B refuses the home app, so its row ends failed with the
     // phone's line and only A counts as provisioned; then a reboot refused by A's bridge says so
@@ -519,6 +520,7 @@ private slots:
 
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
         rig.a.addFault("-s " + kA + " reboot", 1, "error: device unauthorized.\n", 0, 1);
+        rig.t.dialogs->answer_yes_no(true); // "Reboot 1 phone?"
         w->reboot_button->click();
         QVERIFY(TestApp::wait_for([&] { return rig.t.log_messages().contains(kA + ": Reboot failed: error: device unauthorized."); }, 30000));
         QVERIFY(TestApp::wait_for([&] { return rig.state_of(w, kA) == "Reboot failed: error: device unauthorized."; }, 30000));
