@@ -248,9 +248,9 @@ QList<Operation> operations(const QString& scratch)
         {"remove Super Admin", [](AppsRig& r) { r.phone.setDeviceOwner(kPkg + "/" + kPkg + ".DeviceAdminReceiver"); },
          [yes](AppsRig& r) { yes(r); r.t.app->setup->remove_device_owner(); },
          {"Super Admin removed!"}, {"Success"},
-         // The first device-policy dump is the proof; the second is the phone panel's refresh.
+         // The first device-policy dump is the proof; the later ones are the refreshes after it.
          QRegularExpression("^shell (getprop|df|cat /proc/meminfo|dumpsys (battery|account)|pm list packages " + kPkg
-                            + "$|dumpsys package " + kPkg + ")|^shell dumpsys device_policy #2$"),
+                            + "$|dumpsys package " + kPkg + ")|^shell dumpsys device_policy #[2-9]$"),
          kNothing},
         {"uninstall Brenvo", [](AppsRig& r) { r.phone.setDeviceOwner(QString()); add_launcher(r); },
          [yes](AppsRig& r) { yes(r); r.t.app->setup->uninstall_brenvo(); },
@@ -262,17 +262,6 @@ QList<Operation> operations(const QString& scratch)
 
 // The ways one command fails.
 enum class Kind { NonZeroExit, RefusalWithExit0, PhoneGone, EmptyAnswer, Hang };
-
-const QList<std::pair<Kind, QString>>& kinds()
-{
-    static const QList<std::pair<Kind, QString>> all = {
-        {Kind::NonZeroExit, "exit 1"},
-        {Kind::RefusalWithExit0, "refusal with exit 0"},
-        {Kind::PhoneGone, "phone gone"},
-        {Kind::EmptyAnswer, "empty answer"},
-    };
-    return all;
-}
 
 // The fault rule that makes `call` fail once in the way `kind` says.
 PhoneSim::Fault fault_for(Kind kind, const QString& call, const QString& serial)
@@ -336,7 +325,7 @@ Run run_once(AppsRig& rig, const Operation& op, bool* window_failed = nullptr)
     // launcher) must end before the next run's fault is laid, or they take it.
     for (int quiet = 0; quiet < 2;) {
         const qsizetype before = rig.phone.calls().size();
-        QTest::qWait(300);
+        QTest::qWait(100);
         rig.drain_and_show();
         quiet = rig.phone.calls().size() == before ? quiet + 1 : 0;
     }
@@ -405,47 +394,51 @@ QList<int> calls_to_fail(const Operation& op, const Run& clean, Kind kind)
     }
     return out;
 }
+
+// Rows of every operation, for the kind a test function sweeps.
+void add_operation_rows()
+{
+    QTest::addColumn<int>("index");
+    QTemporaryDir scratch;
+    const QList<Operation> ops = operations(scratch.path());
+    for (int i = 0; i < ops.size(); ++i)
+        QTest::newRow(qPrintable(ops[i].name)) << i;
+}
+
+// Runs the operation of the current row cleanly, then fails each of its commands in the way
+// `kind` says.
+void sweep_every_command(Kind kind)
+{
+    QFETCH(int, index);
+    QTemporaryDir scratch;
+    const Operation op = operations(scratch.path()).at(index);
+    AppsRig rig("demo", 1000, 50);
+    add_launcher(rig);
+    QVERIFY(rig.load("All Apps"));
+
+    const Run clean = run_once(rig, op);
+    QVERIFY2(!clean.calls.isEmpty(), "the operation sent nothing");
+    const QStringList findings = sweep(rig, op, clean, kind, calls_to_fail(op, clean, kind));
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
+}
 } // namespace
 
+// One test function per kind, so that ctest runs them side by side (tests/security/CMakeLists.txt).
 class TestFailureSweep : public QObject {
     Q_OBJECT
 private slots:
-    void every_command_fails_once_data()
-    {
-        QTest::addColumn<int>("index");
-        QTest::addColumn<int>("kind");
-        QTemporaryDir scratch;
-        const QList<Operation> ops = operations(scratch.path());
-        for (int i = 0; i < ops.size(); ++i)
-            for (const auto& [kind, name] : kinds())
-                QTest::newRow(qPrintable(ops[i].name + ", " + name)) << i << int(kind);
-    }
-    void every_command_fails_once()
-    {
-        QFETCH(int, index);
-        QFETCH(int, kind);
-        QTemporaryDir scratch;
-        const Operation op = operations(scratch.path()).at(index);
-        AppsRig rig("demo", 1000, 50);
-        add_launcher(rig);
-        QVERIFY(rig.load("All Apps"));
-
-        const Run clean = run_once(rig, op);
-        QVERIFY2(!clean.calls.isEmpty(), "the operation sent nothing");
-        const QStringList findings = sweep(rig, op, clean, Kind(kind), calls_to_fail(op, clean, Kind(kind)));
-        QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
-    }
+    void every_command_exits_1_data() { add_operation_rows(); }
+    void every_command_exits_1() { sweep_every_command(Kind::NonZeroExit); }
+    void every_command_refused_with_exit_0_data() { add_operation_rows(); }
+    void every_command_refused_with_exit_0() { sweep_every_command(Kind::RefusalWithExit0); }
+    void every_command_with_the_phone_gone_data() { add_operation_rows(); }
+    void every_command_with_the_phone_gone() { sweep_every_command(Kind::PhoneGone); }
+    void every_command_answers_nothing_data() { add_operation_rows(); }
+    void every_command_answers_nothing() { sweep_every_command(Kind::EmptyAnswer); }
 
     // A command that hangs is killed at its time-out (here a second of it lasts 100 ms). One
     // command per operation, the first the operation depends on: the whole set would take long.
-    void one_command_per_operation_hangs_data()
-    {
-        QTest::addColumn<int>("index");
-        QTemporaryDir scratch;
-        const QList<Operation> ops = operations(scratch.path());
-        for (int i = 0; i < ops.size(); ++i)
-            QTest::newRow(qPrintable(ops[i].name)) << i;
-    }
+    void one_command_per_operation_hangs_data() { add_operation_rows(); }
     void one_command_per_operation_hangs()
     {
         QFETCH(int, index);
