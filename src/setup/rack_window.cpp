@@ -94,6 +94,10 @@ RackWindow::RackWindow(QWidget* parent, const QStringList& serials) : QDialog(pa
         r.accounts = value(QStringLiteral("accounts"), QStringLiteral("\u2026"));
         r.launcher = value(QStringLiteral("launcher"), QStringLiteral("\u2026"));
         r.eligibility = value(QStringLiteral("eligibility"), QStringLiteral("Reading\u2026"));
+        // Facts read again after a run ("Brenvo ... (Super Admin)") wrap in their column rather
+        // than widen the window.
+        for (QLabel* l : {r.launcher, r.eligibility})
+            l->setWordWrap(true);
         r.state = value(QStringLiteral("state"), QString());
         r.state->setObjectName(QStringLiteral("rack_state_%1").arg(serials[i]));
         r.advice = value(QStringLiteral("advice"), QString());

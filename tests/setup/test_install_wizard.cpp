@@ -291,7 +291,7 @@ private slots:
         rig.phone.addFault(PhoneSim::Fault{"install *", 0, "", 3.0, 1, "", true});
         rig.t.app->setup->start_install();
         QPointer<WizardWindow> first = rig.t.app->setup->_wizard;
-        rig.t.app->setup->start_install_normal(); // a window is open: nothing
+        rig.t.app->setup->start_install_normal(); // its run holds the phone: refused
         QCOMPARE(rig.t.app->setup->_wizard.data(), first.data());
         QVERIFY(wait_row(rig, 3, "Working..."));
         first->close();
@@ -308,8 +308,9 @@ private slots:
         rig.t.app->setup->close_brenvo_app();
         rig.t.app->setup->reboot_device();
         rig.t.app->setup->set_as_home_launcher();
-        QCOMPARE(rig.t.dialogs->texts("error"), QStringList({line, line, line, line}));
-        QCOMPARE(rig.t.log_messages().filter(line).size(), 4);
+        // The second wizard while the first was open, then three more asks after it was hidden.
+        QCOMPARE(rig.t.dialogs->texts("error"), QStringList({line, line, line, line, line}));
+        QCOMPARE(rig.t.log_messages().filter(line).size(), 5);
 
         // The run goes on and still refreshes the Setup page.
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->brenvo_installed.load(); }, 30000));
