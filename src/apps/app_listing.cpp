@@ -155,6 +155,5 @@ bool list_answer_ok(int exit_code, const QString& combined_output)
 
 bool app_list_may_be_empty(const QStringList& list_command)
 {
-    return list_command.endsWith(QLatin1String("-3")) || list_command.endsWith(QLatin1String("-d")) ||
-           list_command.endsWith(QLatin1String("-s"));
+    return list_command.endsWith(QLatin1String("-3")) || list_command.endsWith(QLatin1String("-d"));
 }

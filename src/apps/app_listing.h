@@ -23,9 +23,8 @@ QStringList launcher_query_command();
 // list is still a list here (`app_list_may_be_empty`).
 bool list_answer_ok(int exit_code, const QString& combined_output);
 // Whether an empty answer to `list_command` can be the phone's real list: the third-party and the
-// disabled lists of a fresh phone are empty, and the system list only tells the apps' kind (an
-// emulator image or a stripped build may list none). The whole list and the launchable
-// activities are never empty on a phone that answered: nothing there is a stream cut short.
+// disabled lists of a fresh phone are empty. Every phone has system packages and launchable
+// activities, so nothing there is a stream cut short, not a list.
 bool app_list_may_be_empty(const QStringList& list_command);
 
 // "package:" lines of `pm list packages` (and `pm path`), in order, prefix removed.

@@ -43,6 +43,8 @@ struct FreshPhone {
     FreshPhone()
     {
         phone.makePhone("empty");
+        // Every phone lists its framework among the system packages.
+        phone.addPackage("android", "Android System", "14", true);
         phone.setServerRunning(true);
         phone.activate();
     }
