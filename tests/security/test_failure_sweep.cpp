@@ -314,9 +314,6 @@ Run run_once(AppsRig& rig, const Operation& op, bool* window_failed = nullptr)
     rig.drain_and_show();
     Run run;
     run.calls = rig.calls();
-    const auto all = rig.t.app->log_snapshot();
-    run.log.assign(all.begin() + qMin(before, all.size()), all.end());
-    run.boxes = rig.t.dialogs->shown();
     // The wizards tell of a failure in their window: a step's row.
     if (window_failed)
         *window_failed = wizard_failed(rig);
@@ -324,11 +321,16 @@ Run run_once(AppsRig& rig, const Operation& op, bool* window_failed = nullptr)
     // Reads the operation set off in the background (the phone panel after a change of the
     // launcher) must end before the next run's fault is laid, or they take it.
     for (int quiet = 0; quiet < 2;) {
-        const qsizetype before = rig.phone.calls().size();
+        const qsizetype sent = rig.phone.calls().size();
         QTest::qWait(100);
         rig.drain_and_show();
-        quiet = rig.phone.calls().size() == before ? quiet + 1 : 0;
+        quiet = rig.phone.calls().size() == sent ? quiet + 1 : 0;
     }
+    // What the user was told is read once all of that ended: on a slow machine the list read
+    // again after a restore tells of its failure well after the 150 ms above.
+    const auto all = rig.t.app->log_snapshot();
+    run.log.assign(all.begin() + qMin(before, all.size()), all.end());
+    run.boxes = rig.t.dialogs->shown();
     return run;
 }
 
