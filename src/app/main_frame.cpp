@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -235,7 +236,11 @@ void BrenvoManager::_build_next_page()
         const QString name = QString::fromUtf8(entry.first);
         if (tab_frames.contains(name))
             continue;
+        QElapsedTimer clock;
+        clock.start();
         ensure_page(name);
+        // Not a start-up step (the window is up): logged apart so the start-up figures stay whole.
+        qCDebug(lc_startup, "after the first frame: %s page %.2f ms", entry.first, clock.nsecsElapsed() / 1e6);
         if (!tab_frames.contains(name))
             continue; // built already without a frame of its own: nothing to wait for
         QTimer::singleShot(0, this, [this] { _build_next_page(); });
