@@ -2,6 +2,7 @@
 #include "app/nav_button.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
+#include "coinbox/coinbox_page.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "support/accessible_text.h"
@@ -72,6 +73,9 @@ private slots:
         QVERIFY(t.app->security->sa_status_label); // a reach-in builds the page
         QVERIFY(t.app->page_frame("About"));
         QCOMPARE(t.app->tab_frames.size(), 3);
+        // A worker task gets the page as it is: widgets are made on the UI thread only.
+        std::thread([&] { (void)t.app->coinbox->get_esptool_path(); }).join();
+        QVERIFY(!t.app->coinbox.is_built());
 
         QVERIFY(TestApp::wait_for([&] { return t.app->tab_frames.size() == 6; }));
         QStringList order;
