@@ -10,6 +10,7 @@
 #include "bridge/bridge.h"
 #include "bridge/process_runner.h"
 #include "device/device_tracker.h"
+#include "setup/rack_rules.h"
 #include "setup/rack_window.h"
 #include "setup/setup_page.h"
 
@@ -44,7 +45,8 @@ double provision(RackWindow* w, const QStringList& serials, int started)
     QElapsedTimer clock;
     clock.start();
     w->start_button->click();
-    const QString summary = QStringLiteral("%1 of %1 phones provisioned").arg(started);
+    // The window's own summary text: a rack of one reads "1 of 1 phone provisioned".
+    const QString summary = rack_summary(started, started);
     if (!run_until([&] { return w->status_label->text() == summary; }, 300000)) {
         std::fprintf(stderr, "rack of %lld did not finish: %s\n", static_cast<long long>(serials.size()),
                      qPrintable(w->status_label->text()));

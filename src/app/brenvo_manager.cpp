@@ -63,11 +63,15 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     bridge = std::make_unique<Bridge>(*this);
     device = std::make_unique<DeviceTracker>(*this);
     setup = std::make_unique<SetupPage>(*this);
-    apps = std::make_unique<AppsPage>(*this);
-    permissions = std::make_unique<PermissionsPage>(*this);
-    security = std::make_unique<SecurityPage>(*this);
-    coinbox = std::make_unique<CoinboxPage>(*this);
-    about = std::make_unique<AboutPage>(*this);
+    apps.reset(std::make_unique<AppsPage>(*this), [](AppsPage& p) { p.create_apps_tab(); });
+    permissions.reset(std::make_unique<PermissionsPage>(*this), [](PermissionsPage& p) { p.create_permissions_tab(); });
+    security.reset(std::make_unique<SecurityPage>(*this), [](SecurityPage& p) { p.create_security_tab(); });
+    // The flashing tool is looked for with the window, not when its page is built: the flag is
+    // the program's, and the page takes its form from it.
+    auto coinbox_page = std::make_unique<CoinboxPage>(*this);
+    coinbox_page->check_esptool();
+    coinbox.reset(std::move(coinbox_page), [](CoinboxPage& p) { p.create_coinbox_tab(); });
+    about.reset(std::make_unique<AboutPage>(*this), [](AboutPage& p) { p.create_about_tab(); });
 
     steps.next("styles");
     setup_styles();

@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,24 +185,73 @@ void BrenvoManager::create_ui()
 
     root->setCentralWidget(central);
 
-    steps.next("Setup page");
+    // Only the page shown first is built before the first frame. Building all six, with their
+    // first polish, was two thirds of the start-up on an X display (the start-up benchmark's
+    // steps: Setup page 130-170 ms, the other five 80-110 ms, their polish most of the 70-110 ms
+    // of "first events"), while the others are not seen until a page button is pressed.
+    steps.end(); // the Setup page times its own sections
     setup->create_setup_tab();
-    steps.next("Apps page");
-    apps->create_apps_tab();
-    steps.next("Permissions page");
-    permissions->create_permissions_tab();
-    steps.next("Security page");
-    security->create_security_tab();
-    steps.next("Coinbox page");
-    coinbox->create_coinbox_tab();
-    steps.next("About page");
-    about->create_about_tab();
     steps.next("first page");
     switch_tab(QStringLiteral("Setup"));
+    steps.end();
+    _build_pages_after_first_frame();
+}
+
+void BrenvoManager::ensure_page(const QString& tab_name)
+{
+    if (tab_name == QLatin1String("Apps"))
+        apps.ensure_built();
+    else if (tab_name == QLatin1String("Permissions"))
+        permissions.ensure_built();
+    else if (tab_name == QLatin1String("Security"))
+        security.ensure_built();
+    else if (tab_name == QLatin1String("Coinbox"))
+        coinbox.ensure_built();
+    else if (tab_name == QLatin1String("About"))
+        about.ensure_built();
+}
+
+QWidget* BrenvoManager::page_frame(const QString& tab_name)
+{
+    ensure_page(tab_name);
+    return tab_frames.value(tab_name);
+}
+
+void BrenvoManager::_build_pages_after_first_frame()
+{
+    // The window's own paint event opens the paint pass of its first frame; posted from there,
+    // the building starts once that frame is out. One page per turn of the event loop keeps the
+    // window answering input in between (a page takes 2-35 ms).
+    on_event(root, QEvent::Paint, [this] {
+        if (later_pages_started_)
+            return;
+        later_pages_started_ = true;
+        QTimer::singleShot(0, this, [this] { _build_next_page(); });
+    });
+}
+
+void BrenvoManager::_build_next_page()
+{
+    for (const auto& entry : kPages) {
+        const QString name = QString::fromUtf8(entry.first);
+        if (tab_frames.contains(name))
+            continue;
+        QElapsedTimer clock;
+        clock.start();
+        ensure_page(name);
+        // Not a start-up step (the window is up): logged apart so the start-up figures stay whole.
+        qCDebug(lc_startup, "after the first frame: %s page %.2f ms", entry.first, clock.nsecsElapsed() / 1e6);
+        if (!tab_frames.contains(name))
+            continue; // built already without a frame of its own: nothing to wait for
+        QTimer::singleShot(0, this, [this] { _build_next_page(); });
+        return;
+    }
 }
 
 void BrenvoManager::switch_tab(const QString& tab_name)
 {
+    // A page button pressed before its page was built in the background builds it now.
+    ensure_page(tab_name);
     for (NavButton* b : std::as_const(tab_buttons))
         b->set_active(b->page() == tab_name);
     if (QWidget* frame = tab_frames.value(tab_name))

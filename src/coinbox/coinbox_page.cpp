@@ -55,7 +55,7 @@ QWidget* column_widget(QWidget* parent)
 void CoinboxPage::create_coinbox_tab()
 {
     page_content_ = m.create_scrollable_tab(QStringLiteral("Coinbox")).second;
-    if (check_esptool())
+    if (m.esptool_ready) // looked for when the window was made (BrenvoManager)
         _build_installed(page_content_);
     else
         _build_not_installed(page_content_);

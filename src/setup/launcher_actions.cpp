@@ -91,7 +91,7 @@ void SetupPage::set_as_home_launcher()
     if (m.device_connected && refuse_while_provisioning(m.take_phone().serial()))
         return;
     QList<QWidget*> hold{configure_grid, adv_grid};
-    if (QWidget* permissions = m.tab_frames.value(QStringLiteral("Permissions")))
+    if (QWidget* permissions = m.page_frame(QStringLiteral("Permissions")))
         for (QPushButton* b : permissions->findChildren<QPushButton*>())
             hold << b;
     m.apps->when_launcher_installed(hold, [this](const Phone& phone) {

@@ -6,6 +6,7 @@
 #include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "app/palette.h"
+#include "app/startup_steps.h"
 #include "app/widget_kit.h"
 #include "setup/card_bar.h"
 #include "setup/phone_canvas.h"
@@ -108,6 +109,9 @@ QLabel* section_heading(WidgetKit& kit, QWidget* parent, const QString& text)
 
 void SetupPage::create_setup_tab()
 {
+    // Most of the window's start-up, timed per section (app/startup_steps.h).
+    StartupSteps steps;
+    steps.next("Setup page: frame");
     QWidget* content = m.create_scrollable_tab(QStringLiteral("Setup")).second;
 
     // Two columns of equal width whatever their contents ask for: the columns ignore their
@@ -120,6 +124,7 @@ void SetupPage::create_setup_tab()
     grid->setColumnStretch(1, 1);
     content->layout()->addWidget(columns);
 
+    steps.next("Setup page: phone panel");
     QWidget* left = _build_phone_panel(columns);
     grid->addWidget(left, 0, 0, Qt::AlignTop);
 
@@ -128,15 +133,20 @@ void SetupPage::create_setup_tab()
     QVBoxLayout* right_lay = vbox(right, 10, 0, 0, 0);
     grid->addWidget(right, 0, 1, Qt::AlignTop);
 
+    steps.next("Setup page: rack entry");
     _build_rack_entry(right);
+    steps.next("Setup page: getting started");
     setup_swap_container = plain_widget(right);
     setup_swap_container->setObjectName(QStringLiteral("setup_swap_container"));
     vbox(setup_swap_container);
     right_lay->addWidget(setup_swap_container);
     _build_getting_started(setup_swap_container);
+    steps.next("Setup page: install cards");
     _build_installation(setup_swap_container);
+    steps.next("Setup page: configure and device info");
     _build_configure(setup_swap_container);
     _build_device_info(right);
+    steps.next("Setup page: command grids");
     _build_commands(right);
     _build_grid_items();
 

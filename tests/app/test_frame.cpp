@@ -2,6 +2,8 @@
 #include "app/nav_button.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
+#include "coinbox/coinbox_page.h"
+#include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "support/accessible_text.h"
 #include "support/fake_tool.h"
@@ -56,8 +58,35 @@ private slots:
         for (NavButton* b : t.app->tab_buttons)
             pages << b->page();
         QCOMPARE(pages, (QStringList{"Setup", "Apps", "Permissions", "Security", "Coinbox", "About"}));
-        QCOMPARE(t.app->tab_frames.size(), 6);
         QVERIFY(!t.app->progress_frame->isVisible());
+    }
+
+    // The page shown first is built before the window's first frame, the other five after it in
+    // the navigation bar's order; one reached before then is built on the spot.
+    void pages_built_after_the_first_frame()
+    {
+        TestApp t;
+        t.start(); // shown, no event handled yet
+        QCOMPARE(t.app->tab_frames.keys(), QStringList{"Setup"});
+        QCOMPARE(t.app->content_area->currentWidget(), t.app->tab_frames.value("Setup"));
+
+        QVERIFY(t.app->security->sa_status_label); // a reach-in builds the page
+        QVERIFY(t.app->page_frame("About"));
+        QCOMPARE(t.app->tab_frames.size(), 3);
+        // A worker task gets the page as it is: widgets are made on the UI thread only.
+        std::thread([&] { (void)t.app->coinbox->get_esptool_path(); }).join();
+        QVERIFY(!t.app->coinbox.is_built());
+
+        QVERIFY(TestApp::wait_for([&] { return t.app->tab_frames.size() == 6; }));
+        QStringList order;
+        for (int i = 0; i < t.app->content_area->count(); ++i)
+            order << t.app->content_area->widget(i)->objectName();
+        QCOMPARE(order, (QStringList{"page_Setup", "page_Security", "page_About", "page_Apps", "page_Permissions",
+                                     "page_Coinbox"}));
+        // Built in the background, shown only when asked for.
+        QCOMPARE(t.app->current_tab, QString("Setup"));
+        QCOMPARE(t.app->content_area->currentWidget(), t.app->tab_frames.value("Setup"));
+        QVERIFY(!t.app->page_frame("Coinbox")->isVisible());
     }
 
     void first_three_log_lines_data()

@@ -54,7 +54,7 @@ private slots:
         LauncherPhone rig;
         rig.phone.addFault(PhoneSim::Fault{"shell pm list packages " + kPkg, 0, "", 5.0, 1, "", true});
         QList<QPushButton*> enabled;
-        for (QPushButton* b : rig.t.app->tab_frames.value("Permissions")->findChildren<QPushButton*>())
+        for (QPushButton* b : rig.t.app->page_frame("Permissions")->findChildren<QPushButton*>())
             if (b->isEnabled())
                 enabled << b;
         QVERIFY(!enabled.isEmpty());
@@ -73,7 +73,7 @@ private slots:
     void page_shows_its_buttons_and_notes()
     {
         LauncherPhone rig;
-        QWidget* page = rig.t.app->tab_frames.value("Permissions");
+        QWidget* page = rig.t.app->page_frame("Permissions");
         QVERIFY(page);
         QStringList labels;
         for (QPushButton* b : page->findChildren<QPushButton*>())
