@@ -5,6 +5,7 @@
 // builds it, so no caller needs to know whether the window has painted yet.
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -50,5 +51,6 @@ private:
 
     std::unique_ptr<Page> page_;
     std::function<void(Page&)> build_widgets_;
-    mutable bool built_ = false;
+    // Read by worker tasks while the UI thread may be building the page.
+    mutable std::atomic<bool> built_{false};
 };
