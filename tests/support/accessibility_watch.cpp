@@ -1,9 +1,15 @@
+// Built into the tests as a static accessibility bridge plugin: Qt hands every update to the
+// platform's bridges, the ones an update handler never sees included.
+#define QT_STATICPLUGIN
 #include "support/accessibility_watch.h"
 
 #include <QAccessible>
+#include <QAccessibleBridge>
+#include <QAccessibleBridgePlugin>
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QThread>
+#include <QtPlugin>
 #include <atomic>
 // The platform's own switch, as Qt's accessibility tests use it: without it the toolkit raises
 // no update at all, since no assistive technology is listening on the offscreen platform.
@@ -65,7 +71,22 @@ void on_update(QAccessibleEvent* event)
     else if (!iface->isValid())
         note(event, object, QStringLiteral("object already being destroyed"));
 }
+
+class WatchBridge : public QAccessibleBridge {
+public:
+    void setRootObject(QAccessibleInterface*) override {}
+    void notifyAccessibilityUpdate(QAccessibleEvent* event) override { on_update(event); }
+};
 } // namespace
+
+class AccessibilityWatchPlugin : public QAccessibleBridgePlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QAccessibleBridgeFactoryInterface_iid FILE "accessibility_watch.json")
+public:
+    QAccessibleBridge* create(const QString&) override { return new WatchBridge; }
+};
+
+Q_IMPORT_PLUGIN(AccessibilityWatchPlugin)
 
 AccessibilityWatch::AccessibilityWatch()
 {
@@ -74,7 +95,6 @@ AccessibilityWatch::AccessibilityWatch()
         found.clear();
     }
     seen = 0;
-    QAccessible::installUpdateHandler(on_update);
     set_platform_active(true);
     watching = true;
 }
@@ -82,7 +102,6 @@ AccessibilityWatch::AccessibilityWatch()
 AccessibilityWatch::~AccessibilityWatch()
 {
     watching = false;
-    QAccessible::installUpdateHandler(nullptr);
     set_platform_active(false);
 }
 
@@ -96,3 +115,5 @@ int AccessibilityWatch::updates() const
 {
     return seen;
 }
+
+#include "accessibility_watch.moc"
