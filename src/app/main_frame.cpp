@@ -11,6 +11,7 @@
 #include "app/nav_button.h"
 #include "app/page_scroll_area.h"
 #include "app/phone_picker.h"
+#include "app/scroll_area_accessible.h"
 #include "app/palette.h"
 #include "app/startup_steps.h"
 #include "app/widget_kit.h"
@@ -276,6 +277,8 @@ std::pair<QWidget*, QWidget*> BrenvoManager::create_scrollable_tab(const QString
     content_area->addWidget(page);
     tab_frames.insert(tab_name, page);
 
+    // Before the area's first accessibility update, which makes the interface the cache keeps.
+    install_scroll_area_accessible();
     auto* area = new PageScrollArea(page);
     area->setObjectName(QStringLiteral("scroll_%1").arg(tab_name));
     // A focus stop of its own (the arrows scroll the page): named, or a screen reader reads nothing.

@@ -367,6 +367,9 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return t.app->status_label->text() == "after close"; }));
     }
 
+    // The bar comes and goes with the content. A screen reader is shown the same children either
+    // way, and a question past their end gets nothing: a reader that counted them with the bar
+    // shown asks for the last one after it hid.
     void scroll_bar_only_when_content_is_taller()
     {
         TestApp t;
@@ -377,12 +380,20 @@ private slots:
         QScrollArea* area = t.app->_scrollable_tabs.value("Extra");
         QTest::qWait(600);
         QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QAccessibleInterface* reader_view = QAccessible::queryAccessibleInterface(area);
+        QVERIFY(reader_view);
+        QCOMPARE(reader_view->text(QAccessible::Name), QString("Extra page"));
+        const int children = reader_view->childCount();
+        QVERIFY(children >= 1);
         auto* tall = new QWidget(content);
         tall->setMinimumHeight(3000);
         content->layout()->addWidget(tall);
         QVERIFY(TestApp::wait_for([&] { return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn; }, 2000));
+        QCOMPARE(reader_view->childCount(), children);
         delete tall;
         QVERIFY(TestApp::wait_for([&] { return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+        QCOMPARE(reader_view->childCount(), children);
+        QVERIFY(!reader_view->child(children));
     }
 
     // The check asks how tall the content really gets, not how tall it would like to be: content

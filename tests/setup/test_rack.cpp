@@ -244,10 +244,11 @@ private slots:
         QCOMPARE(pool->free_slots(), 2);
     }
 
-    // With a screen reader listening (the watch stands in for its bridge): a rack run with a
-    // failure, the single wizard, and a switch of phone by the picker raise no update off the UI
-    // thread and none for an object without a sound interface. The desktop bridge crashed in its
-    // interface cache on such an update 2-3 s into a rack run.
+    // With a screen reader listening (the watch stands in for its bridge and the reader): a rack
+    // run with a failure, the single wizard, and a switch of phone by the picker raise no update
+    // off the UI thread or for an object without a sound interface, and no window drops a living
+    // child from what the reader counted. The desktop bridge crashed in its interface cache 2-3 s
+    // into a rack run, when the Setup page's scroll bar hid under a reader that had counted it.
     void accessibility_updates_during_rack_wizard_and_picker()
     {
         AccessibilityWatch watch;
