@@ -62,12 +62,17 @@ struct RackRig {
             tm.connect_attempts = 1;
             tm.install_slots = install_slots;
         });
-        QFile apk(QDir(t.dir.path()).filePath(t.app->names.apk_filename));
-        if (apk.open(QIODevice::WriteOnly))
-            apk.write("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-deviceowner\n");
-        apk.close();
+        cache_apk(t.app->names.apk_filename, "4.2.0-deviceowner");
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
+    }
+    // A launcher file already downloaded, so a run installs without the network.
+    bool cache_apk(const QString& file_name, const QByteArray& version)
+    {
+        QFile apk(QDir(t.dir.path()).filePath(file_name));
+        if (!apk.open(QIODevice::WriteOnly))
+            return false;
+        return apk.write("package=com.halvencor.brenvolauncher\nversion_name=" + version + "\n") > 0;
     }
     ~RackRig()
     {
@@ -254,10 +259,7 @@ private slots:
         AccessibilityWatch watch;
         RackRig rig(2, {kA, kB, kC});
         rig.phone(kB).setAccountCount(1);
-        QFile normal_apk(QDir(rig.t.dir.path()).filePath(rig.t.app->names.normal_apk_filename));
-        QVERIFY(normal_apk.open(QIODevice::WriteOnly));
-        normal_apk.write("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-normal\n");
-        normal_apk.close();
+        QVERIFY(rig.cache_apk(rig.t.app->names.normal_apk_filename, "4.2.0-normal"));
         RackWindow* w = rig.open();
         QVERIFY(w);
         w->normal_choice->setChecked(true);
@@ -502,10 +504,7 @@ private slots:
     void a_refused_home_app_and_a_refused_reboot()
     {
         RackRig rig(3, {kA, kB});
-        QFile apk(QDir(rig.t.dir.path()).filePath(rig.t.app->names.normal_apk_filename));
-        QVERIFY(apk.open(QIODevice::WriteOnly));
-        apk.write("package=com.halvencor.brenvolauncher\nversion_name=4.2.0-normal\n");
-        apk.close();
+        QVERIFY(rig.cache_apk(rig.t.app->names.normal_apk_filename, "4.2.0-normal"));
         RackWindow* w = rig.open();
         QVERIFY(w);
         w->normal_choice->setChecked(true);
