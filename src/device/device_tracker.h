@@ -49,6 +49,9 @@ public:
     // Every entry of the latest poll with its port and connection, in listing order (twins over
     // Wi-Fi left out). Lists of phones label their rows with it and find a replugged phone's row.
     SharedValue<QList<ListedEntry>> listed;
+    // "Identify": wakes `phone`'s screen and vibrates it for a second (worker task); a refusal
+    // is logged as "Vibration not available: {the phone's line}".
+    void identify_phone(const Phone& phone);
     // The phone worked with before the current one left (the saved log names it when none is
     // connected).
     SharedValue<LastPhone> last_phone;
