@@ -73,7 +73,7 @@ struct Rack {
             out << picker()->itemText(i);
         return out;
     }
-    int polls() const { return int(a.calls().count("devices")); }
+    int polls() const { return int(a.calls().count("devices -l")); }
 };
 } // namespace
 
