@@ -13,6 +13,10 @@ struct DeviceListing;
 // text ("device", "offline", "no permissions (missing udev rules? ...)", ...), with what the long
 // listing adds about its connection.
 struct ListedEntry {
+    ListedEntry(QString serial = {}, QString state = {}, QString usb = {}, QString transport_id = {})
+        : serial(std::move(serial)), state(std::move(state)), usb(std::move(usb)), transport_id(std::move(transport_id))
+    {
+    }
     QString serial;       // the entry's name (phone_name): the serial, "{serial} #{id}" when shared
     QString state;
     QString usb;          // the "usb:" field as printed ("1-1.4.2"; a number on macOS); empty without

@@ -240,9 +240,7 @@ void SetupPage::open_rack()
     const QList<ListedEntry> listed = m.device->listed.get();
     QStringList ports;
     for (const QString& serial : serials) {
-        ListedEntry entry;
-        entry.serial = serial;
-        entry.state = QStringLiteral("device");
+        ListedEntry entry(serial, QStringLiteral("device"));
         for (const ListedEntry& e : listed)
             if (e.serial == serial)
                 entry = e;
