@@ -312,10 +312,14 @@ private slots:
             QVERIFY2(!c.startsWith("-s " + twin), qPrintable(c));
         QCOMPARE(r.t.log_messages().count(warning), 1);
 
-        // Unplugged and plugged back into its port, the phone is a new connection.
+        // Unplugged and plugged back into its port, the phone is a new connection: the one
+        // worked with is gone, and the picker lists the phone again in its place.
         r.a.replug(twin, "1-1.3");
-        QVERIFY(r.t.wait_for_log("Device disconnected"));
-        QVERIFY(TestApp::wait_for([&] { return r.t.app->current_device.get().startsWith(kA); }, 20000));
+        QVERIFY(r.t.wait_for_log("Device disconnected", 20000));
+        const QString new_id = r.a.transportId(twin, "1-1.3");
+        QVERIFY(!new_id.isEmpty() && new_id != right_id);
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->itemData(1).toString() == twin + " #" + new_id; }, 20000));
+        QCOMPARE(r.entries(), listed);
     }
 };
 
