@@ -38,6 +38,7 @@ DeviceListing without_entries(const DeviceListing& listing, const QStringList& d
     if (dropped.isEmpty())
         return listing;
     DeviceListing out;
+    out.shared_serials = listing.shared_serials;
     for (const QString& s : listing.serials)
         if (!dropped.contains(s))
             out.serials << s;

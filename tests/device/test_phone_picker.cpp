@@ -120,6 +120,9 @@ private slots:
         QTest::newRow("USB twin unauthorized: the wireless one is the phone")
             << QStringList{kA + " unauthorized", kMdnsA + " device"} << QStringList{} << QStringList{};
         QTest::newRow("two USB phones") << QStringList{kA + " device", kB + " device"} << QStringList{} << QStringList{};
+        // The Wi-Fi twin goes; the shared serial is still told of.
+        QTest::newRow("one serial twice, and over Wi-Fi") << QStringList{kA + " device", kA + " device", kMdnsA + " device"}
+                                                           << QStringList{} << QStringList{kMdnsA};
     }
     void twins()
     {
@@ -133,6 +136,7 @@ private slots:
         QTEST(found, "twins");
         const DeviceListing once = without_entries(l, found);
         QCOMPARE(once.entries.size(), l.entries.size() - found.size());
+        QCOMPARE(once.shared_serials, l.shared_serials);
         for (const QString& twin : found) {
             QVERIFY(!once.serials.contains(twin));
             QVERIFY(other_phone_notices(once, kA).isEmpty());
