@@ -141,6 +141,8 @@ public:
     QLabel* device_name_label = nullptr;
     // Takes the name label's place while more than one phone is listed (device_display.cpp).
     QComboBox* device_picker = nullptr;
+    // Beside the picker: wakes and vibrates the phone chosen.
+    QPushButton* identify_button = nullptr;
     QLabel* device_indicator = nullptr;
     QStackedWidget* content_area = nullptr;
     QFrame* progress_frame = nullptr;

@@ -10,6 +10,7 @@
 #include "app/event_hook.h"
 #include "app/nav_button.h"
 #include "app/page_scroll_area.h"
+#include "app/blink.h"
 #include "app/phone_picker.h"
 #include "app/scroll_area_accessible.h"
 #include "app/palette.h"
@@ -119,6 +120,25 @@ void BrenvoManager::create_ui()
     QObject::connect(device_picker, &QComboBox::activated, this,
                      [this](int index) { device->choose_phone(device_picker->itemData(index).toString()); });
     nav_lay->addWidget(device_picker);
+    // Beside the picker: which phone on the bench is the one chosen.
+    identify_button = new QPushButton(QStringLiteral("Identify"), nav);
+    identify_button->setObjectName(QStringLiteral("identify_button"));
+    identify_button->setAccessibleName(QStringLiteral("Identify"));
+    identify_button->setAccessibleDescription(QStringLiteral("Wakes the chosen phone's screen and vibrates it for a second"));
+    identify_button->setToolTip(identify_button->accessibleDescription());
+    identify_button->setFont(ui_font(10));
+    identify_button->setCursor(Qt::PointingHandCursor);
+    identify_button->setStyleSheet(QStringLiteral("QPushButton#identify_button { color: %1; background: transparent; border: 1px solid %1;"
+                                                  " border-radius: 4px; padding: 2px 8px; }"
+                                                  "QPushButton#identify_button:focus { border: 2px solid %2; }")
+                                       .arg(NAV_TEXT, WHITE));
+    identify_button->hide();
+    QObject::connect(identify_button, &QPushButton::clicked, this, [this] {
+        device->identify_phone(take_phone());
+        blink(device_picker);
+    });
+    nav_lay->addSpacing(6);
+    nav_lay->addWidget(identify_button);
     nav_lay->addSpacing(8);
     device_indicator = new QLabel(QStringLiteral("\u25CF No Device"), nav);
     device_indicator->setObjectName(QStringLiteral("device_indicator"));

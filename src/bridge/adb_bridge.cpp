@@ -103,10 +103,10 @@ ProcessResult Bridge::run_adb(const Phone& phone, const QStringList& args, int t
         throw CommandFailed("No device connected");
     if (phone.stopped())
         throw PhoneGone(phone.serial());
-    if (!is_listed_ready(phone.serial()))
+    if (!is_listed_ready(phone))
         stop_operation(phone);
-    const ProcessResult r = run_adb_host(QStringList{QStringLiteral("-s"), phone.serial()} + args, timeout_s);
-    if (answer_says_phone_gone(r.stderr_text, phone.serial()))
+    const ProcessResult r = run_adb_host(phone.selector() + args, timeout_s);
+    if (answer_says_phone_gone(r.stderr_text, phone))
         stop_operation(phone);
     return r;
 }
@@ -122,17 +122,22 @@ std::optional<QString> Bridge::read_answer(const Phone& phone, const QStringList
     return std::nullopt;
 }
 
-void Bridge::set_ready_serials(const QStringList& serials)
+void Bridge::set_ready_serials(const QStringList& serials, const QStringList& transport_ids)
 {
     std::lock_guard lock(ready_mutex_);
     ready_serials_ = QSet<QString>(serials.begin(), serials.end());
+    ready_transports_ = QSet<QString>(transport_ids.begin(), transport_ids.end());
 }
 
-bool Bridge::is_listed_ready(const QString& serial) const
+bool Bridge::is_listed_ready(const Phone& phone) const
 {
     std::lock_guard lock(ready_mutex_);
     // Before the first listing nothing is known yet; the phone answers for itself.
-    return !ready_serials_ || ready_serials_->contains(serial);
+    if (!ready_serials_)
+        return true;
+    if (!phone.transport_id().isEmpty())
+        return ready_transports_.contains(phone.transport_id());
+    return ready_serials_->contains(phone.serial());
 }
 
 void Bridge::stop_operation(const Phone& phone)

@@ -22,11 +22,12 @@ public:
     // ---- the bridge runner ----------------------------------------------------------------
     QString get_adb_path() const;
     void check_adb();
-    // A command for `phone`, sent as "adb -s {serial} ..." (the logged line shows it). Throws
+    // A command for `phone`, sent as "adb -s {serial} ..." or, for a phone whose serial another
+    // listed phone shares, "adb -t {transport id} ..." (the logged line shows it). Throws
     // ToolNotFound("ADB not found"), CommandTimeout, CommandFailed, and PhoneGone once the phone
     // has left: no longer listed as "device" by the latest poll, or named "not found" / "offline"
-    // by adb. The first command to find it gone logs "Stopped: phone {serial} was disconnected";
-    // from then on every command of the same operation throws without running.
+    // (or "no device with transport id") by adb. The first command to find it gone logs
+    // "Stopped: phone {serial} was disconnected"; from then on every command of the same operation throws without running.
     ProcessResult run_adb(const Phone& phone, const QStringList& args, int timeout_s = 60);
     // A read whose answer counts only when the command ran and exited 0 (a phone gone answers
     // "no devices/emulators found" with status 1); its combined output, absent otherwise. Never
@@ -34,8 +35,10 @@ public:
     std::optional<QString> read_answer(const Phone& phone, const QStringList& args);
     // A host command that names no phone ("connect", "version").
     ProcessResult run_adb_host(const QStringList& args, int timeout_s = 60);
-    // Set by every device poll: the serials listed in the state "device".
-    void set_ready_serials(const QStringList& serials);
+    // Set by every device poll: the names (Phone) of the entries listed in the state "device",
+    // and their transport ids. A phone named by its transport id stays ready while that
+    // connection is listed, whatever name the listing gives it now (its twin left or came).
+    void set_ready_serials(const QStringList& serials, const QStringList& transport_ids = {});
     // Looks at what a bridge command printed for a second adb server of another version on this
     // computer; the first one seen is logged as a warning, once per run. Any thread.
     void notice_server_mismatch(const ProcessResult& result);
@@ -94,10 +97,11 @@ private:
     QString version_text_;
     mutable std::once_flag host_once_;
     mutable HostKind host_ = HostKind::Other;
-    bool is_listed_ready(const QString& serial) const;
+    bool is_listed_ready(const Phone& phone) const;
     [[noreturn]] void stop_operation(const Phone& phone);
 
     mutable std::mutex ready_mutex_;
     std::optional<QSet<QString>> ready_serials_;
+    QSet<QString> ready_transports_;
     std::atomic<bool> server_mismatch_logged_{false};
 };

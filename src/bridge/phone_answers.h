@@ -1,4 +1,5 @@
 #pragma once
+#include "bridge/phone.h"
 #include "bridge/process_runner.h"
 
 #include <QString>
@@ -9,6 +10,6 @@
 // devices/emulators found".
 bool reboot_sent(const ProcessResult& r);
 
-// Whether adb's standard error says that the phone `serial` (named with -s) is not there:
-// not found, or offline.
-bool answer_says_phone_gone(const QString& stderr_text, const QString& serial);
+// Whether adb's standard error says that `phone` is not there: not found (by serial, or by
+// transport id), or offline.
+bool answer_says_phone_gone(const QString& stderr_text, const Phone& phone);

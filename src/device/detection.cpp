@@ -41,10 +41,12 @@ void DeviceTracker::detect_devices_worker()
             schedule_next_poll();
             return;
         }
-        const ProcessResult r = run_process(adb, {QStringLiteral("devices")}, m.timings.devices_timeout_ms);
+        // The long form tells each entry's USB port and connection (transport id): the port
+        // labels, and phones that report one serial told apart.
+        const ProcessResult r = run_process(adb, {QStringLiteral("devices"), QStringLiteral("-l")}, m.timings.devices_timeout_ms);
         m.bridge->notice_server_mismatch(r);
         const DeviceListing listing = parse_device_listing(r.stdout_text);
-        m.bridge->set_ready_serials(listing.serials);
+        m.bridge->set_ready_serials(listing.serials, ready_transport_ids(listing));
         apply_listing(without_entries(listing, read_listed_phones(adb, listing)));
         // Once per adb, after its first listing: the saved log's header names its version.
         m.bridge->read_adb_version(adb);
@@ -60,9 +62,25 @@ void DeviceTracker::detect_devices_worker()
 void DeviceTracker::apply_listing(const DeviceListing& listing)
 {
     std::lock_guard<std::mutex> lock(choice_mutex_);
+    for (const QString& line : shared_serial_warnings(listing, shared_warned_))
+        m.log(line, LogLevel::Warning);
     last_ready_ = listing.serials;
     picker.set(listing.entries.size() > 1 ? picker_entries(listing, models_) : QList<PickerEntry>());
-    const QString previous = m.device_connected ? m.current_device.get() : QString();
+    QString previous = m.device_connected ? m.current_device.get() : QString();
+    // The phone worked with keeps its connection while a phone with its serial comes or goes;
+    // only its name changes.
+    for (const ListedEntry& was : listed.get()) {
+        if (previous.isEmpty() || was.serial != previous)
+            continue;
+        const QString renamed = same_connection(listing.listed, was);
+        if (renamed != previous) {
+            m.current_device.set(renamed);
+            last_serial_ = renamed;
+            previous = renamed;
+        }
+        break;
+    }
+    listed.set(listing.listed);
     const QString serial = pick_current_device(listing, previous);
     if (!previous.isEmpty() && serial != previous)
         forget_disconnected_phone(true);
@@ -88,8 +106,8 @@ QStringList DeviceTracker::read_listed_phones(const QString& adb, const DeviceLi
         return {};
     }
     auto getprop = [&](const QString& entry, const char* prop) {
-        const ProcessResult r = run_process(adb, {QStringLiteral("-s"), entry, QStringLiteral("shell"), QStringLiteral("getprop"),
-                                                  QString::fromLatin1(prop)},
+        const ProcessResult r = run_process(adb, Phone(entry).selector() + QStringList{QStringLiteral("shell"), QStringLiteral("getprop"),
+                                                                                       QString::fromLatin1(prop)},
                                             m.timings.devices_timeout_ms);
         return r.exit_code == 0 ? r.stdout_text.trimmed() : QString();
     };

@@ -66,6 +66,7 @@ void DeviceTracker::update_device_display()
     if (several)
         fill_picker(m.device_picker, entries, connected ? m.current_device.get() : QString());
     m.device_picker->setVisible(several);
+    m.identify_button->setVisible(several && connected);
     m.device_name_label->setVisible(!several);
     m.setup->show_rack_entry(ready_phones().size() > 1);
 
@@ -77,7 +78,7 @@ void DeviceTracker::update_device_display()
         m.device_name_label->setText(name);
         canvas->set_text(m.setup->_phone_device_name_id, name);
         canvas->set_text(m.setup->_phone_device_details_id, device_details_text(info));
-        canvas->set_text(m.setup->_phone_serial_id, QStringLiteral("Serial: %1").arg(serial));
+        canvas->set_text(m.setup->_phone_serial_id, QStringLiteral("Serial: %1").arg(Phone(serial).adb_serial()));
         const QString version = info.value(QStringLiteral("brenvo_version"));
         canvas->set_text(m.setup->_phone_app_version_id, version.isEmpty() ? QString() : QStringLiteral("Brenvo v") + version);
         canvas->set_visible(m.setup->_phone_app_version_id, !version.isEmpty());

@@ -55,6 +55,19 @@ bool is_wireless_serial(const QString& serial)
     return port_ok;
 }
 
+QString port_label(const ListedEntry& entry)
+{
+    if (is_wireless_serial(entry.serial))
+        return QStringLiteral("Wi-Fi");
+    // Linux prints the sysfs path of the port: bus, dash, hub ports joined by dots.
+    static const QRegularExpression port_path(QStringLiteral("^\\d+-\\d+(\\.\\d+)*$"));
+    if (port_path.match(entry.usb).hasMatch())
+        return QStringLiteral("Port %1").arg(entry.usb);
+    if (!entry.transport_id.isEmpty())
+        return QStringLiteral("USB #%1").arg(entry.transport_id);
+    return {};
+}
+
 QString listed_state_text(const ListedEntry& entry, HostKind host)
 {
     const QString& state = entry.state;

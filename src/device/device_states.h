@@ -9,13 +9,25 @@
 
 struct DeviceListing;
 
-// One entry of an "adb devices" listing as printed: the serial and the state text after the tab
-// ("device", "offline", "no permissions (missing udev rules? ...)", ...).
+// One entry of an "adb devices -l" listing: the name the program knows it by and the state
+// text ("device", "offline", "no permissions (missing udev rules? ...)", ...), with what the long
+// listing adds about its connection.
 struct ListedEntry {
-    QString serial;
+    ListedEntry(QString serial = {}, QString state = {}, QString usb = {}, QString transport_id = {})
+        : serial(std::move(serial)), state(std::move(state)), usb(std::move(usb)), transport_id(std::move(transport_id))
+    {
+    }
+    QString serial;       // the entry's name (phone_name): the serial, "{serial} #{id}" when shared
     QString state;
+    QString usb;          // the "usb:" field as printed ("1-1.4.2"; a number on macOS); empty without
+    QString transport_id; // the "transport_id:" field; empty without
     bool operator==(const ListedEntry&) const = default;
 };
+
+// Where the entry is plugged in, as the phone lists show it: "Port 1-1.4.2" from a Linux USB path,
+// "Wi-Fi" for a network entry, "USB #{transport id}" where the listing gives no path (Windows
+// lists none, macOS a location number); empty when the listing says nothing (the short form).
+QString port_label(const ListedEntry& entry);
 
 // A serial the bridge reaches over the network: "host:port" (adb connect, wireless debugging by
 // address) or an mDNS service name ("adb-R58N12ABCDE-vWgJpq._adb-tls-connect._tcp").

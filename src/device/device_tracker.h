@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,12 @@ public:
     // The phones listed as ready by the latest poll, twins once (the current one alone while
     // only one is listed).
     QStringList ready_phones() const;
+    // Every entry of the latest poll with its port and connection, in listing order (twins over
+    // Wi-Fi left out). Lists of phones label their rows with it and find a replugged phone's row.
+    SharedValue<QList<ListedEntry>> listed;
+    // "Identify": wakes `phone`'s screen and vibrates it for a second (worker task); a refusal
+    // is logged as "Vibration not available: {the phone's line}".
+    void identify_phone(const Phone& phone);
     // The phone worked with before the current one left (the saved log names it when none is
     // connected).
     SharedValue<LastPhone> last_phone;
@@ -119,5 +126,7 @@ private:
     // from a phone are kept.
     std::mutex choice_mutex_;
     QStringList last_ready_;
+    // Serials already warned of as reported by several phones (poll chain only).
+    QSet<QString> shared_warned_;
     QElapsedTimer state_clock_ = [] { QElapsedTimer t; t.start(); return t; }();
 };

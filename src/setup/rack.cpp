@@ -6,6 +6,7 @@
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/launcher_app.h"
+#include "device/device_listing.h"
 #include "device/device_tracker.h"
 #include "device/install_state.h"
 #include "setup/install_slots.h"
@@ -27,6 +28,8 @@
 struct RackSession {
     QPointer<RackWindow> window;
     QStringList serials;
+    // Each row's entry as last listed: a phone plugged in again into its port finds its row.
+    QList<ListedEntry> entries;
     QList<std::optional<RackPhoneFacts>> facts;
     QList<RackEnd> ends;
     QList<bool> started; // ticked at a Start (or a retry) at least once
@@ -40,6 +43,19 @@ namespace {
 const InstallWizardPlan& plan_for(bool super_admin)
 {
     return super_admin ? super_admin_wizard_plan() : normal_wizard_plan();
+}
+
+// The phone of a row now: the name its entry has in the latest listing (its connection renamed,
+// or the phone plugged in again into the row's port), kept as the row's from here on.
+Phone row_phone(BrenvoManager& m, RackSession& session, int row)
+{
+    const QList<ListedEntry> now = m.device->listed.get();
+    const QString name = replugged_entry(now, session.entries[row]);
+    for (const ListedEntry& e : now)
+        if (e.serial == name)
+            session.entries[row] = e;
+    session.serials[row] = name;
+    return Phone(name);
 }
 
 void post_to_window(BrenvoManager& m, const std::shared_ptr<RackSession>& session, std::function<void(RackWindow*)> f)
@@ -221,12 +237,22 @@ void SetupPage::open_rack()
     _wizard_open = true;
     auto session = std::make_shared<RackSession>();
     session->serials = serials;
+    const QList<ListedEntry> listed = m.device->listed.get();
+    QStringList ports;
+    for (const QString& serial : serials) {
+        ListedEntry entry(serial, QStringLiteral("device"));
+        for (const ListedEntry& e : listed)
+            if (e.serial == serial)
+                entry = e;
+        session->entries << entry;
+        ports << port_label(entry);
+    }
     session->facts.resize(serials.size());
     session->ends.fill(RackEnd::None, serials.size());
     session->started.fill(false, serials.size());
     session->install_slots = std::make_shared<InstallSlots>(m.timings.install_slots);
 
-    auto* w = new RackWindow(m.root, serials);
+    auto* w = new RackWindow(m.root, serials, ports);
     w->setAttribute(Qt::WA_DeleteOnClose);
     session->window = w;
     _rack = w;
@@ -271,6 +297,11 @@ void SetupPage::open_rack()
             start_rack(session, rows);
     };
     w->on_reboot = [this, session] { reboot_rack(session); };
+    w->on_identify = [this, session](int row) {
+        m.device->identify_phone(row_phone(m, *session, row));
+        if (session->window)
+            session->window->blink_row(row);
+    };
     w->move(m.root->x() + m.root->width() / 2 - w->width() / 2, m.root->y() + m.root->height() / 2 - w->height() / 2);
     // Not modal: the main window's log stays reachable while the phones work.
     w->setWindowModality(Qt::NonModal);
@@ -282,7 +313,7 @@ void SetupPage::open_rack()
 // What the window lists of one phone, read without touching the fields of the phone shown.
 void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int row, bool tick)
 {
-    const Phone phone(session->serials[row]);
+    const Phone phone = row_phone(m, *session, row);
     m.run_task([this, session, row, phone, tick] {
         RackPhoneFacts f;
         auto run = [&](const QStringList& args) { return m.bridge->read_answer(phone, args); };
@@ -330,7 +361,8 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
     };
     QList<Held> phones;
     for (int r : rows) {
-        std::shared_ptr<void> claim = provisioning_runs.claim(session->serials[r]);
+        const Phone phone = row_phone(m, *session, r);
+        std::shared_ptr<void> claim = provisioning_runs.claim(phone.serial());
         if (!claim) {
             const QString line = ProvisioningRuns::refusal(session->serials[r]);
             m.log(line, LogLevel::Error);
@@ -340,7 +372,7 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
         session->started[r] = true;
         session->ends[r] = RackEnd::None;
         w->set_state(r, QStringLiteral("Waiting"));
-        phones.append({r, Phone(session->serials[r]), std::move(claim)});
+        phones.append({r, phone, std::move(claim)});
     }
     if (phones.isEmpty())
         return;
@@ -389,7 +421,7 @@ void SetupPage::reboot_rack(const std::shared_ptr<RackSession>& session)
     for (int r = 0; r < session->ends.size(); ++r) {
         if (session->ends[r] != RackEnd::Done)
             continue;
-        const Phone phone(session->serials[r]);
+        const Phone phone = row_phone(m, *session, r);
         m.run_task([this, session, r, phone] {
             const QString failure = send_reboot(phone, phone.serial() + QStringLiteral(": "));
             if (failure.isEmpty())

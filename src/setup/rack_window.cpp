@@ -1,6 +1,8 @@
 #include "setup/rack_window.h"
+#include "app/blink.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
+#include "device/phone_choice.h"
 #include "setup/rack_rules.h"
 
 #include <QAction>
@@ -29,7 +31,7 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name)
 }
 } // namespace
 
-RackWindow::RackWindow(QWidget* parent, const QStringList& serials) : QDialog(parent)
+RackWindow::RackWindow(QWidget* parent, const QStringList& serials, const QStringList& ports) : QDialog(parent)
 {
     setObjectName(QStringLiteral("rack_window"));
     setWindowTitle(QStringLiteral("Provision Several Phones"));
@@ -82,7 +84,8 @@ RackWindow::RackWindow(QWidget* parent, const QStringList& serials) : QDialog(pa
     for (int i = 0; i < serials.size(); ++i) {
         Row r;
         r.serial = serials[i];
-        r.tick = new QCheckBox(serials[i], this);
+        r.port = ports.value(i);
+        r.tick = new QCheckBox(phone_label(QString(), r.serial, r.port), this);
         r.tick->setObjectName(QStringLiteral("rack_tick_%1").arg(serials[i]));
         r.tick->setFont(ui_font(10));
         auto value = [&](const QString& column, const QString& text) {
@@ -119,6 +122,16 @@ RackWindow::RackWindow(QWidget* parent, const QStringList& serials) : QDialog(pa
         table->addWidget(r.launcher, row, 3);
         table->addWidget(r.eligibility, row, 4);
         table->addLayout(state_cell, row, 5);
+        r.identify = button(this, QStringLiteral("Identify"), "rack_identify");
+        r.identify->setObjectName(QStringLiteral("rack_identify_%1").arg(serials[i]));
+        r.identify->setAccessibleName(QStringLiteral("Identify %1").arg(r.tick->text()));
+        r.identify->setAccessibleDescription(QStringLiteral("Wakes the phone's screen and vibrates it for a second"));
+        r.identify->setToolTip(r.identify->accessibleDescription());
+        table->addWidget(r.identify, row, 6);
+        connect(r.identify, &QPushButton::clicked, this, [this, i] {
+            if (on_identify)
+                on_identify(i);
+        });
         auto* copy = new QAction(QStringLiteral("Copy row"), this);
         connect(copy, &QAction::triggered, this, [this, i] { QApplication::clipboard()->setText(row_text(i)); });
         for (QWidget* w : std::initializer_list<QWidget*>{r.tick, r.android, r.accounts, r.launcher, r.eligibility, r.state, r.advice}) {
@@ -179,12 +192,21 @@ void RackWindow::set_facts(int row, const RackPhoneFacts& facts)
     if (row < 0 || row >= rows.size())
         return;
     Row& r = rows[row];
-    const QString name = facts.model.isEmpty() ? r.serial : QStringLiteral("%1 (%2)").arg(facts.model, r.serial);
-    r.tick->setText(name);
+    r.tick->setText(phone_label(facts.model, r.serial, r.port));
+    r.identify->setAccessibleName(QStringLiteral("Identify %1").arg(r.tick->text()));
     set_value_text(r.android, facts.release.isEmpty() ? QStringLiteral("?") : facts.release);
     set_value_text(r.accounts, accounts_text(facts));
     set_value_text(r.launcher, launcher_text(facts));
     set_value_text(r.eligibility, eligibility_text(facts));
+}
+
+void RackWindow::blink_row(int row)
+{
+    if (row < 0 || row >= rows.size())
+        return;
+    const Row& r = rows[row];
+    for (QWidget* w : std::initializer_list<QWidget*>{r.tick, r.android, r.accounts, r.launcher, r.eligibility, r.state})
+        blink(w);
 }
 
 void RackWindow::set_state(int row, const QString& text)

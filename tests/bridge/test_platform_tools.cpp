@@ -115,7 +115,7 @@ private slots:
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: " + SERIAL));
         // Both went through the unpacked bridge.
-        QCOMPARE(phone->calls().mid(0, 2), (QStringList{"start-server", "devices"}));
+        QCOMPARE(phone->calls().mid(0, 2), (QStringList{"start-server", "devices -l"}));
     }
 
     void failed_attempts_data()
@@ -216,9 +216,9 @@ private slots:
         const QString found = "ADB found: " + PhoneSim::adbPath() + " (version 35.0.2-12147458, Android Debug Bridge 1.0.41)";
         QVERIFY(t.log_messages().contains(found));
         QVERIFY(t.wait_for([&] { return page.retry_adb_btn->isHidden() && page.adb_advice_label->isHidden(); }));
-        QCOMPARE(phone->calls().mid(0, 3), (QStringList{"start-server", "version", "devices"}));
+        QCOMPARE(phone->calls().mid(0, 3), (QStringList{"start-server", "version", "devices -l"}));
         // Later polls list without looking again, logging again or asking the version again.
-        QVERIFY(t.wait_for([&] { return phone->calls().count("devices") >= 3; }));
+        QVERIFY(t.wait_for([&] { return phone->calls().count("devices -l") >= 3; }));
         QCOMPARE(int(t.log_messages().count(found)), 1);
         QCOMPARE(int(phone->calls().count("version")), 1);
         QCOMPARE(int(phone->calls().count("start-server")), 1);

@@ -27,7 +27,7 @@ QStringList phone_calls(const PhoneSim& phone)
 {
     QStringList out;
     for (const QString& c : phone.calls())
-        if (c != QLatin1String("devices") && c != QLatin1String("start-server") && c != QLatin1String("version"))
+        if (c != QLatin1String("devices -l") && c != QLatin1String("start-server") && c != QLatin1String("version"))
             out << c;
     return out;
 }
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return t.app->device->waiting_text == "\u26A0 Accept USB debugging prompt on phone"; }));
         QVERIFY(!t.app->device_connected);
         // Still there after further polls, and gone once the prompt was accepted.
-        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 3; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 3; }));
         QCOMPARE(t.app->device->waiting_text, QString("\u26A0 Accept USB debugging prompt on phone"));
         QVERIFY(t.log_messages().filter("Device connected").isEmpty());
         phone.setDevices({{"SIM0001", "device"}});
@@ -193,7 +193,7 @@ private slots:
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
         QVERIFY(TestApp::wait_for([&] { return t.app->device->waiting_text == text; }));
-        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 4; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 4; }));
         QCOMPARE(t.app->device->waiting_text, text);
         QVERIFY(!t.app->device_connected);
         QCOMPARE(int(t.log_messages().count(text)), logged ? 1 : 0);
@@ -227,7 +227,7 @@ private slots:
         t.app->adb_ready = ready;
         t.app->device->auto_detect_device();
         QTest::qWait(800); // several poll periods
-        QCOMPARE(count_calls(phone, "devices"), 0);
+        QCOMPARE(count_calls(phone, "devices -l"), 0);
         QVERIFY(!t.app->device_connected);
         // The chain is still alive: it lists as soon as the reason is gone. A bridge that
         // appears on PATH is taken up by the poll itself.
@@ -245,7 +245,7 @@ private slots:
         QTemporaryDir state;
         PhoneSim phone(state.path());
         QVERIFY(phone.makePhone("empty"));
-        phone.addFault("devices", 0, "", 3.0, 1); // outlives the listing's time-out once
+        phone.addFault("devices -l", 0, "", 3.0, 1); // outlives the listing's time-out once
         phone.activate();
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.devices_timeout_ms = 300; });
@@ -291,7 +291,7 @@ private slots:
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: " + current));
         QVERIFY(TestApp::wait_for([&] { return follow_up_done(phone); }));
-        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 5; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 5; }));
         QVERIFY(t.drain());
 
         QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Pixel 7"));

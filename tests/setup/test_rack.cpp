@@ -49,13 +49,10 @@ struct RackRig {
     explicit RackRig(int install_slots = 3, const QStringList& serials = {kA, kB, kC, kD})
     {
         a.makePhone("demo");
-        QList<QPair<QString, QString>> devices;
-        for (const QString& s : serials) {
+        for (const QString& s : serials)
             if (s != kA)
                 others << a.addPhone(s, "demo");
-            devices.append({s, "device"});
-        }
-        a.setDevices(devices);
+        list(serials);
         a.setServerRunning(true);
         a.activate();
         t.start([install_slots](Settings&, Timings& tm) {
@@ -79,6 +76,18 @@ struct RackRig {
         t.app->is_busy = true;
         t.drain();
         qputenv("PATH", saved_path);
+    }
+    // The phones on one hub, each in its own port: A in 1-1.1, B in 1-1.2, C in 1-1.3, D in 1-1.4.
+    static QString port_of(const QString& serial)
+    {
+        return QStringLiteral("1-1.%1").arg(QStringList{kA, kB, kC, kD}.indexOf(serial) + 1);
+    }
+    void list(const QStringList& serials)
+    {
+        QList<PhoneSim::Entry> entries;
+        for (const QString& s : serials)
+            entries.append({s, "device", port_of(s)});
+        a.setEntries(entries);
     }
     PhoneSim& phone(const QString& serial)
     {
@@ -311,7 +320,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(rig.t.app->setup->_wizard_open);
         QCOMPARE(w->rows.size(), 4);
-        QCOMPARE(w->rows[rig.row_of(w, kA)].tick->text(), "Pixel 7 (" + kA + ")");
+        QCOMPARE(w->rows[rig.row_of(w, kA)].tick->text(), "Pixel 7 (" + kA + ") on Port 1-1.1");
         QCOMPARE(w->rows[rig.row_of(w, kA)].android->text(), QString("14"));
         QCOMPARE(w->rows[rig.row_of(w, kB)].accounts->text(), QString("1 account"));
         QCOMPARE(w->rows[rig.row_of(w, kA)].launcher->text(), QString("No launcher"));
@@ -339,7 +348,7 @@ private slots:
         w->start_button->click();
         QVERIFY(!w->start_button->isEnabled());
         QVERIFY(TestApp::wait_for([&] { return rig.calls_to(kD).filter(QRegularExpression("^install ")).size() == 1; }, 30000));
-        rig.a.setDevices({{kA, "device"}, {kB, "device"}, {kC, "device"}});
+        rig.list({kA, kB, kC});
         QVERIFY(rig.wait_summary(w, "1 of 3 phones provisioned"));
 
         QCOMPARE(rig.state_of(w, kA), QString("Done"));
@@ -360,7 +369,7 @@ private slots:
         c_row.tick->setFocus();
         QApplication::clipboard()->clear();
         QTest::keySequence(w, QKeySequence::Copy);
-        QVERIFY2(QApplication::clipboard()->text().startsWith("Pixel 7 (" + kC + ")\t14\t"), qPrintable(QApplication::clipboard()->text()));
+        QVERIFY2(QApplication::clipboard()->text().startsWith("Pixel 7 (" + kC + ") on Port 1-1.3\t14\t"), qPrintable(QApplication::clipboard()->text()));
         QVERIFY(QApplication::clipboard()->text().endsWith(advice));
         // After the run the rows are read again: A has its launcher now.
         QVERIFY(TestApp::wait_for([&] { return w->rows[rig.row_of(w, kA)].launcher->text() == "Launcher installed"; }));
@@ -388,7 +397,7 @@ private slots:
         // D is back and C's refusal is gone: the retry runs C and D, nothing else.
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
         rig.a.clearFaults();
-        rig.a.setDevices({{kA, "device"}, {kB, "device"}, {kC, "device"}, {kD, "device"}});
+        rig.list({kA, kB, kC, kD});
         rig.a.clearCalls();
         w->retry_button->click();
         QVERIFY(rig.wait_summary(w, "3 of 3 phones provisioned"));
@@ -416,6 +425,89 @@ private slots:
 
         w->close();
         QVERIFY(!rig.t.app->setup->_wizard_open);
+    }
+
+    // Two phones that report one serial, beside A, in one run: every command to the two by
+    // transport id, each with its own ending (the left one's install fails, the right one has an
+    // account). The left one is plugged back into its port (a new transport id), and the retry
+    // provisions it in its own row.
+    void phones_that_share_a_serial_in_one_run()
+    {
+        const QString twin = QStringLiteral("0123456789ABCDEF");
+        RackRig rig(3, {kA});
+        PhoneSim left = rig.a.addPhoneAt(twin, "1-1.2", "demo");
+        PhoneSim right = rig.a.addPhoneAt(twin, "1-1.3", "demo");
+        right.setAccountCount(1);
+        rig.others << left << right;
+        rig.a.setEntries({{kA, "device", "1-1.1"}, {twin, "device", "1-1.2"}, {twin, "device", "1-1.3"}});
+        RackWindow* w = rig.open();
+        QVERIFY(w);
+        QCOMPARE(w->rows.size(), 3);
+        const QString left_id = rig.a.transportId(twin, "1-1.2");
+        const QString right_id = rig.a.transportId(twin, "1-1.3");
+        const int l = rig.row_of(w, twin + " #" + left_id);
+        const int r = rig.row_of(w, twin + " #" + right_id);
+        QVERIFY(l >= 0 && r >= 0);
+        QCOMPARE(w->rows[l].tick->text(), "Pixel 7 (" + twin + ") on Port 1-1.2");
+        QCOMPARE(w->rows[r].tick->text(), "Pixel 7 (" + twin + ") on Port 1-1.3");
+        QCOMPARE(w->rows[l].accounts->text(), QString("0 accounts"));
+        QCOMPARE(w->rows[r].accounts->text(), QString("1 account"));
+        QCOMPARE(w->rows[r].identify->accessibleName(), "Identify Pixel 7 (" + twin + ") on Port 1-1.3");
+        w->rows[r].tick->setChecked(true);
+        QVERIFY(rig.ticked(w, kA) && w->rows[l].tick->isChecked());
+
+        rig.a.addFault("-t " + left_id + " install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n", 0, 1);
+        rig.a.clearCalls();
+        w->start_button->click();
+        QVERIFY(rig.wait_summary(w, "1 of 3 phones provisioned"));
+        QCOMPARE(rig.state_of(w, kA), QString("Done"));
+        QVERIFY2(w->rows[l].state->text().startsWith("Failed: "), qPrintable(w->rows[l].state->text()));
+        QVERIFY2(w->rows[r].state->text().startsWith("Failed: Super Admin failed: "), qPrintable(w->rows[r].state->text()));
+        for (const QString& c : rig.a.calls())
+            QVERIFY2(!c.startsWith("-s " + twin), qPrintable(c));
+        QVERIFY(rig.a.transportCalls(right_id).contains("shell dpm set-device-owner " + kComponent));
+        QVERIFY(rig.a.transportCalls(left_id).filter(QRegularExpression("^shell dpm ")).isEmpty());
+        QVERIFY(right.isPackageInstalled("com.halvencor.brenvolauncher"));
+        QVERIFY(right.deviceOwner().isEmpty());
+        QVERIFY(!left.isPackageInstalled("com.halvencor.brenvolauncher"));
+        QCOMPARE(rig.a.deviceOwner(), kComponent);
+        // Each phone's log lines carry its name, connection and all.
+        QVERIFY(!rig.t.log_messages()
+                     .filter(QRegularExpression("^" + QRegularExpression::escape(twin + " #" + right_id) + ": Device owner failed: .*already some accounts"))
+                     .isEmpty());
+
+        // Identify in the left row: that phone alone wakes and vibrates.
+        w->rows[l].identify->click();
+        QVERIFY(TestApp::wait_for([&] { return left.vibrations() == QStringList{"vibrator_manager 1000"}; }, 20000));
+        QVERIFY(right.vibrations().isEmpty());
+
+        // The left one plugged back into its port; the right one's account removed.
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+        rig.a.clearFaults();
+        right.setAccountCount(0);
+        rig.a.replug(twin, "1-1.2");
+        rig.t.app->is_busy = false;
+        QString new_id;
+        QVERIFY(TestApp::wait_for([&] {
+            new_id = rig.a.transportId(twin, "1-1.2");
+            for (const ListedEntry& e : rig.t.app->device->listed.get())
+                if (e.serial == twin + " #" + new_id)
+                    return new_id != left_id;
+            return false;
+        }, 20000));
+        rig.t.app->is_busy = true;
+        rig.a.clearCalls();
+        w->retry_button->click();
+        QVERIFY(rig.wait_summary(w, "3 of 3 phones provisioned"));
+        QCOMPARE(w->rows.size(), 3);
+        QCOMPARE(w->rows[l].state->text(), QString("Done"));
+        QCOMPARE(w->rows[r].state->text(), QString("Done"));
+        QCOMPARE(rig.a.transportCalls(new_id).filter(QRegularExpression("^install ")).size(), 1);
+        QVERIFY(rig.a.calls().filter(QRegularExpression("^-t " + left_id + " ")).isEmpty());
+        QCOMPARE(left.deviceOwner(), kComponent);
+        QCOMPARE(right.deviceOwner(), kComponent);
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+        w->close();
     }
 
     // Closing while phones work asks first (Cancel leaves all as it is). Kept, the window only
