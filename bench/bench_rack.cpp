@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sys/resource.h>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -143,7 +144,16 @@ int main(int argc, char** argv)
         return 1;
     bench::report(QStringLiteral("rack of 8 phones"), eight, one, QStringLiteral("ms"),
                   QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone")
-                      .arg(t.app->timings.install_slots),
+                      .arg(t.app->timings.install_slots));
+    // Eight phones cannot finish sooner than one phone alone, nor sooner than the simulated
+    // phones' own CPU spread over the machine's cores: on a 2-core machine the adb stand-in
+    // (a shell script per call) needs more CPU than the run's wall time allows, so the ratio to
+    // one phone measures the stand-in there. The guard is on what the program adds to that bound.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double bound = std::max(one, children_cpu / cores);
+    bench::report(QStringLiteral("rack of 8 phones: lower bound"), eight, bound, QStringLiteral("ms"),
+                  QStringLiteral("anchor: the larger of one phone alone and the simulated phones' CPU over %1 cores")
+                      .arg(cores),
                   1.3);
     // Where the rack's time goes on this machine: the program's own CPU (all its threads) against
     // the simulated phones' (the adb stand-in and the phone tools it starts).
