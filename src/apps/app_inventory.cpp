@@ -85,7 +85,7 @@ void AppsPage::_load_apps_task(const Phone& phone, const QString& filter)
         m.post([this] { update_app_list(); });
         m.log(QStringLiteral("Found %1 apps").arg(packages.size()), LogLevel::Success);
     } catch (const std::exception& e) {
-        log_failure(m, QStringLiteral("Failed to load apps: "), e);
+        log_failure(m.services->log, QStringLiteral("Failed to load apps: "), e);
     }
 }
 
@@ -157,7 +157,7 @@ void AppsPage::_batch_task(const Phone& phone, const QString& action, const QStr
             m.log(QStringLiteral("Failed %1: not a package name").arg(package), LogLevel::Error);
             continue;
         }
-        run_judged(m, phone, {batch_command(action, package),
+        run_judged(*m.bridge, phone, {batch_command(action, package),
                               [action, package](const ProcessResult& r) { return batch_succeeded(action, package, r); },
                               batch_done_line(action, package), QStringLiteral("Failed %1: ").arg(package)});
     }

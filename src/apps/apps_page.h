@@ -58,8 +58,6 @@ public:
     void install_apk_file();
 
     // ---- launcher-presence checks ------------------------------------------------------------
-    // Is the package on the phone (blocking)? Invalid package ids are never asked for.
-    bool is_app_installed(const Phone& phone, const QString& package = QString::fromLatin1("com.halvencor.brenvolauncher"));
     // UI thread: checks on a worker that the launcher app is on the phone shown, then calls
     // `then` with that phone back on the UI thread; else an "Error" box says why. A hung phone
     // holds no window: the widgets of `hold` (the buttons that start such actions) are disabled

@@ -13,12 +13,7 @@
 #include "bridge/package_answers.h"
 #include "device/install_state.h"
 
-bool AppsPage::is_app_installed(const Phone& phone, const QString& package)
-{
-    return _read_app_installed(phone, package).value_or(false);
-}
-
-// Absent when the phone gave no answer to the question: a failed list is no proof that the
+// Invalid package ids are never asked for. Absent when the phone gave no answer to the question: a failed list is no proof that the
 // package is missing, and must not be reported as "not installed".
 std::optional<bool> AppsPage::_read_app_installed(const Phone& phone, const QString& package, QString* why)
 {

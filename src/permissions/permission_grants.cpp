@@ -8,7 +8,7 @@
 #include "permissions/permissions_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -35,7 +35,7 @@ void PermissionsPage::grant_special_permission(const QString& permission)
                                             QStringLiteral("Granted: %1").arg(permission));
             c.not_needed = appop_unknown;
             c.not_needed_line = appop_not_needed_line(permission);
-            run_judged(m, phone, c);
+            run_judged(*m.bridge, phone, c);
         });
     });
 }
@@ -45,7 +45,7 @@ void PermissionsPage::disable_battery_optimization()
     m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
         m.run_task([this, phone] {
             m.log(QStringLiteral("Disabling battery optimization..."));
-            run_judged(m, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
+            run_judged(*m.bridge, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
                                                QStringLiteral("Battery optimization disabled")));
         });
     });
@@ -56,7 +56,7 @@ void PermissionsPage::open_accessibility_settings()
     m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
         m.run_task([this, phone] {
             m.log(QStringLiteral("Opening accessibility settings..."));
-            run_judged(m, phone, single_action(accessibility_settings_command(), screen_opened,
+            run_judged(*m.bridge, phone, single_action(accessibility_settings_command(), screen_opened,
                                                QStringLiteral("Enable Brenvo service on device")));
         });
     });
@@ -87,7 +87,7 @@ void PermissionsPage::_open_autostart_worker(const Phone& phone)
     // The last resort is judged like the makers' screens: a phone without it opens nothing.
     JudgedCommand c{app_details_command(), screen_opened, QStringLiteral("Opened app settings")};
     c.failed_prefix = QStringLiteral("App settings did not open: ");
-    run_judged(m, phone, c);
+    run_judged(*m.bridge, phone, c);
 }
 
 void PermissionsPage::grant_all_permissions()
@@ -124,7 +124,7 @@ bool PermissionsPage::_run_grant_step(const Phone& phone, const GrantStep& step)
         c.not_needed = step.not_needed;
         c.not_needed_line = appop_not_needed_line(step.name);
     }
-    return run_judged(m, phone, c).settled();
+    return run_judged(*m.bridge, phone, c).settled();
 }
 
 void PermissionsPage::_report_grant_all(const QStringList& failed, bool phone_stopped)

@@ -152,7 +152,7 @@ void SecurityPage::sa_run_adb_command(const QString& description, const QStringL
             }
             m.log(line.message, line.level);
         } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("%1 failed: ").arg(description), e);
+            log_failure(m.services->log, QStringLiteral("%1 failed: ").arg(description), e);
         }
     });
 }

@@ -8,7 +8,7 @@
 #include "bridge/package_answers.h"
 #include "bridge/phone_answers.h"
 #include "bridge/read_back.h"
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 #include "security/lockdown_rules.h"
 #include "setup/launcher_answers.h"
 #include "setup/provisioning_rules.h"

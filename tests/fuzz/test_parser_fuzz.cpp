@@ -15,7 +15,7 @@
 #include "apps/backup_layout.h"
 #include "apps/batch_action.h"
 #include "apps/icon_address.h"
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 #include "security/lockdown_rules.h"
 #include "coinbox/esptool_output.h"
 
