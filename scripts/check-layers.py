@@ -10,11 +10,7 @@ in APP_VALUE_HEADERS (no widgets, no application object). A page folder includes
 folder: what two pages share lives lower down. The lower folders include each other without a
 cycle. Prints each breach as "file:line: reason" and exits 1 when there is one.
 
-Breaches still being worked off are listed, one "file: reason" a line, in the file given with
---known (scripts/layers-known.txt): those are printed as known and pass, and a listed breach
-that is gone fails too, so the list only ever shrinks.
-
-Usage: check-layers.py [--known FILE] [SRC_DIR]   (default: the src/ beside this script's folder)
+Usage: check-layers.py [SRC_DIR]   (default: the src/ beside this script's folder)
 """
 import os
 import re
@@ -93,44 +89,19 @@ def check(src):
     return breaches
 
 
-def without_line(breach):
-    """"dir/file.cpp:12: reason" as "dir/file.cpp: reason" (lines move as files change)."""
-    return re.sub(r"^([^:]+):\d+:", r"\1:", breach)
-
-
-def read_known(path):
-    with open(path, encoding="utf-8") as f:
-        return [l.strip() for l in f if l.strip() and not l.startswith("#")]
-
-
 def main():
-    args = sys.argv[1:]
-    known = []
-    if len(args) >= 2 and args[0] == "--known":
-        known = read_known(args[1])
-        args = args[2:]
     here = os.path.dirname(os.path.abspath(__file__))
-    src = args[0] if args else os.path.join(here, os.pardir, "src")
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, os.pardir, "src")
     if not os.path.isdir(src):
         print(f"no such folder: {src}", file=sys.stderr)
         return 2
     breaches = check(src)
-    failed = 0
     for b in breaches:
-        if without_line(b) in known:
-            print("known: " + b)
-        else:
-            print(b)
-            failed += 1
-    found = {without_line(b) for b in breaches}
-    for k in known:
-        if k not in found:
-            print(f"no longer there, take it off the known list: {k}")
-            failed += 1
-    if failed:
-        print(f"{failed} include(s) break the layers", file=sys.stderr)
+        print(b)
+    if breaches:
+        print(f"{len(breaches)} include(s) break the layers")
         return 1
-    print("layers: every include keeps to its layer" + (f" ({len(breaches)} known)" if breaches else ""))
+    print("layers: every include keeps to its layer")
     return 0
 
 

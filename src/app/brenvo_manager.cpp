@@ -49,10 +49,17 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     bridge = std::make_unique<Bridge>(*services);
     device = std::make_unique<DeviceTracker>(*services, *bridge, *phone_facts);
     display = std::make_unique<PhoneDisplay>(*this);
+    // A page offers another page's action through what the frame hands it, not by reaching it.
     setup = std::make_unique<SetupPage>(*this);
+    setup->guided_factory_reset = [this] { security->sa_factory_reset(); };
+    setup->toggle_default_launcher = [this](bool enable) { security->toggle_default_launcher(enable); };
     apps.reset(std::make_unique<AppsPage>(*this), [](AppsPage& p) { p.create_apps_tab(); });
-    permissions.reset(std::make_unique<PermissionsPage>(*this), [](PermissionsPage& p) { p.create_permissions_tab(); });
-    security.reset(std::make_unique<SecurityPage>(*this), [](SecurityPage& p) { p.create_security_tab(); });
+    auto permissions_page = std::make_unique<PermissionsPage>(*this);
+    permissions_page->set_as_home_launcher = [this] { setup->set_as_home_launcher(); };
+    permissions.reset(std::move(permissions_page), [](PermissionsPage& p) { p.create_permissions_tab(); });
+    auto security_page = std::make_unique<SecurityPage>(*this);
+    security_page->remove_device_owner = [this] { setup->remove_device_owner(); };
+    security.reset(std::move(security_page), [](SecurityPage& p) { p.create_security_tab(); });
     // The flashing tool is looked for with the window, not when its page is built: the flag is
     // the program's, and the page takes its form from it.
     auto coinbox_page = std::make_unique<CoinboxPage>(*this);

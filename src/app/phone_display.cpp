@@ -53,6 +53,15 @@ void set_indicator(QLabel* indicator, const QString& text, const char* color)
 }
 } // namespace
 
+const char* battery_color(int level)
+{
+    if (level <= 20)
+        return ERROR_COLOR;
+    if (level <= 50)
+        return WARNING_COLOR;
+    return SUCCESS_COLOR;
+}
+
 void PhoneDisplay::update_device_display()
 {
     PhoneCanvas* canvas = m.setup->phone_canvas;

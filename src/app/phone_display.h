@@ -4,6 +4,9 @@
 class BrenvoManager;
 struct DeviceStats;
 
+// The battery card's bar colour: 20 or less red, up to 50 orange, above green.
+const char* battery_color(int level);
+
 // Showing the phone worked with: the navigation bar's indicator, name label and picker, the
 // Setup page's phone panel and its cards. The device poll tells it what changed (UI thread).
 class PhoneDisplay {

@@ -129,7 +129,7 @@ QStringList AppsPage::get_selected_packages() const
     return packages;
 }
 
-void AppsPage::batch_app_action(const QString& action)
+void AppsPage::batch_app_action(BatchAction action)
 {
     const QStringList packages = get_selected_packages();
     if (!m.require_device())
@@ -147,7 +147,7 @@ void AppsPage::batch_app_action(const QString& action)
 
 // A phone that leaves mid-batch ends it: the rest counts as failed and no reload follows (the
 // list of the phone that left stays on screen).
-void AppsPage::_batch_task(const Phone& phone, const QString& action, const QStringList& packages)
+void AppsPage::_batch_task(const Phone& phone, BatchAction action, const QStringList& packages)
 {
     for (const QString& package : packages) {
         if (phone.stopped())

@@ -1,7 +1,7 @@
 // The Permissions page's grants: each has the launcher's presence checked (on a worker, the page's
 // buttons held meanwhile), then sends its commands on a worker task and judges what the phone answered.
 #include "app/brenvo_manager.h"
-#include "apps/apps_page.h"
+#include "app/launcher_check.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
@@ -28,7 +28,7 @@ QList<QWidget*> PermissionsPage::action_buttons() const
 
 void PermissionsPage::grant_special_permission(const QString& permission)
 {
-    m.apps->when_launcher_installed(action_buttons(), [this, permission](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this, permission](const Phone& phone) {
         m.run_task([this, phone, permission] {
             m.log(QStringLiteral("Granting %1...").arg(permission));
             JudgedCommand c = single_action({"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
@@ -42,7 +42,7 @@ void PermissionsPage::grant_special_permission(const QString& permission)
 
 void PermissionsPage::disable_battery_optimization()
 {
-    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
         m.run_task([this, phone] {
             m.log(QStringLiteral("Disabling battery optimization..."));
             run_judged(*m.bridge, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
@@ -53,7 +53,7 @@ void PermissionsPage::disable_battery_optimization()
 
 void PermissionsPage::open_accessibility_settings()
 {
-    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
         m.run_task([this, phone] {
             m.log(QStringLiteral("Opening accessibility settings..."));
             run_judged(*m.bridge, phone, single_action(accessibility_settings_command(), screen_opened,
@@ -64,7 +64,7 @@ void PermissionsPage::open_accessibility_settings()
 
 void PermissionsPage::open_autostart_settings()
 {
-    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
         m.run_task([this, phone] { _open_autostart_worker(phone); });
     });
 }
@@ -92,7 +92,7 @@ void PermissionsPage::_open_autostart_worker(const Phone& phone)
 
 void PermissionsPage::grant_all_permissions()
 {
-    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
         if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                                    QStringLiteral("Grant all permissions for Brenvo?\n\nThis will set home launcher, grant "
                                                   "overlay,\ndisable battery optimization, grant alarm,\nand open "

@@ -1,14 +1,13 @@
 // Single actions on the launcher app and the phone, outside the install wizards.
 #include "app/brenvo_manager.h"
 #include "bridge/refusal_advice.h"
-#include "apps/apps_page.h"
+#include "app/launcher_check.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
 #include "operations/grant_rules.h"
 #include "setup/launcher_answers.h"
 #include "device/device_tracker.h"
-#include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "bridge/answer_lines.h"
 #include "bridge/launcher_app.h"
@@ -63,7 +62,7 @@ void SetupPage::set_as_home_launcher()
     if (QWidget* permissions = m.page_frame(QStringLiteral("Permissions")))
         for (QPushButton* b : permissions->findChildren<QPushButton*>())
             hold << b;
-    m.apps->when_launcher_installed(hold, [this](const Phone& phone) {
+    when_launcher_installed(m, hold, [this](const Phone& phone) {
         m.run_task([this, phone] {
             m.log(QStringLiteral("Opening default home app settings..."));
             JudgedCommand c{home_settings(), screen_opened,
@@ -105,7 +104,7 @@ void SetupPage::factory_reset_device()
             if (m.dialogs->ask_yes_no(m.root, QStringLiteral("Factory Reset"),
                                       QStringLiteral("Factory reset could not be started from the computer.\n\n"
                                                      "Use the guided reset instead (the phone's reset screen or recovery)?")))
-                m.security->sa_factory_reset();
+                guided_factory_reset();
         });
     });
 }

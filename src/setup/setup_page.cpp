@@ -4,7 +4,6 @@
 #include "app/lanczos.h"
 #include "app/phone_display.h"
 #include "device/device_tracker.h"
-#include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "app/palette.h"
 #include "app/startup_steps.h"
@@ -402,7 +401,7 @@ void SetupPage::_build_grid_items()
     const GridItem home{QStringLiteral("home"), QStringLiteral("Set Default\nLauncher"), ACCENT_COLOR,
                         QStringLiteral("#1A5276"), [this] { set_as_home_launcher(); }};
     const GridItem disable{QStringLiteral("disable"), QStringLiteral("Disable\nLauncher"), WARNING_COLOR,
-                           QStringLiteral("#E68900"), [this] { m.security->toggle_default_launcher(false); }};
+                           QStringLiteral("#E68900"), [this] { toggle_default_launcher(false); }};
     const GridItem shield{QStringLiteral("shield"), QStringLiteral("Enable\nSuperadmin"), SUCCESS_COLOR,
                           QStringLiteral("#1B8C3E"), [this] { set_device_owner(); }};
     const GridItem reboot{QStringLiteral("reboot"), QStringLiteral("Reboot\nDevice"), WARNING_COLOR,

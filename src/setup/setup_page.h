@@ -34,6 +34,11 @@ class SetupPage {
 public:
     explicit SetupPage(BrenvoManager& m) : m(m) {}
 
+    // The Security page's actions this page offers too, handed in by the frame: the guided
+    // factory reset, and switching the launcher off as the home app.
+    std::function<void()> guided_factory_reset;
+    std::function<void(bool)> toggle_default_launcher;
+
     // ---- building and showing the page (UI thread) ------------------------------------------
     void create_setup_tab();
     void _apply_setup_install_state();

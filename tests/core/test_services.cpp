@@ -61,7 +61,7 @@ private slots:
     {
         QTemporaryDir state;
         PhoneSim phone(state.path());
-        QVERIFY(phone.makePhone("demo"));
+        QVERIFY(phone.makePhone("empty"));
         phone.activate();
         Rig r;
         QCOMPARE(r.services.paths.tools_dir, QDir(r.dir.path()).filePath("platform-tools"));
@@ -72,7 +72,7 @@ private slots:
         r.bridge.set_ready_serials({serial});
         const ProcessResult model = r.bridge.run_adb(Phone(serial), {"shell", "getprop", "ro.product.model"});
         QCOMPARE(model.exit_code, 0);
-        QVERIFY(!model.stdout_text.trimmed().isEmpty());
+        QCOMPARE(model.stdout_text.trimmed(), QString("Simulated Phone"));
         QVERIFY(r.messages().contains("$ adb -s SIM0001 shell getprop ro.product.model"));
 
         // The phone leaves: the next command is stopped with the one line that says so.
@@ -87,7 +87,7 @@ private slots:
     {
         QTemporaryDir state;
         PhoneSim phone(state.path());
-        QVERIFY(phone.makePhone("demo"));
+        QVERIFY(phone.makePhone("empty"));
         phone.activate();
         Rig r;
         QSignalSpy taken(&r.device, &DeviceTracker::phone_taken_up);
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(r.facts.device_connected);
         QCOMPARE(r.facts.current_device.get(), QString("SIM0001"));
         QVERIFY(TestApp::wait_for([&] { return installs.count() >= 1; }, 30000));
-        QVERIFY(!r.facts.device_info.get().value("ro.product.model").isEmpty());
+        QCOMPARE(r.facts.device_info.get().value("ro.product.model"), QString("Simulated Phone"));
         QVERIFY(r.messages().contains("Device connected: SIM0001"));
 
         bool facts_gone_when_told = false;

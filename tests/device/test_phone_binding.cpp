@@ -136,7 +136,7 @@ private slots:
         s.a.addFault(PhoneSim::Fault{"*pm uninstall*", 0, "", 1.0, 1, "", true});
         s.t.dialogs->answer_yes_no(true);
         s.a.clearCalls();
-        s.t.app->apps->batch_app_action("uninstall");
+        s.t.app->apps->batch_app_action(BatchAction::Uninstall);
         QVERIFY(TestApp::wait_for([&] { return !s.a.calls().filter("pm uninstall").isEmpty(); }));
         s.a.setDevices({{kB, "device"}});
         QVERIFY(s.t.wait_for_log("Stopped: phone " + kA + " was disconnected", 30000));

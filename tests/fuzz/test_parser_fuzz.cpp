@@ -8,6 +8,7 @@
 #include "bridge/read_back.h"
 #include "device/device_facts.h"
 #include "device/device_listing.h"
+#include "app/phone_display.h"
 #include "device/device_stats.h"
 #include "device/install_state.h"
 #include "setup/provisioning_rules.h"
@@ -206,8 +207,8 @@ QList<Target> targets()
          {"new state: disabled-user", "new state: enabled", "Success", "Failure", "\n"},
          [](const QString& t) {
              judge_both_ways(t, [](const ProcessResult& r) {
-                 for (const char* action : {"disable", "enable", "uninstall"})
-                     keep(batch_succeeded(QString::fromLatin1(action), "com.example.app", r));
+                 for (BatchAction action : {BatchAction::Disable, BatchAction::Enable, BatchAction::Uninstall})
+                     keep(batch_succeeded(action, "com.example.app", r));
              });
              keep(first_answer_line(t));
          }},

@@ -11,11 +11,10 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, os.pardir, os.pardir))
 SCRIPT = os.path.join(SOURCE, "scripts", "check-layers.py")
-KNOWN = os.path.join(SOURCE, "scripts", "layers-known.txt")
 
 
-def run(src, known=None):
-    args = [sys.executable, SCRIPT] + (["--known", known] if known else []) + [src]
+def run(src):
+    args = [sys.executable, SCRIPT, src]
     p = subprocess.run(args, capture_output=True, text=True, timeout=120)
     return p.returncode, p.stdout
 
@@ -65,29 +64,17 @@ class PlantedTrees(unittest.TestCase):
                 self.assertEqual(code == 0, passes, out)
                 self.assertIn(text, out)
 
-    def test_known_list_passes_listed_breaches_and_fails_when_one_is_gone(self):
-        with tempfile.TemporaryDirectory() as tmp:
-            src = os.path.join(tmp, "src")
-            lay(src, {"bridge/b.cpp": '#include "setup/s.h"\n'})
-            known = os.path.join(tmp, "known.txt")
-            lay(tmp, {"known.txt": "# left to do\nbridge/b.cpp: bridge/ includes the page folder setup/ (setup/s.h)\n"})
-            self.assertEqual(run(src, known)[0], 0)
-            lay(src, {"bridge/b.cpp": '#include "bridge/s.h"\n'})
-            code, out = run(src, known)
-            self.assertEqual(code, 1)
-            self.assertIn("no longer there, take it off the known list", out)
-
 
 class RealTree(unittest.TestCase):
     def test_real_tree_passes_and_a_planted_include_fails(self):
-        code, out = run(os.path.join(SOURCE, "src"), KNOWN)
+        code, out = run(os.path.join(SOURCE, "src"))
         self.assertEqual(code, 0, out)
         with tempfile.TemporaryDirectory() as tmp:
             src = os.path.join(tmp, "src")
             shutil.copytree(os.path.join(SOURCE, "src"), src, ignore=shutil.ignore_patterns("*.png"))
             with open(os.path.join(src, "bridge", "process_runner.cpp"), "a", encoding="utf-8") as f:
                 f.write('#include "coinbox/coinbox_page.h"\n')
-            code, out = run(src, KNOWN)
+            code, out = run(src)
             self.assertEqual(code, 1, out)
             self.assertIn("bridge/process_runner.cpp", out)
             self.assertIn("includes the page folder coinbox/", out)
