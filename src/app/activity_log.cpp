@@ -32,21 +32,19 @@ void scroll_to_end(QTextEdit* text)
 }
 } // namespace
 
-void BrenvoManager::log(const QString& message, LogLevel level)
+void BrenvoManager::connect_services()
 {
-    // Appending and posting under one lock keeps the list and the posted updates in the same order.
-    std::lock_guard lock(log_mutex_);
-    log_entries_.push_back({message, level, QDateTime::currentDateTime()});
-    ++pending_log_posts_;
-    post([this, message, level] { apply_log_entry(message, level); });
+    // Queued even from the UI thread: the widgets change in the order entries and steps came,
+    // after whatever was posted before them.
+    connect(&services->log, &ActivityLog::entry_added, this, &BrenvoManager::apply_log_entry, Qt::QueuedConnection);
+    connect(&services->progress, &Progress::shown, this, &BrenvoManager::apply_progress_shown, Qt::QueuedConnection);
+    connect(&services->progress, &Progress::updated, this, &BrenvoManager::apply_progress, Qt::QueuedConnection);
+    connect(&services->progress, &Progress::hidden, this, [this] { progress_frame->hide(); }, Qt::QueuedConnection);
 }
 
 void BrenvoManager::apply_log_entry(const QString& message, LogLevel level)
 {
-    {
-        std::lock_guard lock(log_mutex_);
-        --pending_log_posts_;
-    }
+    services->log.mark_shown();
     // Command lines are for the log: the status bar keeps the latest outcome while they pass.
     if (level != LogLevel::Command) {
         set_value_text(status_label, message);
@@ -56,22 +54,6 @@ void BrenvoManager::apply_log_entry(const QString& message, LogLevel level)
         append_line(_log_text, message, level);
         scroll_to_end(_log_text);
     }
-}
-
-std::vector<std::pair<QString, LogLevel>> BrenvoManager::log_snapshot() const
-{
-    std::lock_guard lock(log_mutex_);
-    std::vector<std::pair<QString, LogLevel>> out;
-    out.reserve(log_entries_.size());
-    for (const LogEntry& e : log_entries_)
-        out.emplace_back(e.message, e.level);
-    return out;
-}
-
-std::vector<LogEntry> BrenvoManager::log_records() const
-{
-    std::lock_guard lock(log_mutex_);
-    return log_entries_;
 }
 
 void BrenvoManager::show_log_window()
@@ -110,39 +92,25 @@ void BrenvoManager::show_log_window()
     });
     buttons->addWidget(copy);
     lay->addLayout(buttons);
-    {
-        // Replay under the lock so no append from a worker interleaves with it. Entries whose
-        // posted update has not run yet would be shown twice, so replay only what the UI has seen.
-        std::lock_guard lock(log_mutex_);
-        const size_t shown = log_entries_.size() - pending_log_posts_;
-        for (size_t i = 0; i < shown; ++i)
-            append_line(text, log_entries_[i].message, log_entries_[i].level);
-    }
+    // Entries whose announced update has not run yet would be shown twice: replay only what
+    // the window has seen, under the log's lock so no append from a worker interleaves.
+    services->log.for_each_shown([text](const LogEntry& e) { append_line(text, e.message, e.level); });
     text->setReadOnly(true);
     scroll_to_end(text);
     _log_text = text;
     win->show();
 }
 
-void BrenvoManager::show_progress(const QString& label)
+void BrenvoManager::apply_progress_shown(const QString& label)
 {
-    post([this, label] {
-        set_value_text(status_label, label);
-        progress_bar->setValue(0);
-        progress_percent->setText(QStringLiteral("0%"));
-        progress_frame->show();
-    });
+    set_value_text(status_label, label);
+    progress_bar->setValue(0);
+    progress_percent->setText(QStringLiteral("0%"));
+    progress_frame->show();
 }
 
-void BrenvoManager::update_progress(double percent)
+void BrenvoManager::apply_progress(double percent)
 {
-    post([this, percent] {
-        progress_bar->setValue(static_cast<int>(percent * 10.0));
-        progress_percent->setText(QStringLiteral("%1%").arg(static_cast<long long>(percent)));
-    });
-}
-
-void BrenvoManager::hide_progress()
-{
-    post([this] { progress_frame->hide(); });
+    progress_bar->setValue(static_cast<int>(percent * 10.0));
+    progress_percent->setText(QStringLiteral("%1%").arg(static_cast<long long>(percent)));
 }

@@ -1,6 +1,6 @@
 #include "app/brenvo_manager.h"
 #include "app/about_page.h"
-#include "app/data_dir.h"
+#include "app/phone_display.h"
 #include "app/startup_steps.h"
 #include "app/widget_kit.h"
 #include "apps/apps_page.h"
@@ -18,60 +18,56 @@
 #include <QTimer>
 #include <thread>
 
-namespace {
-QString program_dir()
-{
-    return QCoreApplication::applicationDirPath();
-}
-} // namespace
-
 BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     : QObject(root_window),
       root(root_window),
-      settings(std::move(config.settings)),
-      timings(config.timings),
+      services(std::make_unique<Services>(std::move(config.settings), config.timings, config.names.firmware_filename)),
+      settings(services->settings),
+      timings(services->timings),
       dialogs(config.dialogs ? config.dialogs : std::make_shared<QtDialogs>()),
-      names(std::move(config.names))
+      names(std::move(config.names)),
+      asset_dir(services->paths.asset_dir),
+      base_dir(services->paths.base_dir),
+      tools_dir(services->paths.tools_dir),
+      esptool_dir(services->paths.esptool_dir),
+      firmware_path(services->paths.firmware_path),
+      backups_dir(services->paths.backups_dir),
+      icons_dir(services->paths.icons_dir),
+      adb_ready(services->adb_ready),
+      esptool_ready(services->esptool_ready),
+      coinbox_downloading(services->coinbox_downloading)
 {
     StartupSteps steps;
     steps.next("data folder");
     root->setWindowTitle(QString::fromLatin1(APP_NAME));
     root->resize(950, 700);
     root->setMinimumSize(850, 600);
-
-    asset_dir = QDir(settings.asset_dir.isEmpty() ? program_dir() : settings.asset_dir).absolutePath();
-    if (settings.base_dir.isEmpty()) {
-        // The installed program never probes its system folder (root could write there).
-        const QString dir = program_dir();
-        const bool writable = !settings.packaged && is_writable_dir(dir);
-        base_dir = choose_data_dir(dir, writable, settings.packaged, user_data_dir()).path;
-    } else {
-        base_dir = QDir(settings.base_dir).absolutePath();
-    }
-    const QDir base(base_dir);
-    tools_dir = base.filePath(QStringLiteral("platform-tools"));
-    esptool_dir = base.filePath(QStringLiteral("esptool"));
-    firmware_path = base.filePath(names.firmware_filename);
-    backups_dir = base.filePath(QStringLiteral("backups"));
-    icons_dir = base.filePath(QStringLiteral("icons_cache"));
-    // One level each; a missing base_dir is the operator's problem, reported by the first download.
-    QDir().mkdir(backups_dir);
-    QDir().mkdir(icons_dir);
+    connect_services();
 
     steps.next("subsystems");
     kit = std::make_unique<WidgetKit>();
-    bridge = std::make_unique<Bridge>(*this);
-    device = std::make_unique<DeviceTracker>(*this);
+    bridge = std::make_unique<Bridge>(*services);
+    device = std::make_unique<DeviceTracker>(*services, *bridge, *phone_facts);
+    display = std::make_unique<PhoneDisplay>(*this);
+    // A page offers another page's action through what the frame hands it, not by reaching it.
     setup = std::make_unique<SetupPage>(*this);
+    setup->guided_factory_reset = [this] { security->sa_factory_reset(); };
+    setup->toggle_default_launcher = [this](bool enable) { security->toggle_default_launcher(enable); };
     apps.reset(std::make_unique<AppsPage>(*this), [](AppsPage& p) { p.create_apps_tab(); });
-    permissions.reset(std::make_unique<PermissionsPage>(*this), [](PermissionsPage& p) { p.create_permissions_tab(); });
-    security.reset(std::make_unique<SecurityPage>(*this), [](SecurityPage& p) { p.create_security_tab(); });
+    auto permissions_page = std::make_unique<PermissionsPage>(*this);
+    permissions_page->set_as_home_launcher = [this] { setup->set_as_home_launcher(); };
+    permissions.reset(std::move(permissions_page), [](PermissionsPage& p) { p.create_permissions_tab(); });
+    auto security_page = std::make_unique<SecurityPage>(*this);
+    security_page->remove_device_owner = [this] { setup->remove_device_owner(); };
+    security.reset(std::move(security_page), [](SecurityPage& p) { p.create_security_tab(); });
     // The flashing tool is looked for with the window, not when its page is built: the flag is
     // the program's, and the page takes its form from it.
     auto coinbox_page = std::make_unique<CoinboxPage>(*this);
     coinbox_page->check_esptool();
     coinbox.reset(std::move(coinbox_page), [](CoinboxPage& p) { p.create_coinbox_tab(); });
     about.reset(std::make_unique<AboutPage>(*this), [](AboutPage& p) { p.create_about_tab(); });
+
+    connect_device();
 
     steps.next("styles");
     setup_styles();
@@ -86,34 +82,30 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
 
 BrenvoManager::~BrenvoManager() = default;
 
-void BrenvoManager::run_task(std::function<void()> task)
-{
-    auto counter = tasks_running_;
-    counter->fetch_add(1);
-    std::thread([counter, task = std::move(task)] {
-        try {
-            task();
-        } catch (...) {
-            // A worker task reports through the log; anything it did not catch ends it quietly.
-        }
-        counter->fetch_sub(1);
-    }).detach();
-}
-
-void BrenvoManager::post(std::function<void()> fn, int delay_ms)
-{
-    if (delay_ms <= 0) {
-        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, fn = std::move(fn), delay_ms] { QTimer::singleShot(delay_ms, this, fn); },
-        Qt::QueuedConnection);
-}
-
 Phone BrenvoManager::take_phone() const
 {
-    return device_connected ? Phone(current_device.get()) : Phone();
+    return device->current_phone();
+}
+
+void BrenvoManager::connect_device()
+{
+    DeviceTracker* d = device.get();
+    connect(d, &DeviceTracker::phone_taken_up, this, [this](bool another_phone) {
+        // The list of a plain replug stays; another phone's apps are not this one's.
+        if (another_phone)
+            apps->clear_app_list();
+        security->await_phone_status();
+    });
+    connect(d, &DeviceTracker::phone_forgotten, this, [this] {
+        security->forget_phone();
+        setup->_apply_setup_install_state();
+    });
+    connect(d, &DeviceTracker::owner_status_read, this, [this] { security->update_security_tab_status(); });
+    connect(d, &DeviceTracker::install_state_read, this, [this] { setup->_apply_setup_install_state(); });
+    connect(d, &DeviceTracker::display_changed, this, [this] { display->update_device_display(); });
+    connect(d, &DeviceTracker::adb_missing, this, [this] { display->show_adb_state(); });
+    connect(d, &DeviceTracker::waiting_text_changed, this, [this](const QString& text) { display->set_waiting_text(text); });
+    connect(d, &DeviceTracker::stats_read, this, [this](const DeviceStats& stats) { display->_show_device_stats(stats); });
 }
 
 bool BrenvoManager::require_device()
@@ -139,5 +131,14 @@ void BrenvoManager::initial_setup()
     log(QStringLiteral("Data folder: %1").arg(QDir::toNativeSeparators(base_dir)));
     if (!found)
         run_task([this] { bridge->_auto_download_adb(); });
-    run_task([this] { bridge->_fetch_all_versions(); });
+    run_task([this] { _fetch_all_versions(); });
+}
+
+void BrenvoManager::_fetch_all_versions()
+{
+    const QStringList sa = bridge->get_all_apk_versions();
+    const QStringList normal = bridge->get_all_normal_apk_versions();
+    sa_versions.set(sa);
+    normal_versions.set(normal);
+    post([this, sa, normal] { setup->_populate_version_menus(sa, normal); });
 }

@@ -8,6 +8,8 @@
 #include "apps/app_record.h"
 #include "bridge/phone.h"
 #include "bridge/release_names.h"
+#include "core/services.h"
+#include "device/phone_facts.h"
 
 #include <QList>
 #include <QMap>
@@ -38,6 +40,7 @@ class WidgetKit;
 class AboutPage;
 class Bridge;
 class DeviceTracker;
+class PhoneDisplay;
 class SetupPage;
 class AppsPage;
 class PermissionsPage;
@@ -62,31 +65,36 @@ public:
     BrenvoManager(QMainWindow* root, AppConfig config);
     ~BrenvoManager() override;
 
-    // ---- settings and paths (fixed at start) ------------------------------------------------
+    // ---- the services apart from the window (core/services.h), built first ------------------
     QMainWindow* root = nullptr;
-    const Settings settings;
-    const Timings timings;
+    const std::unique_ptr<Services> services;
+
+    // ---- settings and paths (fixed at start; the services' own) -------------------------------
+    const Settings& settings;
+    const Timings& timings;
     const std::shared_ptr<Dialogs> dialogs;
     const ReleaseNames names;
-    QString asset_dir;
-    QString base_dir;
-    QString tools_dir;
-    QString esptool_dir;
-    QString firmware_path;
-    QString backups_dir;
-    QString icons_dir;
+    const QString& asset_dir;
+    const QString& base_dir;
+    const QString& tools_dir;
+    const QString& esptool_dir;
+    const QString& firmware_path;
+    const QString& backups_dir;
+    const QString& icons_dir;
 
     // ---- shared fields: written by worker tasks, read from any thread ---------------------------
-    std::atomic<bool> adb_ready{false};
-    std::atomic<bool> esptool_ready{false};
-    std::atomic<bool> device_connected{false};
-    std::atomic<bool> is_busy{false};
-    std::atomic<bool> is_device_owner{false};
-    std::atomic<bool> brenvo_installed{false};
-    SharedValue<QString> current_device;
-    SharedValue<QString> brenvo_flavor;
-    SharedValue<QString> device_mode{QStringLiteral("unknown")};
-    SharedValue<QMap<QString, QString>> device_info;
+    std::atomic<bool>& adb_ready;
+    std::atomic<bool>& esptool_ready;
+    std::atomic<bool>& coinbox_downloading;
+    // The phone worked with (device/phone_facts.h), as the device poll keeps it.
+    const std::unique_ptr<PhoneFacts> phone_facts = std::make_unique<PhoneFacts>();
+    std::atomic<bool>& device_connected = phone_facts->device_connected;
+    std::atomic<bool>& is_device_owner = phone_facts->is_device_owner;
+    std::atomic<bool>& brenvo_installed = phone_facts->brenvo_installed;
+    SharedValue<QString>& current_device = phone_facts->current_device;
+    SharedValue<QString>& brenvo_flavor = phone_facts->brenvo_flavor;
+    SharedValue<QString>& device_mode = phone_facts->device_mode;
+    SharedValue<QMap<QString, QString>>& device_info = phone_facts->device_info;
     SharedValue<QStringList> sa_versions;
     SharedValue<QStringList> normal_versions;
     SharedValue<QList<AppRecord>> installed_apps;
@@ -97,6 +105,7 @@ public:
     std::unique_ptr<WidgetKit> kit;
     std::unique_ptr<Bridge> bridge;
     std::unique_ptr<DeviceTracker> device;
+    std::unique_ptr<PhoneDisplay> display;
     // The Setup page is built with the window; the other pages after its first frame, or when
     // something reaches them first (lazy_page.h).
     std::unique_ptr<SetupPage> setup;
@@ -107,12 +116,10 @@ public:
     LazyPage<AboutPage> about;
 
     // ---- worker tasks and posting to the UI thread -------------------------------------------
-    // Starts `task` on a thread of its own. Exit never waits for it.
-    void run_task(std::function<void()> task);
-    // Runs `fn` on the UI thread after `delay_ms`; posts with equal delay keep their order.
-    void post(std::function<void()> fn, int delay_ms = 0);
-    // Number of worker tasks still running (tests wait for zero before tearing down).
-    int running_tasks() const { return tasks_running_->load(); }
+    // The services' task runner (core/task_runner.h).
+    void run_task(std::function<void()> task) { services->tasks.run(std::move(task)); }
+    void post(std::function<void()> fn, int delay_ms = 0) { services->tasks.post(std::move(fn), delay_ms); }
+    int running_tasks() const { return services->tasks.running(); }
     // UI thread: "Error" / "No device connected" when no phone is there.
     bool require_device();
     // UI thread: the phone worked with now, for an operation to hold from start to end
@@ -121,6 +128,9 @@ public:
 
     // ---- start-up ------------------------------------------------------------------------------
     void initial_setup();
+    // Worker task: fetches both version lists into sa_versions / normal_versions, then fills
+    // the Setup page's menus.
+    void _fetch_all_versions();
 
     // ---- the frame (UI thread) -------------------------------------------------------------------
     void setup_styles();
@@ -152,15 +162,15 @@ public:
     QPushButton* view_log_button = nullptr;
     QPointer<QTextEdit> _log_text;
 
-    // ---- activity log and progress row (any thread) ------------------------------------------
-    void log(const QString& message, LogLevel level = LogLevel::Info);
+    // ---- activity log and progress row (any thread; the services' log and progress) ---------
+    void log(const QString& message, LogLevel level = LogLevel::Info) { services->log.add(message, level); }
     void show_log_window();
-    void show_progress(const QString& label = QStringLiteral("Working..."));
-    void update_progress(double percent);
-    void hide_progress();
-    std::vector<std::pair<QString, LogLevel>> log_snapshot() const;
+    void show_progress(const QString& label = QStringLiteral("Working...")) { services->progress.show(label); }
+    void update_progress(double percent) { services->progress.update(percent); }
+    void hide_progress() { services->progress.hide(); }
+    std::vector<std::pair<QString, LogLevel>> log_snapshot() const { return services->log.snapshot(); }
     // Every entry with the time it was made.
-    std::vector<LogEntry> log_records() const;
+    std::vector<LogEntry> log_records() const { return services->log.records(); }
     // UI thread: the log as saved and copied, header first (log_file.h).
     QString log_file_contents() const;
     // UI thread: "Save Log..." (file chooser, atomic write) and "Copy" of the log window.
@@ -177,11 +187,11 @@ private:
     void _build_next_page();
 
     bool later_pages_started_ = false;
+    // The window's side of the log and the progress row (UI thread, queued in call order).
+    void connect_services();
+    // The device poll's news to the pages and the phone display (UI thread).
+    void connect_device();
     void apply_log_entry(const QString& message, LogLevel level);
-
-    mutable std::mutex log_mutex_;
-    std::vector<LogEntry> log_entries_;
-    size_t pending_log_posts_ = 0; // entries whose status/log-window update has not run yet
-    // Shared with the worker threads so a task that outlives the object can still count down.
-    std::shared_ptr<std::atomic<int>> tasks_running_ = std::make_shared<std::atomic<int>>(0);
+    void apply_progress_shown(const QString& label);
+    void apply_progress(double percent);
 };

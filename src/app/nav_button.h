@@ -14,7 +14,6 @@ public:
     NavButton(const QString& page, const QString& glyph, QWidget* parent = nullptr);
 
     QString page() const { return page_; }
-    QLabel* glyph_label() const { return glyph_; }
     QLabel* caption_label() const { return caption_; }
     QString block_color() const { return block_color_; }
 

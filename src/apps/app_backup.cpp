@@ -82,7 +82,7 @@ bool AppsPage::_backup_package(const Phone& phone, const QString& folder, const 
     const QString failed_prefix = QStringLiteral("Failed %1: ").arg(package);
     JudgedCommand list{{"shell", "pm", "path", package}, lists_apk_paths, QString(), failed_prefix};
     list.reason = apk_listing_refusal;
-    const JudgedAnswer listed = run_judged(m, phone, list);
+    const JudgedAnswer listed = run_judged(*m.bridge, phone, list);
     if (!listed.done())
         return false;
     const QStringList paths = apk_paths(listed.answer.stdout_text);
@@ -101,7 +101,7 @@ bool AppsPage::_backup_package(const Phone& phone, const QString& folder, const 
     };
     for (const QString& path : paths) {
         const QString local = QDir(staging).filePath(path.section(QLatin1Char('/'), -1));
-        if (!run_judged(m, phone, {{"pull", path, QDir::toNativeSeparators(local)}, transfer_done, QString(), failed_prefix, 120}).done())
+        if (!run_judged(*m.bridge, phone, {{"pull", path, QDir::toNativeSeparators(local)}, transfer_done, QString(), failed_prefix, 120}).done())
             return give_up();
         // An exit 0 is not proof: a stream cut short can end a pull with nothing written.
         if (!QFileInfo(local).isFile()) {
@@ -131,7 +131,7 @@ bool AppsPage::_backup_data_folders(const Phone& phone, const QString& package_d
         try {
             ls = m.bridge->run_adb(phone, {"shell", "ls", on_phone});
         } catch (const std::exception& e) {
-            log_failure(m, failed_prefix, e);
+            log_failure(m.services->log, failed_prefix, e);
             return false;
         }
         // Only "No such file or directory" says the app keeps no such folder
@@ -146,7 +146,7 @@ bool AppsPage::_backup_data_folders(const Phone& phone, const QString& package_d
         const QString local = QDir(package_dir).filePath(kind);
         if (!make_folder(m, local, failed_prefix))
             return false;
-        if (!run_judged(m, phone, {{"pull", on_phone + QStringLiteral("/."), QDir::toNativeSeparators(local)}, transfer_done,
+        if (!run_judged(*m.bridge, phone, {{"pull", on_phone + QStringLiteral("/."), QDir::toNativeSeparators(local)}, transfer_done,
                                    QString(), failed_prefix, 300}).done())
             return false;
     }

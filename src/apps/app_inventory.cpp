@@ -85,7 +85,7 @@ void AppsPage::_load_apps_task(const Phone& phone, const QString& filter)
         m.post([this] { update_app_list(); });
         m.log(QStringLiteral("Found %1 apps").arg(packages.size()), LogLevel::Success);
     } catch (const std::exception& e) {
-        log_failure(m, QStringLiteral("Failed to load apps: "), e);
+        log_failure(m.services->log, QStringLiteral("Failed to load apps: "), e);
     }
 }
 
@@ -129,7 +129,7 @@ QStringList AppsPage::get_selected_packages() const
     return packages;
 }
 
-void AppsPage::batch_app_action(const QString& action)
+void AppsPage::batch_app_action(BatchAction action)
 {
     const QStringList packages = get_selected_packages();
     if (!m.require_device())
@@ -147,7 +147,7 @@ void AppsPage::batch_app_action(const QString& action)
 
 // A phone that leaves mid-batch ends it: the rest counts as failed and no reload follows (the
 // list of the phone that left stays on screen).
-void AppsPage::_batch_task(const Phone& phone, const QString& action, const QStringList& packages)
+void AppsPage::_batch_task(const Phone& phone, BatchAction action, const QStringList& packages)
 {
     for (const QString& package : packages) {
         if (phone.stopped())
@@ -157,7 +157,7 @@ void AppsPage::_batch_task(const Phone& phone, const QString& action, const QStr
             m.log(QStringLiteral("Failed %1: not a package name").arg(package), LogLevel::Error);
             continue;
         }
-        run_judged(m, phone, {batch_command(action, package),
+        run_judged(*m.bridge, phone, {batch_command(action, package),
                               [action, package](const ProcessResult& r) { return batch_succeeded(action, package, r); },
                               batch_done_line(action, package), QStringLiteral("Failed %1: ").arg(package)});
     }

@@ -143,16 +143,6 @@ QList<AppRecord> build_app_records(const QStringList& packages, const QSet<QStri
     return records;
 }
 
-bool list_answer_ok(int exit_code, const QString& combined_output)
-{
-    if (exit_code != 0)
-        return false;
-    for (const QString& line : answer_lines(combined_output))
-        if (is_refusal_line(line) || line.startsWith(QLatin1String("ERROR:")))
-            return false;
-    return true;
-}
-
 bool app_list_may_be_empty(const QStringList& list_command)
 {
     return list_command.endsWith(QLatin1String("-3")) || list_command.endsWith(QLatin1String("-d"));

@@ -1,5 +1,6 @@
 // Putting a backup back onto the phone, and installing APK files picked on the computer.
 #include "app/brenvo_manager.h"
+#include "operations/app_verification.h"
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"
 #include "bridge/bridge.h"
@@ -9,7 +10,6 @@
 #include "bridge/refusal_advice.h"
 #include "bridge/package_answers.h"
 #include "bridge/package_name.h"
-#include "setup/setup_page.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -68,7 +68,7 @@ void AppsPage::restore_backup()
 
 void AppsPage::_restore_task(const Phone& phone, const QString& folder)
 {
-    m.setup->disable_app_verification(phone);
+    disable_app_verification(*m.bridge, phone);
     int restored = 0;
     int failed = 0;
     for (const BackupPackage& pkg : find_backup_packages(folder)) {
@@ -77,7 +77,7 @@ void AppsPage::_restore_task(const Phone& phone, const QString& folder)
         else
             ++failed;
     }
-    m.setup->enable_app_verification(phone);
+    enable_app_verification(*m.bridge, phone);
     m.log(QStringLiteral("Restore: %1 ok, %2 failed").arg(restored).arg(failed),
           failed == 0 ? LogLevel::Success : LogLevel::Warning);
     m.post([this, restored, failed] {
@@ -117,15 +117,15 @@ bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
             if (!folder_has_content(local))
                 continue;
             const QString on_phone = phone_data_folder(kind, pkg.name);
-            if (!run_judged(m, phone, {{"shell", "mkdir", "-p", on_phone}, folder_made, QString(), failed_prefix}).done())
+            if (!run_judged(*m.bridge, phone, {{"shell", "mkdir", "-p", on_phone}, folder_made, QString(), failed_prefix}).done())
                 return false;
-            if (!run_judged(m, phone, {{"push", QDir::toNativeSeparators(local + QStringLiteral("/.")), on_phone}, transfer_done,
+            if (!run_judged(*m.bridge, phone, {{"push", QDir::toNativeSeparators(local + QStringLiteral("/.")), on_phone}, transfer_done,
                                        QString(), failed_prefix, 300})
                      .done())
                 return false;
         }
     } catch (const std::exception& e) {
-        log_failure(m, failed_prefix, e);
+        log_failure(m.services->log, failed_prefix, e);
         return false;
     }
     return true;
@@ -145,7 +145,7 @@ void AppsPage::install_apk_file()
 
 void AppsPage::_install_files_task(const Phone& phone, const QStringList& files)
 {
-    m.setup->disable_app_verification(phone);
+    disable_app_verification(*m.bridge, phone);
     for (const QString& file : files) {
         const QString name = QFileInfo(file).fileName();
         m.log(QStringLiteral("Installing: %1").arg(name));
@@ -156,10 +156,10 @@ void AppsPage::_install_files_task(const Phone& phone, const QStringList& files)
             else
                 m.log(QStringLiteral("Failed: %1").arg(answer.refusal()), LogLevel::Error);
         } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed: "), e);
+            log_failure(m.services->log, QStringLiteral("Failed: "), e);
         }
     }
-    m.setup->enable_app_verification(phone);
+    enable_app_verification(*m.bridge, phone);
     // The file may have been the launcher: the phone panel and the Setup page follow.
     if (!phone.stopped())
         m.device->refresh_after_launcher_change(phone);

@@ -150,9 +150,9 @@ void AppsPage::_build_actions(QWidget* column)
 {
     m.kit->_section_label(column, QStringLiteral("App Actions"));
     button_card(*m.kit, column,
-                {{QStringLiteral("\u2715  Disable"), [this] { batch_app_action(QStringLiteral("disable")); }},
-                 {QStringLiteral("\u2713  Enable"), [this] { batch_app_action(QStringLiteral("enable")); }},
-                 {QStringLiteral("\u2716  Uninstall"), [this] { batch_app_action(QStringLiteral("uninstall")); }}});
+                {{QStringLiteral("\u2715  Disable"), [this] { batch_app_action(BatchAction::Disable); }},
+                 {QStringLiteral("\u2713  Enable"), [this] { batch_app_action(BatchAction::Enable); }},
+                 {QStringLiteral("\u2716  Uninstall"), [this] { batch_app_action(BatchAction::Uninstall); }}});
     m.kit->_section_label(column, QStringLiteral("Backup & Install"));
     button_card(*m.kit, column,
                 {{QStringLiteral("Backup"), [this] { backup_selected_apps(); }},

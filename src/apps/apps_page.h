@@ -1,4 +1,6 @@
 #pragma once
+#include "apps/batch_action.h"
+
 #include <functional>
 #include <QHash>
 #include <QImage>
@@ -20,7 +22,7 @@ class AppFilterProxy;
 struct BackupPackage;
 
 // The Apps page: the phone's apps with their icons, batch actions, backup, restore and APK
-// install; also the launcher-presence checks that guard other pages' actions.
+// install.
 class AppsPage {
 public:
     explicit AppsPage(BrenvoManager& m) : m(m) {}
@@ -38,7 +40,7 @@ public:
     void select_all_apps();
     void deselect_all_apps();
     QStringList get_selected_packages() const;
-    void batch_app_action(const QString& action);
+    void batch_app_action(BatchAction action);
 
     // ---- icons ---------------------------------------------------------------------------------
     void fetch_icons_background();
@@ -57,14 +59,6 @@ public:
     void restore_backup();
     void install_apk_file();
 
-    // ---- launcher-presence checks ------------------------------------------------------------
-    // Is the package on the phone (blocking)? Invalid package ids are never asked for.
-    bool is_app_installed(const Phone& phone, const QString& package = QString::fromLatin1("com.halvencor.brenvolauncher"));
-    // UI thread: checks on a worker that the launcher app is on the phone shown, then calls
-    // `then` with that phone back on the UI thread; else an "Error" box says why. A hung phone
-    // holds no window: the widgets of `hold` (the buttons that start such actions) are disabled
-    // until the answer is in.
-    void when_launcher_installed(const QList<QWidget*>& hold, std::function<void(const Phone&)> then);
 
     // ---- widgets (UI thread) -----------------------------------------------------------------
     QComboBox* app_filter = nullptr;
@@ -80,7 +74,7 @@ private:
     void _build_table(QWidget* column);
     void _build_actions(QWidget* column);
     void _load_apps_task(const Phone& phone, const QString& filter);
-    void _batch_task(const Phone& phone, const QString& action, const QStringList& packages);
+    void _batch_task(const Phone& phone, BatchAction action, const QStringList& packages);
     void _icon_pass();
     // Network phase for one package; nothing when another pass is fetching it.
     void _fetch_icon(const QString& package);
@@ -93,8 +87,6 @@ private:
     void _restore_task(const Phone& phone, const QString& folder);
     bool _restore_package(const Phone& phone, const BackupPackage& pkg);
     void _install_files_task(const Phone& phone, const QStringList& files);
-    // The presence check's answer; absent (and `why` set) when the phone did not answer it.
-    std::optional<bool> _read_app_installed(const Phone& phone, const QString& package, QString* why = nullptr);
 
     BrenvoManager& m;
 

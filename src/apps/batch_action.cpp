@@ -1,35 +1,55 @@
 #include "apps/batch_action.h"
 #include "bridge/package_answers.h"
 
-QStringList batch_command(const QString& action, const QString& package)
+QStringList batch_command(BatchAction action, const QString& package)
 {
-    if (action == QLatin1String("disable"))
+    switch (action) {
+    case BatchAction::Disable:
         return {"shell", "pm", "disable-user", "--user", "0", package};
-    if (action == QLatin1String("enable"))
+    case BatchAction::Enable:
         return {"shell", "pm", "enable", package};
+    case BatchAction::Uninstall:
+        break;
+    }
     return {"shell", "pm", "uninstall", "-k", "--user", "0", package};
 }
 
-QString batch_action_word(const QString& action)
+QString batch_action_word(BatchAction action)
 {
-    return action.left(1).toUpper() + action.mid(1);
+    switch (action) {
+    case BatchAction::Disable:
+        return QStringLiteral("Disable");
+    case BatchAction::Enable:
+        return QStringLiteral("Enable");
+    case BatchAction::Uninstall:
+        break;
+    }
+    return QStringLiteral("Uninstall");
 }
 
-bool batch_succeeded(const QString& action, const QString& package, const ProcessResult& answer)
+bool batch_succeeded(BatchAction action, const QString& package, const ProcessResult& answer)
 {
-    if (action == QLatin1String("disable"))
+    switch (action) {
+    case BatchAction::Disable:
         return package_disabled(answer, package);
-    if (action == QLatin1String("enable"))
+    case BatchAction::Enable:
         return package_enabled(answer, package);
+    case BatchAction::Uninstall:
+        break;
+    }
     return package_uninstalled(answer);
 }
 
-QString batch_done_line(const QString& action, const QString& package)
+QString batch_done_line(BatchAction action, const QString& package)
 {
-    if (action == QLatin1String("disable"))
+    switch (action) {
+    case BatchAction::Disable:
         return QStringLiteral("Disabled: %1").arg(package);
-    if (action == QLatin1String("enable"))
+    case BatchAction::Enable:
         return QStringLiteral("Enabled: %1").arg(package);
+    case BatchAction::Uninstall:
+        break;
+    }
     return QStringLiteral("Uninstalled: %1").arg(package);
 }
 

@@ -5,15 +5,18 @@
 #include <QString>
 #include <QStringList>
 
-// The bridge arguments for `action` ("disable", "enable", "uninstall") on `package`.
-QStringList batch_command(const QString& action, const QString& package);
+// What the Apps page's batch buttons do to each selected package.
+enum class BatchAction { Disable, Enable, Uninstall };
+
+// The bridge arguments for `action` on `package`.
+QStringList batch_command(BatchAction action, const QString& package);
 // "Disable", "Enable", "Uninstall".
-QString batch_action_word(const QString& action);
+QString batch_action_word(BatchAction action);
 // Whether the phone's answer shows that the action took effect on `package`: its own line
 // "Package {package} new state: disabled-user" / "... new state: enabled", or "Success" for an
 // uninstall (bridge/package_answers.h); a refusal line fails it whatever the exit status.
-bool batch_succeeded(const QString& action, const QString& package, const ProcessResult& answer);
+bool batch_succeeded(BatchAction action, const QString& package, const ProcessResult& answer);
 // "Disabled: {package}" and the like.
-QString batch_done_line(const QString& action, const QString& package);
+QString batch_done_line(BatchAction action, const QString& package);
 // The first non-empty line of the phone's answer (its refusal in a few words).
 QString first_answer_line(const QString& answer);

@@ -1,5 +1,5 @@
 // Finding and running the Android Debug Bridge.
-#include "app/brenvo_manager.h"
+#include "core/services.h"
 #include "bridge/bridge.h"
 #include "bridge/adb_server_notice.h"
 #include "bridge/adb_version.h"
@@ -21,19 +21,19 @@ QString adb_file_name()
 
 QString Bridge::get_adb_path() const
 {
-    return find_tool(m.tools_dir, adb_file_name());
+    return find_tool(s.paths.tools_dir, adb_file_name());
 }
 
 void Bridge::check_adb()
 {
     const QString path = get_adb_path();
     if (path.isEmpty()) {
-        m.adb_ready = false;
+        s.adb_ready = false;
         return;
     }
-    m.adb_ready = true;
+    s.adb_ready = true;
     try {
-        notice_server_mismatch(run_process(path, {QStringLiteral("start-server")}, m.timings.start_server_timeout_ms));
+        notice_server_mismatch(run_process(path, {QStringLiteral("start-server")}, s.timings.start_server_timeout_ms));
     } catch (const std::exception&) {
         // The server may still come up on the next command; nothing to report here.
     }
@@ -41,7 +41,7 @@ void Bridge::check_adb()
 
 bool Bridge::take_up_adb()
 {
-    if (m.adb_ready)
+    if (s.adb_ready)
         return true;
     const QString path = get_adb_path();
     if (path.isEmpty())
@@ -50,11 +50,11 @@ bool Bridge::take_up_adb()
     read_adb_version(path);
     if (!adb_found_logged_.exchange(true)) {
         const QString version = adb_version(path);
-        m.log(version.isEmpty() ? QStringLiteral("ADB found: %1").arg(QDir::toNativeSeparators(path))
+        s.log.add(version.isEmpty() ? QStringLiteral("ADB found: %1").arg(QDir::toNativeSeparators(path))
                                 : QStringLiteral("ADB found: %1 (version %2)").arg(QDir::toNativeSeparators(path), version),
               LogLevel::Success);
     }
-    return m.adb_ready;
+    return s.adb_ready;
 }
 
 void Bridge::read_adb_version(const QString& adb_path)
@@ -68,7 +68,7 @@ void Bridge::read_adb_version(const QString& adb_path)
     }
     QString text;
     try {
-        const ProcessResult r = run_process(adb_path, {QStringLiteral("version")}, m.timings.devices_timeout_ms);
+        const ProcessResult r = run_process(adb_path, {QStringLiteral("version")}, s.timings.devices_timeout_ms);
         if (r.exit_code == 0)
             text = adb_version_text(r.stdout_text);
     } catch (const std::exception&) {
@@ -90,9 +90,9 @@ ProcessResult Bridge::run_adb_host(const QStringList& args, int timeout_s)
     const QString path = get_adb_path();
     if (path.isEmpty())
         throw ToolNotFound("ADB not found");
-    m.log(QStringLiteral("$ adb ") + args.join(QLatin1Char(' ')), LogLevel::Command);
-    const int timeout_ms = timeout_s * m.timings.adb_timeout_unit_ms;
-    return run_tool_logged(m, [&] { return run_process(path, args, timeout_ms); });
+    s.log.add(QStringLiteral("$ adb ") + args.join(QLatin1Char(' ')), LogLevel::Command);
+    const int timeout_ms = timeout_s * s.timings.adb_timeout_unit_ms;
+    return run_tool_logged(*this, [&] { return run_process(path, args, timeout_ms); });
 }
 
 // Every phone command names its phone, even when it is the only one listed: a phone swapped
@@ -143,7 +143,7 @@ bool Bridge::is_listed_ready(const Phone& phone) const
 void Bridge::stop_operation(const Phone& phone)
 {
     if (phone.mark_stopped())
-        m.log(QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()), LogLevel::Warning);
+        s.log.add(QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()), LogLevel::Warning);
     throw PhoneGone(phone.serial());
 }
 
@@ -151,5 +151,5 @@ void Bridge::notice_server_mismatch(const ProcessResult& result)
 {
     const std::optional<ServerMismatch> mismatch = find_server_mismatch(result.stderr_text + result.stdout_text);
     if (mismatch && !server_mismatch_logged_.exchange(true))
-        m.log(server_mismatch_warning(*mismatch, get_adb_path()), LogLevel::Warning);
+        s.log.add(server_mismatch_warning(*mismatch, get_adb_path()), LogLevel::Warning);
 }

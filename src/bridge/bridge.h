@@ -12,12 +12,15 @@
 #include <mutex>
 #include <optional>
 
-class BrenvoManager;
+class Services;
 
 // The Android Debug Bridge runner, downloads, the release catalog and the platform tools.
 class Bridge {
 public:
-    explicit Bridge(BrenvoManager& m) : m(m) {}
+    explicit Bridge(Services& s) : s(s) {}
+
+    // What the bridge was built with (the log, the settings and timings, the folders).
+    Services& services() const { return s; }
 
     // ---- the bridge runner ----------------------------------------------------------------
     QString get_adb_path() const;
@@ -57,10 +60,9 @@ public:
 
     // ---- downloads and the release catalog -------------------------------------------------
     // Saves `url` as `dest_path`; false (and "Download failed: {error}" logged) on any failure,
-    // in which case no file is left at `dest_path`. Blocks: worker tasks only. `desc` names the
-    // download for the reader of the code ("ADB", "APK", ...). `progress_callback` gets the
-    // percentage once per block, only when the server announced the length.
-    bool download_file(const QString& url, const QString& dest_path, const QString& desc,
+    // in which case no file is left at `dest_path`. Blocks: worker tasks only. `progress_callback`
+    // gets the percentage once per block, only when the server announced the length.
+    bool download_file(const QString& url, const QString& dest_path,
                        const std::function<void(double)>& progress_callback = {});
     // The release catalog's newest versions (blocking; fallbacks on any failure).
     QString get_latest_firmware_version() const;
@@ -69,8 +71,6 @@ public:
     // Every version on the listing, newest first; empty on any failure.
     QStringList get_all_apk_versions() const;
     QStringList get_all_normal_apk_versions() const;
-    // Worker task: fetches both lists into sa_versions / normal_versions, then posts the menus.
-    void _fetch_all_versions();
 
     // ---- platform tools ----------------------------------------------------------------------
     // One platform-tools attempt on the calling worker thread; adb_ready tells the outcome.
@@ -87,7 +87,7 @@ public:
     QString adb_advice() const;
 
 private:
-    BrenvoManager& m;
+    Services& s;
     std::mutex adb_download_mutex_;
     std::atomic<bool> adb_download_running_{false};
     std::atomic<bool> adb_download_failed_{false};

@@ -1,5 +1,5 @@
 #include "bridge/failure_log.h"
-#include "app/brenvo_manager.h"
+#include "core/activity_log.h"
 #include "bridge/phone.h"
 #include "bridge/process_runner.h"
 
@@ -8,8 +8,8 @@ bool is_phone_gone(const std::exception& e)
     return dynamic_cast<const PhoneGone*>(&e) != nullptr;
 }
 
-void log_failure(BrenvoManager& m, const QString& prefix, const std::exception& e, LogLevel level)
+void log_failure(ActivityLog& log, const QString& prefix, const std::exception& e, LogLevel level)
 {
     if (!is_phone_gone(e))
-        m.log(prefix + error_text(e), level);
+        log.add(prefix + error_text(e), level);
 }

@@ -4,11 +4,11 @@
 #include <QString>
 #include <exception>
 
-class BrenvoManager;
+class ActivityLog;
 
 // Logs "{prefix}{error}" for a failure a runner raised. A phone that left is not logged again:
 // the runner wrote the one line about it ("Stopped: phone ... was disconnected").
-void log_failure(BrenvoManager& m, const QString& prefix, const std::exception& e,
+void log_failure(ActivityLog& log, const QString& prefix, const std::exception& e,
                  LogLevel level = LogLevel::Error);
 // Whether the failure is the operation's phone having left.
 bool is_phone_gone(const std::exception& e);

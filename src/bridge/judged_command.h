@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-class BrenvoManager;
+class Bridge;
 class Phone;
 
 // Whether the phone's answer shows that the command did its work (a plain function of the
@@ -62,4 +62,4 @@ JudgedCommand single_action(QStringList args, AnswerJudge accepted, QString done
 // Runs `command` on `phone` (worker task), judges the answer and logs its line: `done_line`, or
 // "{failed_prefix}{reason}". A command that cannot run logs "{not_run_prefix}{error}", except for a
 // phone that left, whose one line the runner wrote. Never throws.
-JudgedAnswer run_judged(BrenvoManager& m, const Phone& phone, const JudgedCommand& command);
+JudgedAnswer run_judged(Bridge& bridge, const Phone& phone, const JudgedCommand& command);

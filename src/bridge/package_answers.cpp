@@ -102,3 +102,13 @@ QString refusal_reason(const ProcessResult& r)
         return QStringLiteral("no answer from the phone");
     return explained_refusal(r.combined(), QStringLiteral("exit status %1").arg(r.exit_code));
 }
+
+bool list_answer_ok(int exit_code, const QString& combined_output)
+{
+    if (exit_code != 0)
+        return false;
+    for (const QString& line : answer_lines(combined_output))
+        if (is_refusal_line(line) || line.startsWith(QLatin1String("ERROR:")))
+            return false;
+    return true;
+}

@@ -54,3 +54,10 @@ QString refusal_line(const ProcessResult& r);
 // when the refusal is a known one, else its first meaningful line, else "no answer from the
 // phone" for exit 0 with nothing said (a stream cut short) or "exit status {n}".
 QString refusal_reason(const ProcessResult& r);
+
+// Whether a list command's answer is a list: exit status 0 and no refusal line, whatever the
+// exit status said (adb's own "error: closed", "adb: no devices/emulators found" with status 1;
+// an old bridge's exit-0 "Exception occurred while executing 'list':", "Error: ...",
+// bridge/answer_lines.h). An answer that is not a list says why in its first line; an empty
+// list is still a list here (apps/app_listing.h, `app_list_may_be_empty`).
+bool list_answer_ok(int exit_code, const QString& combined_output);

@@ -1,8 +1,9 @@
 // Fetching and unpacking the Android platform tools when no bridge is found.
-#include "app/brenvo_manager.h"
+#include "core/services.h"
 #include "bridge/bridge.h"
 #include "bridge/archive_extract.h"
 #include "bridge/host_system.h"
+#include "bridge/release_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ void Bridge::_download_adb_sync()
         Bridge& b;
         ~Ended()
         {
-            b.adb_download_failed_ = !b.m.adb_ready;
+            b.adb_download_failed_ = !b.s.adb_ready;
             b.adb_download_running_ = false;
         }
     } ended{*this};
@@ -27,39 +28,39 @@ void Bridge::_download_adb_sync()
         check_adb();
         return;
     }
-    const QString url = platform_tools_url(m.settings, platform_system(m.settings));
+    const QString url = platform_tools_url(s.settings, platform_system(s.settings));
     if (url.isEmpty())
         return;
-    const QString archive = QDir(m.base_dir).filePath(QStringLiteral("platform-tools.zip"));
-    if (!download_file(url, archive, QStringLiteral("ADB")))
+    const QString archive = QDir(s.paths.base_dir).filePath(QStringLiteral("platform-tools.zip"));
+    if (!download_file(url, archive))
         return;
-    if (!extract_archive(archive, m.base_dir).ok)
+    if (!extract_archive(archive, s.paths.base_dir).ok)
         return; // the caller reports the failure; the archive stays for inspection
-    make_tool_executable(QDir(m.tools_dir).filePath(QStringLiteral("adb")));
+    make_tool_executable(QDir(s.paths.tools_dir).filePath(QStringLiteral("adb")));
     QFile::remove(archive);
     check_adb();
 }
 
 void Bridge::_auto_download_adb()
 {
-    m.show_progress(QStringLiteral("Downloading ADB tools..."));
+    s.progress.show(QStringLiteral("Downloading ADB tools..."));
     _download_adb_sync();
-    m.hide_progress();
-    if (m.adb_ready)
-        m.log(QStringLiteral("ADB tools installed!"), LogLevel::Success);
+    s.progress.hide();
+    if (s.adb_ready)
+        s.log.add(QStringLiteral("ADB tools installed!"), LogLevel::Success);
     else {
-        m.log(QStringLiteral("Failed to download ADB tools"), LogLevel::Error);
-        m.log(adb_advice(), LogLevel::Info);
+        s.log.add(QStringLiteral("Failed to download ADB tools"), LogLevel::Error);
+        s.log.add(adb_advice(), LogLevel::Info);
     }
 }
 
 QString Bridge::adb_advice() const
 {
-    return adb_offline_advice(host(), m.base_dir);
+    return adb_offline_advice(host(), s.paths.base_dir);
 }
 
 HostKind Bridge::host() const
 {
-    std::call_once(host_once_, [this] { host_ = host_kind(m.settings); });
+    std::call_once(host_once_, [this] { host_ = host_kind(s.settings); });
     return host_;
 }

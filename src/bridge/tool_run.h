@@ -3,8 +3,8 @@
 
 #include <functional>
 
-class BrenvoManager;
+class Bridge;
 
 // One child of a tool runner (adb, esptool): a time-out is logged "Command timed out", a child that
 // could not be started "Error: {error}"; both are raised again for the caller to report.
-ProcessResult run_tool_logged(BrenvoManager& m, const std::function<ProcessResult()>& run);
+ProcessResult run_tool_logged(Bridge& bridge, const std::function<ProcessResult()>& run);

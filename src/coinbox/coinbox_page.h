@@ -104,7 +104,7 @@ private:
     void _download_esptool_task();
     void _unpack_esptool(const QString& archive);
     bool _fetch_firmware();
-    // Worker task of both firmware downloads; is_busy is already taken and is cleared at its end.
+    // Worker task of both firmware downloads; coinbox_downloading is already taken and is cleared at its end.
     void _start_firmware_download(const QString& first_line, bool report_failure);
     void _detect_task(const QString& port);
     void _flash_task(const FlashRequest& request);

@@ -12,7 +12,7 @@
 
 void CoinboxPage::download_esptool()
 {
-    if (m.is_busy.exchange(true))
+    if (m.coinbox_downloading.exchange(true))
         return;
     m.run_task([this] {
         try {
@@ -21,7 +21,7 @@ void CoinboxPage::download_esptool()
             m.log(QStringLiteral("Download failed: %1").arg(error_text(e)), LogLevel::Error);
         }
         m.hide_progress();
-        m.is_busy = false;
+        m.coinbox_downloading = false;
         if (!m.esptool_ready)
             m.post([this] { _show_esptool_advice(); });
     });
@@ -33,7 +33,7 @@ void CoinboxPage::_download_esptool_task()
     m.log(QStringLiteral("Downloading esptool v%1...").arg(QString::fromLatin1(ESPTOOL_VERSION)));
     m.show_progress(QStringLiteral("Downloading ESPTool..."));
     const QString archive = QDir(m.base_dir).filePath(esptool_archive_name(key));
-    if (!m.bridge->download_file(esptool_url(m.settings, key), archive, QStringLiteral("ESPTool"),
+    if (!m.bridge->download_file(esptool_url(m.settings, key), archive,
                                  [this](double p) { m.update_progress(p); }))
         return;
     m.hide_progress();

@@ -23,7 +23,7 @@ ProcessResult CoinboxPage::run_esptool(const QStringList& args, int timeout_s,
         throw ToolNotFound("ESPTool not found");
     m.log(QStringLiteral("$ esptool ") + args.join(QLatin1Char(' ')), LogLevel::Command);
     const int timeout_ms = timeout_s * m.timings.esptool_timeout_unit_ms;
-    ProcessResult r = run_tool_logged(m, [&] {
+    ProcessResult r = run_tool_logged(*m.bridge, [&] {
         // A one-file bundle runs as two processes: a time-out ends both, or the second one
         // keeps the port (child_tree.h).
         return on_output ? run_process_streaming(path, args, timeout_ms, on_output, TreeKill::Whole)

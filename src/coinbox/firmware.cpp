@@ -26,7 +26,7 @@ bool CoinboxPage::_fetch_firmware()
 {
     // The download replaces the firmware only once it arrived whole, and a failed one leaves it
     // as it was: a technician whose re-download fails keeps the firmware that was there.
-    return m.bridge->download_file(m.names.firmware_url, m.firmware_path, QStringLiteral("Firmware"),
+    return m.bridge->download_file(m.names.firmware_url, m.firmware_path,
                                    [this](double p) { m.update_progress(p); });
 }
 
@@ -43,13 +43,13 @@ void CoinboxPage::_start_firmware_download(const QString& first_line, bool repor
         } else if (report_failure) {
             m.log(QStringLiteral("Failed to download firmware"), LogLevel::Error);
         }
-        m.is_busy = false;
+        m.coinbox_downloading = false;
     });
 }
 
 void CoinboxPage::download_firmware()
 {
-    if (board_busy || m.is_busy.exchange(true))
+    if (board_busy || m.coinbox_downloading.exchange(true))
         return;
     _start_firmware_download(QStringLiteral("Downloading firmware v%1...").arg(m.names.latest_firmware_version), true);
 }
@@ -57,12 +57,12 @@ void CoinboxPage::download_firmware()
 void CoinboxPage::redownload_firmware()
 {
     // Not while the board is being flashed (or read): the file would change under the tool.
-    if (m.is_busy || board_busy)
+    if (m.coinbox_downloading || board_busy)
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Re-download Firmware"),
                                QStringLiteral("Download latest firmware v%1?").arg(m.names.latest_firmware_version)))
         return;
-    if (m.is_busy.exchange(true))
+    if (m.coinbox_downloading.exchange(true))
         return; // another download started while the question was open
     _start_firmware_download(QStringLiteral("Downloading firmware..."), false);
 }

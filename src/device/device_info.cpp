@@ -1,5 +1,6 @@
 // Reading the phone's properties and the launcher's version.
-#include "app/brenvo_manager.h"
+#include "core/services.h"
+#include "device/phone_facts.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "device/device_tracker.h"
@@ -15,15 +16,15 @@ bool DeviceTracker::get_device_info(const Phone& phone)
         for (const char* prop : {"ro.product.model", "ro.product.brand", "ro.build.version.release",
                                  "ro.build.version.sdk"}) {
             const QString key = QString::fromLatin1(prop);
-            info.insert(key, m.bridge->run_adb(phone, {QStringLiteral("shell"), QStringLiteral("getprop"), key}).stdout_text.trimmed());
+            info.insert(key, bridge.run_adb(phone, {QStringLiteral("shell"), QStringLiteral("getprop"), key}).stdout_text.trimmed());
         }
     } catch (const std::exception& e) {
-        log_failure(m, QStringLiteral("Failed to get device info: "), e);
+        log_failure(s.log, QStringLiteral("Failed to get device info: "), e);
         return false;
     }
     QString version;
     try {
-        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::version());
+        const ProcessResult r = bridge.run_adb(phone, launcher_cmd::version());
         version = parse_version_name(r.stdout_text);
     } catch (const std::exception&) {
         version.clear();
@@ -31,12 +32,12 @@ bool DeviceTracker::get_device_info(const Phone& phone)
     // A read that ends after its phone left (or another was taken up) describes no phone shown.
     info.insert(QStringLiteral("brenvo_version"), version);
     const bool kept = !phone.stopped() && store_if_current(phone, [&] {
-        m.brenvo_flavor.set(flavor_of(version));
-        m.device_info.set(info);
+        facts.brenvo_flavor.set(flavor_of(version));
+        facts.device_info.set(info);
     });
     if (!kept)
         return false;
-    m.post([this] { update_device_display(); });
-    m.post([this, phone] { _fetch_device_stats(phone); }, 100);
+    s.tasks.post([this] { emit display_changed(); });
+    s.tasks.post([this, phone] { _fetch_device_stats(phone); }, 100);
     return true;
 }

@@ -1,5 +1,4 @@
 #include "device/device_stats.h"
-#include "app/palette.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -113,11 +112,3 @@ QString battery_level_text(const BatteryStats& b)
     return text;
 }
 
-const char* battery_color(int level)
-{
-    if (level <= 20)
-        return ERROR_COLOR;
-    if (level <= 50)
-        return WARNING_COLOR;
-    return SUCCESS_COLOR;
-}

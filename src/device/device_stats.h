@@ -33,7 +33,6 @@ std::optional<BatteryStats> parse_battery(const QString& stdout_text);
 // Battery status code to its text: "2" Charging, "5" Full, anything else Discharging.
 QString battery_status_text(const QString& code);
 
-// Texts and colours of the device cards.
+// Texts of the device cards (their colours are the display's, app/phone_display.h).
 QString gib_text(double gib);                 // one decimal place, "12.3"
 QString battery_level_text(const BatteryStats& b); // "Level:  77%  (Charging)"
-const char* battery_color(int level);         // 20 or less red, up to 50 orange, above green

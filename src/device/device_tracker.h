@@ -2,9 +2,11 @@
 #include "app/log_file.h"
 #include "app/shared_value.h"
 #include "device/device_states.h"
+#include "device/device_stats.h"
 #include "device/phone_choice.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QHash>
 #include <QSet>
 #include <QList>
@@ -15,16 +17,24 @@
 #include <mutex>
 #include <optional>
 
+class Bridge;
 class Phone;
-class BrenvoManager;
-struct DeviceStats;
+class Services;
 struct DeviceListing;
+struct PhoneFacts;
 
 // Device tracking: the poll that notices the phone coming and going, the connect follow-up,
-// the phone's details and statistics, and its install state and device mode.
-class DeviceTracker {
+// the phone's details and statistics, and its install state and device mode. It keeps what it
+// reads in the phone's facts and tells the window through its signals (all sent on the UI
+// thread); it knows no page.
+class DeviceTracker : public QObject {
+    Q_OBJECT
 public:
-    explicit DeviceTracker(BrenvoManager& m) : m(m) {}
+    DeviceTracker(Services& s, Bridge& bridge, PhoneFacts& facts) : s(s), bridge(bridge), facts(facts) {}
+
+    // The phone worked with, for an operation to hold from start to end (invalid when none is
+    // connected).
+    Phone current_phone() const;
 
     // ---- the poll (Part of the start-up timers) ---------------------------------------------
     void auto_detect_device();
@@ -60,20 +70,6 @@ public:
     // Reads the properties and the launcher's version; true when they were read.
     bool get_device_info(const Phone& phone);
     void _fetch_device_stats(const Phone& phone);
-    // UI thread: the navigation bar's indicator and the phone panel.
-    void update_device_display();
-    // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
-    void set_waiting_text(const QString& text);
-    QString waiting_text;
-    // UI thread: the phone panel while adb is missing. After a failed download the waiting line
-    // names the missing tool, the advice on getting it stands under the phone and "Retry
-    // download" beside the waiting line; all of it goes once adb is found or a retry runs.
-    void show_adb_state();
-    // UI thread: "Retry download" (one platform-tools attempt on a worker task).
-    void retry_adb_download();
-    // Card update for one statistics read, and the cards' texts for no phone.
-    void _show_device_stats(const DeviceStats& stats);
-    void _clear_device_cards();
 
     // ---- install state and device mode (blocking reads) ------------------------------------
     bool check_brenvo_installed(const Phone& phone);
@@ -94,6 +90,25 @@ public:
     // no install card meanwhile (the mode of the phone before, or none, would choose them).
     std::atomic<bool> install_state_pending{false};
 
+Q_SIGNALS:
+    // A phone became the one worked with (`another_phone`: not the one taken up before, so what
+    // was listed of that one is not this one's). The connect follow-up starts right after.
+    void phone_taken_up(bool another_phone);
+    // The phone worked with left or another was chosen; its facts are gone already.
+    void phone_forgotten();
+    // The phone's owner status was read again (the Security page's Super Admin card).
+    void owner_status_read();
+    // The install state and the device mode were read for the phone worked with.
+    void install_state_read();
+    // The phone worked with, its name or the listing changed.
+    void display_changed();
+    // A poll turn found adb missing.
+    void adb_missing();
+    // The phone panel's waiting line for what the listing shows.
+    void waiting_text_changed(const QString& text);
+    // One statistics read of the phone worked with.
+    void stats_read(const DeviceStats& stats);
+
 private:
     void detect_devices_worker();
     void schedule_next_poll();
@@ -107,7 +122,9 @@ private:
     std::optional<QString> read_device_policy(const Phone& phone);
     QString eligibility(const Phone& phone, const std::optional<QString>& policy_dump);
 
-    BrenvoManager& m;
+    Services& s;
+    Bridge& bridge;
+    PhoneFacts& facts;
     // Other listed phones already reported, with the text they were reported with. Only the
     // poll chain touches it, one poll at a time.
     QHash<QString, QString> noticed_;

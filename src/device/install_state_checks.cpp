@@ -2,17 +2,22 @@
 // Each check stores what a completed command told about the phone the window shows; without a
 // phone, after a failed command, or for a phone that is no longer the one shown, it answers
 // false (or "unknown") and leaves the stored value alone.
-#include "app/brenvo_manager.h"
+#include "core/services.h"
+#include "device/phone_facts.h"
 #include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
-#include "setup/setup_page.h"
 #include "bridge/launcher_app.h"
 #include "device/install_state.h"
 
+Phone DeviceTracker::current_phone() const
+{
+    return facts.device_connected ? Phone(facts.current_device.get()) : Phone();
+}
+
 bool DeviceTracker::is_current(const Phone& phone) const
 {
-    return phone.valid() && m.device_connected && m.current_device.get() == phone.serial();
+    return phone.valid() && facts.device_connected && facts.current_device.get() == phone.serial();
 }
 
 bool DeviceTracker::store_if_current(const Phone& phone, const std::function<void()>& store)
@@ -29,11 +34,11 @@ bool DeviceTracker::check_brenvo_installed(const Phone& phone)
     if (!phone.valid())
         return false;
     // "pm list packages" with the phone gone exits 1 with nothing listed: not an answer.
-    const std::optional<QString> listed = m.bridge->read_answer(phone, launcher_cmd::is_installed());
+    const std::optional<QString> listed = bridge.read_answer(phone, launcher_cmd::is_installed());
     if (!listed)
         return false;
     const bool installed = launcher_listed(*listed);
-    store_if_current(phone, [&] { m.brenvo_installed = installed; });
+    store_if_current(phone, [&] { facts.brenvo_installed = installed; });
     return installed;
 }
 
@@ -48,7 +53,7 @@ std::optional<bool> DeviceTracker::read_device_owner(const Phone& phone)
     if (!dump)
         return std::nullopt;
     const bool owner = launcher_is_device_owner(*dump);
-    store_if_current(phone, [&] { m.is_device_owner = owner; });
+    store_if_current(phone, [&] { facts.is_device_owner = owner; });
     return owner;
 }
 
@@ -67,7 +72,7 @@ std::optional<QString> DeviceTracker::read_device_policy(const Phone& phone)
 {
     if (!phone.valid())
         return std::nullopt;
-    const std::optional<QString> dump = m.bridge->read_answer(phone, launcher_cmd::device_policy());
+    const std::optional<QString> dump = bridge.read_answer(phone, launcher_cmd::device_policy());
     if (!dump || answer_lines(*dump).isEmpty() || is_refusal_line(answer_lines(*dump).constFirst()))
         return std::nullopt;
     return dump;
@@ -77,7 +82,7 @@ QString DeviceTracker::check_device_owner_eligible(const Phone& phone)
 {
     if (!phone.valid())
         return QStringLiteral("unknown");
-    if (is_current(phone) && m.is_device_owner)
+    if (is_current(phone) && facts.is_device_owner)
         return QStringLiteral("superadmin");
     return eligibility(phone, read_device_policy(phone));
 }
@@ -91,7 +96,7 @@ QString DeviceTracker::eligibility(const Phone& phone, const std::optional<QStri
     if (!other.isEmpty())
         return QStringLiteral("normal");
     const std::optional<QString> accounts =
-        m.bridge->read_answer(phone, {QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")});
+        bridge.read_answer(phone, {QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")});
     return accounts ? mode_from_accounts(*accounts) : QStringLiteral("unknown");
 }
 
@@ -100,32 +105,32 @@ QString DeviceTracker::detect_device_mode(const Phone& phone)
     const std::optional<QString> dump = read_device_policy(phone);
     const bool owner = dump && launcher_is_device_owner(*dump);
     if (dump)
-        store_if_current(phone, [&] { m.is_device_owner = owner; });
+        store_if_current(phone, [&] { facts.is_device_owner = owner; });
     QString mode;
-    if (m.brenvo_installed)
-        mode = mode_for_installed_launcher(m.brenvo_flavor.get(), m.is_device_owner);
+    if (facts.brenvo_installed)
+        mode = mode_for_installed_launcher(facts.brenvo_flavor.get(), facts.is_device_owner);
     else
         mode = owner ? QStringLiteral("superadmin") : eligibility(phone, dump);
-    store_if_current(phone, [&] { m.device_mode.set(mode); });
+    store_if_current(phone, [&] { facts.device_mode.set(mode); });
     return mode;
 }
 
 void DeviceTracker::update_setup_install_state()
 {
-    update_setup_install_state(m.take_phone());
+    update_setup_install_state(current_phone());
 }
 
 void DeviceTracker::update_setup_install_state(const Phone& phone)
 {
     if (!phone.valid())
         return;
-    m.run_task([this, phone] {
+    s.tasks.run([this, phone] {
         check_brenvo_installed(phone);
         detect_device_mode(phone);
         store_if_current(phone, [this] { install_state_pending = false; });
-        m.post([this, phone] {
+        s.tasks.post([this, phone] {
             if (is_current(phone))
-                m.setup->_apply_setup_install_state();
+                emit install_state_read();
         });
     });
 }

@@ -1,14 +1,14 @@
 // The Permissions page's grants: each has the launcher's presence checked (on a worker, the page's
 // buttons held meanwhile), then sends its commands on a worker task and judges what the phone answered.
 #include "app/brenvo_manager.h"
-#include "apps/apps_page.h"
+#include "app/launcher_check.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
 #include "permissions/permissions_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -28,24 +28,24 @@ QList<QWidget*> PermissionsPage::action_buttons() const
 
 void PermissionsPage::grant_special_permission(const QString& permission)
 {
-    m.apps->when_launcher_installed(action_buttons(), [this, permission](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this, permission](const Phone& phone) {
         m.run_task([this, phone, permission] {
             m.log(QStringLiteral("Granting %1...").arg(permission));
             JudgedCommand c = single_action({"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
                                             QStringLiteral("Granted: %1").arg(permission));
             c.not_needed = appop_unknown;
             c.not_needed_line = appop_not_needed_line(permission);
-            run_judged(m, phone, c);
+            run_judged(*m.bridge, phone, c);
         });
     });
 }
 
 void PermissionsPage::disable_battery_optimization()
 {
-    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
         m.run_task([this, phone] {
             m.log(QStringLiteral("Disabling battery optimization..."));
-            run_judged(m, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
+            run_judged(*m.bridge, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
                                                QStringLiteral("Battery optimization disabled")));
         });
     });
@@ -53,10 +53,10 @@ void PermissionsPage::disable_battery_optimization()
 
 void PermissionsPage::open_accessibility_settings()
 {
-    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
         m.run_task([this, phone] {
             m.log(QStringLiteral("Opening accessibility settings..."));
-            run_judged(m, phone, single_action(accessibility_settings_command(), screen_opened,
+            run_judged(*m.bridge, phone, single_action(accessibility_settings_command(), screen_opened,
                                                QStringLiteral("Enable Brenvo service on device")));
         });
     });
@@ -64,7 +64,7 @@ void PermissionsPage::open_accessibility_settings()
 
 void PermissionsPage::open_autostart_settings()
 {
-    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
         m.run_task([this, phone] { _open_autostart_worker(phone); });
     });
 }
@@ -87,12 +87,12 @@ void PermissionsPage::_open_autostart_worker(const Phone& phone)
     // The last resort is judged like the makers' screens: a phone without it opens nothing.
     JudgedCommand c{app_details_command(), screen_opened, QStringLiteral("Opened app settings")};
     c.failed_prefix = QStringLiteral("App settings did not open: ");
-    run_judged(m, phone, c);
+    run_judged(*m.bridge, phone, c);
 }
 
 void PermissionsPage::grant_all_permissions()
 {
-    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
         if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                                    QStringLiteral("Grant all permissions for Brenvo?\n\nThis will set home launcher, grant "
                                                   "overlay,\ndisable battery optimization, grant alarm,\nand open "
@@ -124,7 +124,7 @@ bool PermissionsPage::_run_grant_step(const Phone& phone, const GrantStep& step)
         c.not_needed = step.not_needed;
         c.not_needed_line = appop_not_needed_line(step.name);
     }
-    return run_judged(m, phone, c).settled();
+    return run_judged(*m.bridge, phone, c).settled();
 }
 
 void PermissionsPage::_report_grant_all(const QStringList& failed, bool phone_stopped)

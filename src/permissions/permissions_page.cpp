@@ -3,7 +3,6 @@
 #include "permissions/permissions_page.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
-#include "setup/setup_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,7 +43,7 @@ void PermissionsPage::build_left_column(QWidget* column)
     kit._section_label(column, QStringLiteral("ADB Permissions"));
     QFrame* grants = kit._section_frame(column);
     QVBoxLayout* lay = card_body(grants);
-    lay->addWidget(kit._action_btn(grants, QStringLiteral("Set as Default Home"), [this] { m.setup->set_as_home_launcher(); }));
+    lay->addWidget(kit._action_btn(grants, QStringLiteral("Set as Default Home"), [this] { set_as_home_launcher(); }));
     lay->addWidget(kit._action_btn(grants, QStringLiteral("Grant Overlay Permission"),
                                    [this] { grant_special_permission(QStringLiteral("SYSTEM_ALERT_WINDOW")); }));
     lay->addWidget(kit._action_btn(grants, QStringLiteral("Disable Battery Optimization"),

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,9 @@ struct ProcessResult;
 class PermissionsPage {
 public:
     explicit PermissionsPage(BrenvoManager& m) : m(m) {}
+
+    // "Set as Default Home": the Setup page's action of that name, handed in by the frame.
+    std::function<void()> set_as_home_launcher;
 
     void create_permissions_tab();
 

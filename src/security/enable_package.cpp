@@ -13,5 +13,5 @@ void enable_or_reinstall(BrenvoManager& m, const Phone& phone, const QString& pa
     reinstall.args = QStringList{"shell", "pm", "install-existing", package};
     reinstall.done_line = QStringLiteral("Reinstalled: %1").arg(package);
     reinstall.reason = [r](const ProcessResult&) { return refusal_reason(r); };
-    run_judged(m, phone, reinstall);
+    run_judged(*m.bridge, phone, reinstall);
 }

@@ -4,7 +4,7 @@
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 #include "security/security_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/phone_answers.h"
@@ -42,10 +42,10 @@ void SecurityPage::_factory_reset_worker(const Phone& phone, const QString& meth
         m.log(QStringLiteral("Rebooting to recovery..."));
         // adb refuses without a phone ("error: no devices/emulators found", exit 1): then the
         // phone never rebooted.
-        run_judged(m, phone, {{"reboot", "recovery"}, reboot_sent, QStringLiteral("Rebooted to recovery"),
+        run_judged(*m.bridge, phone, {{"reboot", "recovery"}, reboot_sent, QStringLiteral("Rebooted to recovery"),
                               QStringLiteral("Factory reset failed: ")});
     } catch (const std::exception& e) {
-        log_failure(m, QStringLiteral("Factory reset failed: "), e);
+        log_failure(m.services->log, QStringLiteral("Factory reset failed: "), e);
     }
 }
 
@@ -65,5 +65,5 @@ void SecurityPage::_reset_by_settings(const Phone& phone)
                     QStringLiteral("Settings opened - navigate to Reset"), QStringLiteral("Factory reset failed: Settings did not open: ")};
     c.done_level = LogLevel::Warning;
     c.not_run_prefix = QStringLiteral("Factory reset failed: ");
-    run_judged(m, phone, c);
+    run_judged(*m.bridge, phone, c);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ class QWidget;
 class SecurityPage {
 public:
     explicit SecurityPage(BrenvoManager& m) : m(m) {}
+
+    // "Remove Super Admin": the Setup page's action of that name, handed in by the frame.
+    std::function<void()> remove_device_owner;
 
     void create_security_tab();
 

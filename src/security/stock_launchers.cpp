@@ -43,14 +43,14 @@ void SecurityPage::toggle_default_launcher(bool enable)
                 return;
             const QString failed = QStringLiteral("Failed %1: ").arg(launcher);
             if (!enable) {
-                run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", launcher}, disabled_answer(launcher),
+                run_judged(*m.bridge, phone, {{"shell", "pm", "disable-user", "--user", "0", launcher}, disabled_answer(launcher),
                                       QStringLiteral("Disabled: %1").arg(launcher), failed});
                 continue;
             }
             try {
                 enable_or_reinstall(m, phone, launcher, {{}, reinstalled_answer(launcher), QString(), failed});
             } catch (const std::exception& e) {
-                log_failure(m, failed, e);
+                log_failure(m.services->log, failed, e);
             }
         }
     });

@@ -6,7 +6,6 @@
 #include "device/device_tracker.h"
 #include "bridge/failure_log.h"
 #include "security/security_page.h"
-#include "setup/setup_page.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
 #include "security/lockdown_rules.h"
@@ -69,7 +68,7 @@ void SecurityPage::_build_sa_section(QWidget* column)
     status_row->addWidget(sa_status_label);
     status_row->addStretch(1);
     grid->addLayout(status_row, 0, 0, 1, 2);
-    grid->addWidget(kit._action_btn(sa_section, QStringLiteral("Remove Super Admin"), [this] { m.setup->remove_device_owner(); }),
+    grid->addWidget(kit._action_btn(sa_section, QStringLiteral("Remove Super Admin"), [this] { remove_device_owner(); }),
                     1, 0);
     _build_sa_commands(grid, 2);
 }
@@ -152,7 +151,7 @@ void SecurityPage::sa_run_adb_command(const QString& description, const QStringL
             }
             m.log(line.message, line.level);
         } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("%1 failed: ").arg(description), e);
+            log_failure(m.services->log, QStringLiteral("%1 failed: ").arg(description), e);
         }
     });
 }

@@ -83,7 +83,7 @@ const InstallWizardPlan& super_admin_wizard_plan()
 {
     static const InstallWizardPlan plan{QStringLiteral("Brenvo Super Admin Setup"), QStringLiteral("Super Admin Setup"),
                                         steps_with(QStringLiteral("Activating Super Admin")),
-                                        QStringLiteral("Brenvo APK"), QStringLiteral("APK"),
+                                        QStringLiteral("Brenvo APK"),
                                         QStringLiteral("Super Admin has been configured!"),
                                         &InstallWizardRun::make_device_owner};
     return plan;
@@ -93,7 +93,7 @@ const InstallWizardPlan& normal_wizard_plan()
 {
     static const InstallWizardPlan plan{QStringLiteral("Brenvo Normal Mode Setup"), QStringLiteral("Normal Mode Setup"),
                                         steps_with(QStringLiteral("Setting as Default Launcher")),
-                                        QStringLiteral("Brenvo Normal APK"), QStringLiteral("Normal APK"),
+                                        QStringLiteral("Brenvo Normal APK"),
                                         QStringLiteral("Normal mode has been configured!"),
                                         &InstallWizardRun::make_home_app};
     return plan;

@@ -41,8 +41,6 @@ struct InstallWizardPlan {
     QStringList steps;
     // Named in the step-2 status lines ("Downloading Brenvo APK v4.2.0...").
     QString apk_name;
-    // Passed to the download.
-    QString download_desc;
     // First line of the "Setup Complete" box.
     QString done_text;
     // Step 4; false ends the run.

@@ -1,5 +1,6 @@
 // The steps of an install wizard's run, in the order the rows show them.
 #include "app/brenvo_manager.h"
+#include "operations/app_verification.h"
 #include "bridge/refusal_advice.h"
 #include "bridge/bridge.h"
 #include "bridge/launcher_app.h"
@@ -116,7 +117,7 @@ bool InstallWizardRun::fetch_apk()
     row(2, QStringLiteral("Working..."));
     if (!QFileInfo::exists(local_path)) {
         status(QStringLiteral("Downloading %1 v%2...").arg(plan.apk_name, version));
-        m.bridge->download_file(url, local_path, plan.download_desc);
+        m.bridge->download_file(url, local_path);
     } else {
         status(QStringLiteral("Using cached %1 v%2").arg(plan.apk_name, version));
     }
@@ -132,7 +133,7 @@ bool InstallWizardRun::install_apk()
 {
     row(3, QStringLiteral("Working..."));
     status(QStringLiteral("Installing app on device..."));
-    m.setup->disable_app_verification(phone);
+    disable_app_verification(*m.bridge, phone);
     ProcessResult answer;
     QString install_error;
     bool held_back = false; // an install (or its retry) not sent since a stop was asked for
@@ -151,7 +152,7 @@ bool InstallWizardRun::install_apk()
     } catch (const std::exception& e) {
         install_error = error_text(e);
     }
-    m.setup->enable_app_verification(phone, [this](const QString& text) { report->log(text, LogLevel::Warning); });
+    enable_app_verification(*m.bridge, phone, [this](const QString& text) { report->log(text, LogLevel::Warning); });
     // The stop is obeyed once verification is back on.
     if (held_back && halted(3))
         return false;

@@ -1,14 +1,13 @@
 // Single actions on the launcher app and the phone, outside the install wizards.
 #include "app/brenvo_manager.h"
 #include "bridge/refusal_advice.h"
-#include "apps/apps_page.h"
+#include "app/launcher_check.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 #include "setup/launcher_answers.h"
 #include "device/device_tracker.h"
-#include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "bridge/answer_lines.h"
 #include "bridge/launcher_app.h"
@@ -29,38 +28,7 @@ QStringList home_settings()
     return {std::begin(kHomeSettings), std::end(kHomeSettings)};
 }
 
-// Both install-verification settings set to `value`, in this order; true when both took (exit 0
-// and no refusal line: an exit-0 "Exception occurred ..." did not set it). A failure skips the
-// rest; the runner has logged it and the caller goes on.
-bool put_app_verification(BrenvoManager& m, const Phone& phone, const QString& value)
-{
-    try {
-        for (const char* key : {"verifier_verify_adb_installs", "package_verifier_enable"})
-            if (!quietly_accepted(m.bridge->run_adb(phone, {"shell", "settings", "put", "global", QString::fromLatin1(key), value})))
-                return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
 } // namespace
-
-void SetupPage::disable_app_verification(const Phone& phone)
-{
-    put_app_verification(m, phone, QStringLiteral("0"));
-}
-
-void SetupPage::enable_app_verification(const Phone& phone, const std::function<void(const QString&)>& warn)
-{
-    // A phone that left halfway keeps installing unchecked: the operator has to know.
-    if (put_app_verification(m, phone, QStringLiteral("1")))
-        return;
-    const QString text = QStringLiteral("Install verification could not be switched back on");
-    if (warn)
-        warn(text);
-    else
-        m.log(text, LogLevel::Warning);
-}
 
 bool SetupPage::refuse_while_provisioning(const QString& serial)
 {
@@ -81,7 +49,7 @@ void SetupPage::close_brenvo_app()
     const Phone phone = m.take_phone();
     m.run_task([this, phone] {
         m.log(QStringLiteral("Closing Brenvo app..."));
-        run_judged(m, phone, {launcher_cmd::force_stop(), app_closed, QStringLiteral("Brenvo app closed"),
+        run_judged(*m.bridge, phone, {launcher_cmd::force_stop(), app_closed, QStringLiteral("Brenvo app closed"),
                               QStringLiteral("Failed to close app: ")});
     });
 }
@@ -94,14 +62,14 @@ void SetupPage::set_as_home_launcher()
     if (QWidget* permissions = m.page_frame(QStringLiteral("Permissions")))
         for (QPushButton* b : permissions->findChildren<QPushButton*>())
             hold << b;
-    m.apps->when_launcher_installed(hold, [this](const Phone& phone) {
+    when_launcher_installed(m, hold, [this](const Phone& phone) {
         m.run_task([this, phone] {
             m.log(QStringLiteral("Opening default home app settings..."));
             JudgedCommand c{home_settings(), screen_opened,
                             QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"),
                             QStringLiteral("Failed to open settings: ")};
             c.not_run_prefix = QStringLiteral("Failed: ");
-            run_judged(m, phone, c);
+            run_judged(*m.bridge, phone, c);
         });
     });
 }
@@ -128,7 +96,7 @@ void SetupPage::factory_reset_device()
                         QStringLiteral("Factory reset could not be started from the computer: ")};
         c.not_run_prefix = QStringLiteral("Factory reset failed: ");
         c.reason = master_clear_refusal;
-        const JudgedAnswer a = run_judged(m, phone, c);
+        const JudgedAnswer a = run_judged(*m.bridge, phone, c);
         if (a.outcome != JudgedOutcome::Refused)
             return;
         // The shell may not send this broadcast on a real phone; the guided reset works there.
@@ -136,7 +104,7 @@ void SetupPage::factory_reset_device()
             if (m.dialogs->ask_yes_no(m.root, QStringLiteral("Factory Reset"),
                                       QStringLiteral("Factory reset could not be started from the computer.\n\n"
                                                      "Use the guided reset instead (the phone's reset screen or recovery)?")))
-                m.security->sa_factory_reset();
+                guided_factory_reset();
         });
     });
 }
@@ -160,7 +128,7 @@ QString SetupPage::send_reboot(const Phone& phone, const QString& prefix)
     } catch (const std::exception& e) {
         // The runner has said why (and nothing more for a phone that left); an exception must
         // not reach the event loop.
-        log_failure(m, prefix + QStringLiteral("Reboot failed: "), e);
+        log_failure(m.services->log, prefix + QStringLiteral("Reboot failed: "), e);
         return error_text(e);
     }
     // Only the bridge's own answer tells that the phone took it ("error: device unauthorized.",
@@ -210,7 +178,7 @@ void SetupPage::set_device_owner()
             }
             m.device->refresh_after_launcher_change(phone);
         } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed: "), e);
+            log_failure(m.services->log, QStringLiteral("Failed: "), e);
         }
     });
 }
@@ -272,9 +240,9 @@ void SetupPage::restore_default_launcher()
             JudgedCommand c{home_settings(), screen_opened, QStringLiteral("Select your preferred launcher on device"),
                             QStringLiteral("Home app settings did not open: ")};
             c.not_run_prefix = QStringLiteral("Restore launcher failed: ");
-            run_judged(m, phone, c);
+            run_judged(*m.bridge, phone, c);
         } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Restore launcher failed: "), e);
+            log_failure(m.services->log, QStringLiteral("Restore launcher failed: "), e);
         }
     });
 }
@@ -326,7 +294,7 @@ void SetupPage::uninstall_brenvo()
                 m.post([this, out] { m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Uninstall failed:\n%1").arg(out)); });
             }
         } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Uninstall failed: "), e);
+            log_failure(m.services->log, QStringLiteral("Uninstall failed: "), e);
         }
     });
 }
@@ -364,7 +332,7 @@ void SetupPage::remove_device_owner()
                 });
             }
         } catch (const std::exception& e) {
-            log_failure(m, QStringLiteral("Failed: "), e);
+            log_failure(m.services->log, QStringLiteral("Failed: "), e);
         }
     });
 }

@@ -25,7 +25,7 @@
 #include <atomic>
 
 // One opened rack window and what its phones did. The lists are touched on the UI thread only.
-struct RackSession {
+struct RackRun {
     QPointer<RackWindow> window;
     QStringList serials;
     // Each row's entry as last listed: a phone plugged in again into its port finds its row.
@@ -47,43 +47,43 @@ const InstallWizardPlan& plan_for(bool super_admin)
 
 // The phone of a row now: the name its entry has in the latest listing (its connection renamed,
 // or the phone plugged in again into the row's port), kept as the row's from here on.
-Phone row_phone(BrenvoManager& m, RackSession& session, int row)
+Phone row_phone(BrenvoManager& m, RackRun& rack, int row)
 {
     const QList<ListedEntry> now = m.device->listed.get();
-    const QString name = replugged_entry(now, session.entries[row]);
+    const QString name = replugged_entry(now, rack.entries[row]);
     for (const ListedEntry& e : now)
         if (e.serial == name)
-            session.entries[row] = e;
-    session.serials[row] = name;
+            rack.entries[row] = e;
+    rack.serials[row] = name;
     return Phone(name);
 }
 
-void post_to_window(BrenvoManager& m, const std::shared_ptr<RackSession>& session, std::function<void(RackWindow*)> f)
+void post_to_window(BrenvoManager& m, const std::shared_ptr<RackRun>& rack, std::function<void(RackWindow*)> f)
 {
-    m.post([session, f = std::move(f)] {
-        if (session->window)
-            f(session->window);
+    m.post([rack, f = std::move(f)] {
+        if (rack->window)
+            f(rack->window);
     });
 }
 
 // Before a phone's first run its row warns of a refusal to come: accounts on a phone ticked for
 // Super Admin.
-void show_tick_warning(RackSession& session, int row)
+void show_tick_warning(RackRun& rack, int row)
 {
-    RackWindow* w = session.window;
-    if (!w || session.started.value(row) || session.running > 0 || !session.facts.value(row))
+    RackWindow* w = rack.window;
+    if (!w || rack.started.value(row) || rack.running > 0 || !rack.facts.value(row))
         return;
-    w->set_state(row, rack_tick_warning(*session.facts[row], w->super_admin(), w->rows[row].tick->isChecked()));
+    w->set_state(row, rack_tick_warning(*rack.facts[row], w->super_admin(), w->rows[row].tick->isChecked()));
 }
 
 // The rack's status line stands for the computer's steps (bridge tools, APK download).
 class ComputerReport : public RunReport {
 public:
-    ComputerReport(BrenvoManager& m, std::shared_ptr<RackSession> session) : m(m), session(std::move(session)) {}
+    ComputerReport(BrenvoManager& m, std::shared_ptr<RackRun> rack) : m(m), rack(std::move(rack)) {}
     void row(int, const QString&) override {}
     void status(const QString& text) override
     {
-        post_to_window(m, session, [text](RackWindow* w) { w->set_status(text); });
+        post_to_window(m, rack, [text](RackWindow* w) { w->set_status(text); });
     }
     void failed(int, const QString& text) override
     {
@@ -98,16 +98,16 @@ public:
 
 private:
     BrenvoManager& m;
-    std::shared_ptr<RackSession> session;
+    std::shared_ptr<RackRun> rack;
 };
 } // namespace
 
 // One phone's row of the rack as its run's report; its log lines carry its serial in front.
 class RackRowReport : public RunReport {
 public:
-    RackRowReport(SetupPage& page, BrenvoManager& m, std::shared_ptr<RackSession> session, int index, Phone phone,
+    RackRowReport(SetupPage& page, BrenvoManager& m, std::shared_ptr<RackRun> rack, int index, Phone phone,
                   const InstallWizardPlan& plan, std::shared_ptr<void> claim)
-        : page(page), m(m), session(std::move(session)), index(index), phone(std::move(phone)), plan(plan),
+        : page(page), m(m), rack(std::move(rack)), index(index), phone(std::move(phone)), plan(plan),
           claim(std::move(claim))
     {
     }
@@ -135,7 +135,7 @@ public:
     std::shared_ptr<void> install_slot() override
     {
         bool waited = false;
-        std::shared_ptr<void> slot = session->install_slots->take([&] {
+        std::shared_ptr<void> slot = rack->install_slots->take([&] {
             waited = true;
             state(QStringLiteral("Waiting for install slot"));
         });
@@ -157,37 +157,37 @@ public:
             log(text, how == RackEnd::Done ? LogLevel::Success : how == RackEnd::Failed ? LogLevel::Error : LogLevel::Warning);
         SetupPage* p = &page;
         BrenvoManager* app = &m;
-        m.post([p, app, session = session, i = index, how, text] {
-            session->ends[i] = how;
-            --session->running;
+        m.post([p, app, rack = rack, i = index, how, text] {
+            rack->ends[i] = how;
+            --rack->running;
             --p->_rack_running;
-            if (session->window)
-                session->window->set_state(i, text);
-            if (session->running > 0)
+            if (rack->window)
+                rack->window->set_state(i, text);
+            if (rack->running > 0)
                 return;
-            const RackTally tally = rack_tally(session->ends, session->started);
+            const RackTally tally = rack_tally(rack->ends, rack->started);
             const QString summary = rack_summary(tally.done, tally.started);
             app->log(summary, tally.done == tally.started ? LogLevel::Success : LogLevel::Warning);
-            if (session->window) {
-                session->window->set_status(summary);
-                session->window->set_running(false, tally.any_to_retry, tally.done > 0);
+            if (rack->window) {
+                rack->window->set_status(summary);
+                rack->window->set_running(false, tally.any_to_retry, tally.done > 0);
             }
             // What the run changed (the launcher, the owner) shows in the rows.
-            for (int r = 0; r < session->started.size(); ++r)
-                if (session->started[r])
-                    p->read_rack_phone(session, r, false);
+            for (int r = 0; r < rack->started.size(); ++r)
+                if (rack->started[r])
+                    p->read_rack_phone(rack, r, false);
         });
     }
 
 private:
     void state(const QString& text)
     {
-        post_to_window(m, session, [i = index, text](RackWindow* w) { w->set_state(i, text); });
+        post_to_window(m, rack, [i = index, text](RackWindow* w) { w->set_state(i, text); });
     }
 
     SetupPage& page;
     BrenvoManager& m;
-    std::shared_ptr<RackSession> session;
+    std::shared_ptr<RackRun> rack;
     int index;
     Phone phone;
     const InstallWizardPlan& plan;
@@ -235,8 +235,8 @@ void SetupPage::open_rack()
         }
     }
     _wizard_open = true;
-    auto session = std::make_shared<RackSession>();
-    session->serials = serials;
+    auto rack = std::make_shared<RackRun>();
+    rack->serials = serials;
     const QList<ListedEntry> listed = m.device->listed.get();
     QStringList ports;
     for (const QString& serial : serials) {
@@ -244,17 +244,17 @@ void SetupPage::open_rack()
         for (const ListedEntry& e : listed)
             if (e.serial == serial)
                 entry = e;
-        session->entries << entry;
+        rack->entries << entry;
         ports << port_label(entry);
     }
-    session->facts.resize(serials.size());
-    session->ends.fill(RackEnd::None, serials.size());
-    session->started.fill(false, serials.size());
-    session->install_slots = std::make_shared<InstallSlots>(m.timings.install_slots);
+    rack->facts.resize(serials.size());
+    rack->ends.fill(RackEnd::None, serials.size());
+    rack->started.fill(false, serials.size());
+    rack->install_slots = std::make_shared<InstallSlots>(m.timings.install_slots);
 
     auto* w = new RackWindow(m.root, serials, ports);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    session->window = w;
+    rack->window = w;
     _rack = w;
     auto versions = [this, w] {
         QComboBox* menu = w->super_admin() ? sa_version_menu : normal_version_menu;
@@ -263,12 +263,12 @@ void SetupPage::open_rack()
             entries << menu->itemText(i);
         w->set_versions(entries, menu->currentText());
     };
-    auto retick = [session] {
-        RackWindow* win = session->window;
+    auto retick = [rack] {
+        RackWindow* win = rack->window;
         if (!win)
             return;
         QList<bool> ticks;
-        for (const std::optional<RackPhoneFacts>& f : std::as_const(session->facts))
+        for (const std::optional<RackPhoneFacts>& f : std::as_const(rack->facts))
             ticks << (f && rack_ticked(*f, win->super_admin()));
         win->tick(ticks);
     };
@@ -277,44 +277,44 @@ void SetupPage::open_rack()
         versions();
         retick();
     };
-    w->on_tick_changed = [session](int row) { show_tick_warning(*session, row); };
+    w->on_tick_changed = [rack](int row) { show_tick_warning(*rack, row); };
     w->on_close = [this] { _wizard_open = false; };
-    w->may_close = [this, session] { return may_close_rack(session); };
-    w->on_start = [this, session] {
-        const QList<int> rows = session->window->ticked_rows();
+    w->may_close = [this, rack] { return may_close_rack(rack); };
+    w->on_start = [this, rack] {
+        const QList<int> rows = rack->window->ticked_rows();
         if (rows.isEmpty()) {
-            session->window->set_status(QStringLiteral("Tick at least one phone"));
+            rack->window->set_status(QStringLiteral("Tick at least one phone"));
             return;
         }
-        start_rack(session, rows);
+        start_rack(rack, rows);
     };
-    w->on_retry = [this, session] {
+    w->on_retry = [this, rack] {
         QList<int> rows;
-        for (int r = 0; r < session->ends.size(); ++r)
-            if (rack_retry_wanted(session->ends[r]))
+        for (int r = 0; r < rack->ends.size(); ++r)
+            if (rack_retry_wanted(rack->ends[r]))
                 rows << r;
         if (!rows.isEmpty())
-            start_rack(session, rows);
+            start_rack(rack, rows);
     };
-    w->on_reboot = [this, session] { reboot_rack(session); };
-    w->on_identify = [this, session](int row) {
-        m.device->identify_phone(row_phone(m, *session, row));
-        if (session->window)
-            session->window->blink_row(row);
+    w->on_reboot = [this, rack] { reboot_rack(rack); };
+    w->on_identify = [this, rack](int row) {
+        m.device->identify_phone(row_phone(m, *rack, row));
+        if (rack->window)
+            rack->window->blink_row(row);
     };
     w->move(m.root->x() + m.root->width() / 2 - w->width() / 2, m.root->y() + m.root->height() / 2 - w->height() / 2);
     // Not modal: the main window's log stays reachable while the phones work.
     w->setWindowModality(Qt::NonModal);
     w->show();
     for (int i = 0; i < serials.size(); ++i)
-        read_rack_phone(session, i);
+        read_rack_phone(rack, i);
 }
 
 // What the window lists of one phone, read without touching the fields of the phone shown.
-void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int row, bool tick)
+void SetupPage::read_rack_phone(const std::shared_ptr<RackRun>& rack, int row, bool tick)
 {
-    const Phone phone = row_phone(m, *session, row);
-    m.run_task([this, session, row, phone, tick] {
+    const Phone phone = row_phone(m, *rack, row);
+    m.run_task([this, rack, row, phone, tick] {
         RackPhoneFacts f;
         auto run = [&](const QStringList& args) { return m.bridge->read_answer(phone, args); };
         auto prop = [&](const char* name) {
@@ -329,22 +329,22 @@ void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int
             f.launcher_installed = launcher_listed(*listed);
         if (const std::optional<QString> dump = run(launcher_cmd::device_policy()))
             f.other_owner = other_owner_of(device_owner_package(*dump));
-        m.post([session, row, f, tick] {
-            session->facts[row] = f;
-            RackWindow* w = session->window;
+        m.post([rack, row, f, tick] {
+            rack->facts[row] = f;
+            RackWindow* w = rack->window;
             if (!w)
                 return;
             w->set_facts(row, f);
             if (tick)
                 w->rows[row].tick->setChecked(rack_ticked(f, w->super_admin()));
-            show_tick_warning(*session, row);
+            show_tick_warning(*rack, row);
         });
     });
 }
 
-void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QList<int>& rows)
+void SetupPage::start_rack(const std::shared_ptr<RackRun>& rack, const QList<int>& rows)
 {
-    RackWindow* w = session->window;
+    RackWindow* w = rack->window;
     if (!w)
         return;
     const bool super_admin = w->super_admin();
@@ -361,33 +361,33 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
     };
     QList<Held> phones;
     for (int r : rows) {
-        const Phone phone = row_phone(m, *session, r);
+        const Phone phone = row_phone(m, *rack, r);
         std::shared_ptr<void> claim = provisioning_runs.claim(phone.serial());
         if (!claim) {
-            const QString line = ProvisioningRuns::refusal(session->serials[r]);
+            const QString line = ProvisioningRuns::refusal(rack->serials[r]);
             m.log(line, LogLevel::Error);
             w->set_state(r, line);
             continue;
         }
-        session->started[r] = true;
-        session->ends[r] = RackEnd::None;
+        rack->started[r] = true;
+        rack->ends[r] = RackEnd::None;
         w->set_state(r, QStringLiteral("Waiting"));
         phones.append({r, phone, std::move(claim)});
     }
     if (phones.isEmpty())
         return;
-    session->stop = std::make_shared<std::atomic<bool>>(false);
-    session->running += int(phones.size());
+    rack->stop = std::make_shared<std::atomic<bool>>(false);
+    rack->running += int(phones.size());
     _rack_running += int(phones.size());
     w->set_running(true);
     m.log(rack_start_line(int(phones.size()), super_admin));
-    m.run_task([this, session, phones = std::move(phones), stop = session->stop, &plan, version, src, local_path]() mutable {
-        auto computer = std::make_shared<ComputerReport>(m, session);
+    m.run_task([this, rack, phones = std::move(phones), stop = rack->stop, &plan, version, src, local_path]() mutable {
+        auto computer = std::make_shared<ComputerReport>(m, rack);
         InstallWizardRun prepare(m, computer, plan, Phone(), version, src.url, local_path);
         prepare.stop_on(stop);
         const bool ready = prepare.run_computer_steps();
         for (Held& held : phones) {
-            auto report = std::make_shared<RackRowReport>(*this, m, session, held.row, held.phone, plan, std::move(held.claim));
+            auto report = std::make_shared<RackRowReport>(*this, m, rack, held.row, held.phone, plan, std::move(held.claim));
             if (!ready) {
                 if (computer->stopped_at.isEmpty())
                     report->end(RackEnd::Failed, computer->reason);
@@ -412,41 +412,41 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
 
 // Asked once for all of them; then on worker tasks, one per phone, so that a phone that does not
 // answer holds no other.
-void SetupPage::reboot_rack(const std::shared_ptr<RackSession>& session)
+void SetupPage::reboot_rack(const std::shared_ptr<RackRun>& rack)
 {
-    const qsizetype n = session->ends.count(RackEnd::Done);
-    if (n == 0 || !m.dialogs->ask_yes_no(session->window, QStringLiteral("Confirm"),
+    const qsizetype n = rack->ends.count(RackEnd::Done);
+    if (n == 0 || !m.dialogs->ask_yes_no(rack->window, QStringLiteral("Confirm"),
                                          n == 1 ? QStringLiteral("Reboot 1 phone?") : QStringLiteral("Reboot %1 phones?").arg(n)))
         return;
-    for (int r = 0; r < session->ends.size(); ++r) {
-        if (session->ends[r] != RackEnd::Done)
+    for (int r = 0; r < rack->ends.size(); ++r) {
+        if (rack->ends[r] != RackEnd::Done)
             continue;
-        const Phone phone = row_phone(m, *session, r);
-        m.run_task([this, session, r, phone] {
+        const Phone phone = row_phone(m, *rack, r);
+        m.run_task([this, rack, r, phone] {
             const QString failure = send_reboot(phone, phone.serial() + QStringLiteral(": "));
             if (failure.isEmpty())
                 return;
             const QString text = QStringLiteral("Reboot failed: %1").arg(failure);
-            post_to_window(m, session, [r, text](RackWindow* w) { w->set_state(r, text); });
+            post_to_window(m, rack, [r, text](RackWindow* w) { w->set_state(r, text); });
         });
     }
-    if (session->window)
-        session->window->reboot_button->setEnabled(false);
+    if (rack->window)
+        rack->window->reboot_button->setEnabled(false);
 }
 
 // Closing while phones still work asks first. Kept, the window is only hidden: the runs go on and
 // "Provision several phones..." shows it again with its rows. Stopped, it stays to show where each
 // phone stopped. Cancel leaves it as it is.
-bool SetupPage::may_close_rack(const std::shared_ptr<RackSession>& session)
+bool SetupPage::may_close_rack(const std::shared_ptr<RackRun>& rack)
 {
-    RackWindow* w = session->window;
-    if (session->running == 0 || session->stop->load())
+    RackWindow* w = rack->window;
+    if (rack->running == 0 || rack->stop->load())
         return true;
     const QString answer = m.dialogs->ask_buttons(w, QStringLiteral("Confirm"), QStringLiteral("Phones are still being provisioned."),
                                                   {QStringLiteral("Stop them"), QStringLiteral("Keep them running")});
     if (answer == QLatin1String("Stop them")) {
-        session->stop->store(true);
-        m.log(QStringLiteral("Stopping the provisioning of %1 phone(s) after the command under way").arg(session->running), LogLevel::Warning);
+        rack->stop->store(true);
+        m.log(QStringLiteral("Stopping the provisioning of %1 phone(s) after the command under way").arg(rack->running), LogLevel::Warning);
     } else if (answer == QLatin1String("Keep them running")) {
         _wizard_open = false;
         if (w)

@@ -2,8 +2,8 @@
 // Started, Installation, Configure Installation), the Device Info cards and the commands grid.
 #include "app/brenvo_manager.h"
 #include "app/lanczos.h"
+#include "app/phone_display.h"
 #include "device/device_tracker.h"
-#include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "app/palette.h"
 #include "app/startup_steps.h"
@@ -187,7 +187,7 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
         20, QStringLiteral("1. Enable USB Debugging\n2. Connect via USB cable\n3. Accept the prompt"), 11, false,
         "#AAAAAA", 0, true);
     waiting_label_id = text_item(100, QStringLiteral("\u23F3 Waiting for device..."), 11, true, WARNING_COLOR, 0, true);
-    m.device->waiting_text = phone_canvas->text(waiting_label_id);
+    m.display->waiting_text = phone_canvas->text(waiting_label_id);
     _phone_connected_icon_id = text_item(-80, QStringLiteral("\u2713"), 36, true, SUCCESS_COLOR, 0, false);
     _phone_device_name_id = text_item(-20, QString(), 15, true, WHITE, kWrap, false);
     _phone_device_details_id = text_item(40, QString(), 11, false, "#CCCCCC", kWrap, false);
@@ -197,13 +197,13 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
     return left;
 }
 
-// Shown while adb is missing after a failed download (DeviceTracker::show_adb_state): the button
+// Shown while adb is missing after a failed download (PhoneDisplay::show_adb_state): the button
 // right under the waiting text, the advice under the phone, where the command can be selected
 // and copied.
 void SetupPage::_build_adb_missing(QVBoxLayout* left_lay)
 {
     retry_adb_btn = m.kit->_action_btn(phone_canvas, QStringLiteral("Retry download"),
-                                       [this] { m.device->retry_adb_download(); });
+                                       [this] { m.display->retry_adb_download(); });
     retry_adb_btn->adjustSize();
     retry_adb_btn->move(_screen_cx - retry_adb_btn->width() / 2, _screen_cy + 125);
     retry_adb_btn->hide();
@@ -401,7 +401,7 @@ void SetupPage::_build_grid_items()
     const GridItem home{QStringLiteral("home"), QStringLiteral("Set Default\nLauncher"), ACCENT_COLOR,
                         QStringLiteral("#1A5276"), [this] { set_as_home_launcher(); }};
     const GridItem disable{QStringLiteral("disable"), QStringLiteral("Disable\nLauncher"), WARNING_COLOR,
-                           QStringLiteral("#E68900"), [this] { m.security->toggle_default_launcher(false); }};
+                           QStringLiteral("#E68900"), [this] { toggle_default_launcher(false); }};
     const GridItem shield{QStringLiteral("shield"), QStringLiteral("Enable\nSuperadmin"), SUCCESS_COLOR,
                           QStringLiteral("#1B8C3E"), [this] { set_device_owner(); }};
     const GridItem reboot{QStringLiteral("reboot"), QStringLiteral("Reboot\nDevice"), WARNING_COLOR,

@@ -26,13 +26,18 @@ class WizardWindow;
 class RackWindow;
 struct ApkSource;
 struct InstallWizardPlan;
-struct RackSession;
+struct RackRun;
 
 // The Setup page (phone panel, the three swapped sections, the device cards and the command
 // grids), the two install wizards and the single actions on the launcher app and the phone.
 class SetupPage {
 public:
     explicit SetupPage(BrenvoManager& m) : m(m) {}
+
+    // The Security page's actions this page offers too, handed in by the frame: the guided
+    // factory reset, and switching the launcher off as the home app.
+    std::function<void()> guided_factory_reset;
+    std::function<void(bool)> toggle_default_launcher;
 
     // ---- building and showing the page (UI thread) ------------------------------------------
     void create_setup_tab();
@@ -126,7 +131,7 @@ public:
     QPointer<RackWindow> _rack;
     // Reads what the rack window lists of one phone. `tick`: the row is ticked for the mode
     // chosen (the first read; a read after a run leaves the operator's ticks).
-    void read_rack_phone(const std::shared_ptr<RackSession>& session, int row, bool tick = true);
+    void read_rack_phone(const std::shared_ptr<RackRun>& rack, int row, bool tick = true);
 
     // ---- launcher app actions --------------------------------------------------------------
     void close_brenvo_app();
@@ -137,10 +142,6 @@ public:
     void reboot_device();
     void factory_reset_device();
     void remove_device_owner();
-    // Wrapped around every install; run on the caller's worker task.
-    void disable_app_verification(const Phone& phone);
-    // A failure is told through `warn` when given (a rack's row names its phone), else logged.
-    void enable_app_verification(const Phone& phone, const std::function<void(const QString&)>& warn = {});
 
 private:
     // Builders of the page, one per section, in screen order.
@@ -155,9 +156,9 @@ private:
 
     void open_install_wizard(bool super_admin);
     void _build_rack_entry(QWidget* right);
-    void start_rack(const std::shared_ptr<RackSession>& session, const QList<int>& rows);
-    void reboot_rack(const std::shared_ptr<RackSession>& session);
-    bool may_close_rack(const std::shared_ptr<RackSession>& session);
+    void start_rack(const std::shared_ptr<RackRun>& rack, const QList<int>& rows);
+    void reboot_rack(const std::shared_ptr<RackRun>& rack);
+    bool may_close_rack(const std::shared_ptr<RackRun>& rack);
     WizardWindow* open_wizard_window(const InstallWizardPlan& plan, const Phone& phone);
     bool may_close_wizard(WizardWindow* w, const QString& serial, bool working, std::atomic<bool>& stop);
     // Asks the launcher to give up device owner, waits, and checks again; true while it still is,

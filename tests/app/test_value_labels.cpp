@@ -5,6 +5,7 @@
 #include "support/test_app.h"
 #include "app/palette.h"
 #include "coinbox/coinbox_page.h"
+#include "app/phone_display.h"
 #include "device/device_tracker.h"
 #include "security/security_page.h"
 #include "setup/phone_canvas.h"
@@ -60,7 +61,7 @@ private slots:
 
         // The phone panel draws its texts: what it shows is its description.
         PhoneCanvas* canvas = t.app->setup->phone_canvas;
-        t.app->device->set_waiting_text("Phone is offline: unplug it, plug it in again, and accept the prompt");
+        t.app->display->set_waiting_text("Phone is offline: unplug it, plug it in again, and accept the prompt");
         QCOMPARE(accessible_name(canvas), QString("Phone"));
         QVERIFY2(accessible_description(canvas).contains("Phone is offline: unplug it"),
                  qPrintable(accessible_description(canvas)));

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(BatchAction)
+
 class TestAppRules : public QObject {
     Q_OBJECT
 private slots:
@@ -142,29 +144,29 @@ private slots:
 
     void batch_answers_data()
     {
-        QTest::addColumn<QString>("action");
+        QTest::addColumn<BatchAction>("action");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("exit_code");
         QTest::addColumn<bool>("ok");
         const QString refused = fixture_text("android/pm-disable-user.unknown-package.android12-14.stderr.txt");
-        QTest::newRow("disabled") << "disable" << fixture_text("android/pm-disable-user.ok.txt") << 0 << true;
-        QTest::newRow("disable refused") << "disable" << refused << 255 << false;
-        QTest::newRow("disable refused with exit 0") << "disable" << refused << 0 << false;
-        QTest::newRow("another package disabled") << "disable" << "Package com.example.other new state: disabled-user\n" << 0 << false;
-        QTest::newRow("enabled") << "enable" << fixture_text("android/pm-enable.ok.txt") << 0 << true;
-        QTest::newRow("enable answered disabled") << "enable" << "Package com.example.app new state: disabled-user\n" << 0 << false;
-        QTest::newRow("uninstalled") << "uninstall" << fixture_text("android/pm-uninstall-k-user0.ok.txt") << 0 << true;
-        QTest::newRow("uninstall refused") << "uninstall"
+        QTest::newRow("disabled") << BatchAction::Disable << fixture_text("android/pm-disable-user.ok.txt") << 0 << true;
+        QTest::newRow("disable refused") << BatchAction::Disable << refused << 255 << false;
+        QTest::newRow("disable refused with exit 0") << BatchAction::Disable << refused << 0 << false;
+        QTest::newRow("another package disabled") << BatchAction::Disable << "Package com.example.other new state: disabled-user\n" << 0 << false;
+        QTest::newRow("enabled") << BatchAction::Enable << fixture_text("android/pm-enable.ok.txt") << 0 << true;
+        QTest::newRow("enable answered disabled") << BatchAction::Enable << "Package com.example.app new state: disabled-user\n" << 0 << false;
+        QTest::newRow("uninstalled") << BatchAction::Uninstall << fixture_text("android/pm-uninstall-k-user0.ok.txt") << 0 << true;
+        QTest::newRow("uninstall refused") << BatchAction::Uninstall
                                            << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt") << 1
                                            << false;
-        QTest::newRow("uninstall refused with exit 0") << "uninstall"
+        QTest::newRow("uninstall refused with exit 0") << BatchAction::Uninstall
                                                        << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt")
                                                        << 0 << false;
-        QTest::newRow("empty answer") << "uninstall" << QString() << 0 << false;
+        QTest::newRow("empty answer") << BatchAction::Uninstall << QString() << 0 << false;
     }
     void batch_answers()
     {
-        QFETCH(QString, action);
+        QFETCH(BatchAction, action);
         QFETCH(QString, answer);
         QFETCH(int, exit_code);
         QTEST(batch_succeeded(action, "com.example.app", ProcessResult{exit_code, answer, QString()}), "ok");
@@ -174,8 +176,8 @@ private slots:
     {
         QCOMPARE(first_answer_line(fixture_text("android/pm-disable-user.unknown-package.android12-14.stderr.txt")),
                  QString("Exception occurred while executing 'disable-user':"));
-        QCOMPARE(batch_command("uninstall", "a.b").join(' '), QString("shell pm uninstall -k --user 0 a.b"));
-        QCOMPARE(batch_command("disable", "a.b").join(' '), QString("shell pm disable-user --user 0 a.b"));
+        QCOMPARE(batch_command(BatchAction::Uninstall, "a.b").join(' '), QString("shell pm uninstall -k --user 0 a.b"));
+        QCOMPARE(batch_command(BatchAction::Disable, "a.b").join(' '), QString("shell pm disable-user --user 0 a.b"));
     }
 
     void install_answers()

@@ -233,7 +233,7 @@ private slots:
         rig.phone.removePackage("com.example.kiosk"); // gone since the load: the phone refuses
         rig.t.dialogs->answer_yes_no(true);
         rig.phone.clearCalls();
-        rig.page().batch_app_action("disable");
+        rig.page().batch_app_action(BatchAction::Disable);
         QCOMPARE(rig.t.dialogs->texts("question"), QStringList({"Disable 3 app(s)?"}));
         QVERIFY(rig.t.wait_for_log("Found 3 apps", 60000));
         const QStringList log = rig.t.log_messages();
@@ -255,12 +255,12 @@ private slots:
     void refusals_and_empty_selection()
     {
         AppsRig rig;
-        rig.page().batch_app_action("uninstall");
+        rig.page().batch_app_action(BatchAction::Uninstall);
         QCOMPARE(rig.t.dialogs->texts("info"), QStringList({"No apps selected"}));
         QVERIFY(rig.load("User Apps"));
         rig.page().select_all_apps();
         rig.phone.clearCalls();
-        rig.page().batch_app_action("uninstall"); // answered "No"
+        rig.page().batch_app_action(BatchAction::Uninstall); // answered "No"
         QVERIFY(rig.t.drain());
         QVERIFY(rig.calls().isEmpty());
         rig.t.app->device_connected = false;

@@ -123,7 +123,7 @@ private slots:
         old.close();
 
         QList<double> calls;
-        QVERIFY(t.app->bridge->download_file(url, dest, "APK", [&](double p) { calls << p; }));
+        QVERIFY(t.app->bridge->download_file(url, dest, [&](double p) { calls << p; }));
         QVERIFY(read_file(dest) == body);
         QCOMPARE(entries(folder), QStringList{"file.bin"});
         QCOMPARE(failure_lines(t), QStringList());
@@ -149,7 +149,7 @@ private slots:
         TestApp t;
         t.start();
         const QString dest = QDir(fresh_folder("agent")).filePath("f.bin");
-        QVERIFY(t.app->bridge->download_file(http.base_url() + "/with-length.bin?agent", dest, "ADB"));
+        QVERIFY(t.app->bridge->download_file(http.base_url() + "/with-length.bin?agent", dest));
         const auto reqs = http.requests();
         QCOMPARE(reqs.last().path, QByteArray("/with-length.bin"));
         QCOMPARE(reqs.last().headers.value("user-agent"), QByteArray("Mozilla/5.0"));
@@ -198,11 +198,11 @@ private slots:
         const QString absent = QDir(folder).filePath("absent.bin");
 
         QList<double> calls;
-        QVERIFY(!t.app->bridge->download_file(url, dest, "Firmware", [&](double p) { calls << p; }));
+        QVERIFY(!t.app->bridge->download_file(url, dest, [&](double p) { calls << p; }));
         QCOMPARE(entries(folder), QStringList{"file.bin"}); // no temporary file left beside it
         QCOMPARE(read_file(dest), QByteArray("earlier firmware"));
         // Where nothing was, nothing is left.
-        QVERIFY(!t.app->bridge->download_file(url, absent, "Firmware"));
+        QVERIFY(!t.app->bridge->download_file(url, absent));
         QCOMPARE(entries(folder), QStringList{"file.bin"});
         const QStringList failures = failure_lines(t);
         QCOMPARE(failures.size(), 2);
@@ -231,7 +231,7 @@ private slots:
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         }
         const int before = http.hits("/with-length.bin");
-        QVERIFY(!t.app->bridge->download_file(http.base_url() + "/with-length.bin", QDir(folder).filePath("f.bin"), "ESPTool"));
+        QVERIFY(!t.app->bridge->download_file(http.base_url() + "/with-length.bin", QDir(folder).filePath("f.bin")));
         QCOMPARE(http.hits("/with-length.bin"), before);
         const QStringList failures = failure_lines(t);
         QCOMPARE(failures.size(), 1);
@@ -248,7 +248,7 @@ private slots:
         t.start();
         const QString dest = QDir(fresh_folder("worker")).filePath("f.bin");
         std::atomic<int> result{-1};
-        t.app->run_task([&] { result = t.app->bridge->download_file(http.base_url() + "/with-length.bin", dest, "APK") ? 1 : 0; });
+        t.app->run_task([&] { result = t.app->bridge->download_file(http.base_url() + "/with-length.bin", dest) ? 1 : 0; });
         QVERIFY(t.drain());
         QCOMPARE(result.load(), 1);
         QVERIFY(read_file(dest) == body);

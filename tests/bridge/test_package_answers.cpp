@@ -8,7 +8,7 @@
 #include "bridge/package_answers.h"
 #include "bridge/phone_answers.h"
 #include "bridge/read_back.h"
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 #include "security/lockdown_rules.h"
 #include "setup/launcher_answers.h"
 #include "setup/provisioning_rules.h"
@@ -41,11 +41,11 @@ QList<Judge> judges()
         {"enable", enabled_answer("com.example.app"), phone_answer("android/pm-enable.ok", 0)},
         {"disable", disabled_answer("com.example.app"), phone_answer("android/pm-disable-user.ok", 0)},
         {"install-existing", reinstalled_answer("com.google.android.youtube"), phone_answer("android/pm-install-existing.ok", 0)},
-        {"batch disable", [](const ProcessResult& r) { return batch_succeeded("disable", "com.example.app", r); },
+        {"batch disable", [](const ProcessResult& r) { return batch_succeeded(BatchAction::Disable, "com.example.app", r); },
          phone_answer("android/pm-disable-user.ok", 0)},
-        {"batch enable", [](const ProcessResult& r) { return batch_succeeded("enable", "com.example.app", r); },
+        {"batch enable", [](const ProcessResult& r) { return batch_succeeded(BatchAction::Enable, "com.example.app", r); },
          phone_answer("android/pm-enable.ok", 0)},
-        {"batch uninstall", [](const ProcessResult& r) { return batch_succeeded("uninstall", "com.example.app", r); },
+        {"batch uninstall", [](const ProcessResult& r) { return batch_succeeded(BatchAction::Uninstall, "com.example.app", r); },
          phone_answer("android/pm-uninstall-k-user0.ok", 0)},
         {"home app", home_activity_set, phone_answer("android/cmd-package-set-home-activity.ok", 0)},
         {"device owner", [](const ProcessResult& r) { return judge_set_device_owner(r) == DeviceOwnerOutcome::Set; },

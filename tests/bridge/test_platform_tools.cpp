@@ -6,6 +6,7 @@
 #include "support/test_app.h"
 #include "support/test_http_server.h"
 #include "bridge/bridge.h"
+#include "app/phone_display.h"
 #include "device/device_tracker.h"
 #include "setup/setup_page.h"
 
@@ -203,7 +204,7 @@ private slots:
         t.app->device->auto_detect_device();
         SetupPage& page = *t.app->setup;
         QVERIFY(t.wait_for([&] { return !page.retry_adb_btn->isHidden(); }));
-        QCOMPARE(t.app->device->waiting_text, QString("\u26A0 ADB not found"));
+        QCOMPARE(t.app->display->waiting_text, QString("\u26A0 ADB not found"));
         QCOMPARE(page.adb_advice_label->text(), advice);
         QVERIFY(!page.adb_advice_label->isHidden());
         QCOMPARE(page.retry_adb_btn->text(), QString("Retry download"));

@@ -308,7 +308,7 @@ private slots:
         t.app->setup->selected_normal_version = "Latest";
         QSignalSpy populated(t.app, &BrenvoManager::version_menus_populated);
 
-        t.app->run_task([&] { t.app->bridge->_fetch_all_versions(); });
+        t.app->run_task([&] { t.app->_fetch_all_versions(); });
         QVERIFY(populated.wait(10000));
 
         QCOMPARE(t.app->sa_versions.get(), (QStringList{"4.10.0", "4.9.3", "4.2.0"}));

@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(b.page().esp_firmware_path->text(), QFileInfo(b.t.app->firmware_path).absoluteFilePath());
         QCOMPARE(read(b.t.app->firmware_path), QByteArray("firmware v2.0.1"));
         QVERIFY(b.settle());
-        QVERIFY(!b.t.app->is_busy);
+        QVERIFY(!b.t.app->coinbox_downloading);
         const QStringList log = b.t.log_messages();
         QCOMPARE(log.mid(log.indexOf("Downloading firmware v2.0.1...")),
                  (QStringList{"Downloading firmware v2.0.1...", "Firmware downloaded!"}));
@@ -156,7 +156,7 @@ private slots:
         b.page().download_firmware();
         QVERIFY(b.t.wait_for_log("Failed to download firmware"));
         QVERIFY(b.settle());
-        QVERIFY(!b.t.app->is_busy);
+        QVERIFY(!b.t.app->coinbox_downloading);
         QVERIFY(!QFile::exists(b.t.app->firmware_path));
     }
 
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(log.last().startsWith("Download failed: "));
         QCOMPARE(read(b.t.app->firmware_path), QByteArray("old firmware"));
         QCOMPARE(QDir(b.t.dir.path()).entryList({"brenvo_coinslot_wifi*"}), QStringList{"brenvo_coinslot_wifi_v2.0.1.bin"});
-        QVERIFY(!b.t.app->is_busy);
+        QVERIFY(!b.t.app->coinbox_downloading);
 
         // A re-download that arrives replaces the file; a declined one does nothing.
         site.set_file(FIRMWARE, "new firmware");
@@ -191,7 +191,7 @@ private slots:
         b.page().redownload_firmware();
         QVERIFY(b.settle());
         QCOMPARE(site.hits(FIRMWARE), hits);
-        QVERIFY(!b.t.app->is_busy);
+        QVERIFY(!b.t.app->coinbox_downloading);
     }
 
     void downloads_refuse_while_busy()
@@ -200,14 +200,14 @@ private slots:
         CoinboxBench b;
         QVERIFY(b.start("4.11.0", 1000, site.base_url()));
         const int hits = site.hits(FIRMWARE);
-        b.t.app->is_busy = true;
+        b.t.app->coinbox_downloading = true;
         b.page().download_firmware();
         b.page().redownload_firmware();
         QVERIFY(b.settle());
         QCOMPARE(site.hits(FIRMWARE), hits);
         QVERIFY(b.t.dialogs->shown().isEmpty()); // not even the question
-        QVERIFY(b.t.app->is_busy);
-        b.t.app->is_busy = false;
+        QVERIFY(b.t.app->coinbox_downloading);
+        b.t.app->coinbox_downloading = false;
     }
 
     void browse_replaces_the_file_field_only_when_chosen()

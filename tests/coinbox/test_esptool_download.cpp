@@ -54,7 +54,7 @@ class TestEsptoolDownload : public QObject {
     bool install(TestApp& t)
     {
         t.app->coinbox->download_tools_btn->click();
-        return t.wait_for([&] { return !t.app->is_busy && t.app->running_tasks() == 0; }, 20000);
+        return t.wait_for([&] { return !t.app->coinbox_downloading && t.app->running_tasks() == 0; }, 20000);
     }
 
 private slots:
@@ -146,13 +146,13 @@ private slots:
     {
         TestApp t;
         start(t);
-        t.app->is_busy = true; // a firmware download holds the flag
+        t.app->coinbox_downloading = true; // a firmware download holds the flag
         const int before = site.hits(LINUX_TAR);
         t.app->coinbox->download_tools_btn->click();
         QVERIFY(t.drain());
         QCOMPARE(site.hits(LINUX_TAR), before);
         QVERIFY(!t.log_messages().contains("Downloading esptool v4.11.0..."));
-        QVERIFY(t.app->is_busy);
+        QVERIFY(t.app->coinbox_downloading);
     }
 
     void failures_keep_the_tool_missing_data()

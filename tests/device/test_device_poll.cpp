@@ -3,6 +3,7 @@
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 #include "bridge/bridge.h"
+#include "app/phone_display.h"
 #include "device/device_tracker.h"
 
 #include <QFile>
@@ -131,11 +132,11 @@ private slots:
         t.start();
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
-        QVERIFY(TestApp::wait_for([&] { return t.app->device->waiting_text == "\u26A0 Accept USB debugging prompt on phone"; }));
+        QVERIFY(TestApp::wait_for([&] { return t.app->display->waiting_text == "\u26A0 Accept USB debugging prompt on phone"; }));
         QVERIFY(!t.app->device_connected);
         // Still there after further polls, and gone once the prompt was accepted.
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 3; }));
-        QCOMPARE(t.app->device->waiting_text, QString("\u26A0 Accept USB debugging prompt on phone"));
+        QCOMPARE(t.app->display->waiting_text, QString("\u26A0 Accept USB debugging prompt on phone"));
         QVERIFY(t.log_messages().filter("Device connected").isEmpty());
         phone.setDevices({{"SIM0001", "device"}});
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
@@ -192,9 +193,9 @@ private slots:
         });
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
-        QVERIFY(TestApp::wait_for([&] { return t.app->device->waiting_text == text; }));
+        QVERIFY(TestApp::wait_for([&] { return t.app->display->waiting_text == text; }));
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 4; }));
-        QCOMPARE(t.app->device->waiting_text, text);
+        QCOMPARE(t.app->display->waiting_text, text);
         QVERIFY(!t.app->device_connected);
         QCOMPARE(int(t.log_messages().count(text)), logged ? 1 : 0);
         // Once usable it connects; the panel's own texts take over.
@@ -223,7 +224,7 @@ private slots:
             qputenv("PATH", QFile::encodeName(no_bridge.path()));
         TestApp t;
         t.start();
-        t.app->is_busy = busy;
+        t.app->coinbox_downloading = busy;
         t.app->adb_ready = ready;
         t.app->device->auto_detect_device();
         QTest::qWait(800); // several poll periods
@@ -231,7 +232,7 @@ private slots:
         QVERIFY(!t.app->device_connected);
         // The chain is still alive: it lists as soon as the reason is gone. A bridge that
         // appears on PATH is taken up by the poll itself.
-        t.app->is_busy = false;
+        t.app->coinbox_downloading = false;
         phone.activate();
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
         QVERIFY(t.app->adb_ready);

@@ -65,7 +65,7 @@ struct Bench {
     }
     ~Bench()
     {
-        t.app->is_busy = true; // the poll chain stops rescheduling work
+        t.app->coinbox_downloading = true; // the poll chain stops rescheduling work
         t.drain();
         qputenv("PATH", saved_path);
     }
@@ -136,7 +136,7 @@ private slots:
         s.a.addFault(PhoneSim::Fault{"*pm uninstall*", 0, "", 1.0, 1, "", true});
         s.t.dialogs->answer_yes_no(true);
         s.a.clearCalls();
-        s.t.app->apps->batch_app_action("uninstall");
+        s.t.app->apps->batch_app_action(BatchAction::Uninstall);
         QVERIFY(TestApp::wait_for([&] { return !s.a.calls().filter("pm uninstall").isEmpty(); }));
         s.a.setDevices({{kB, "device"}});
         QVERIFY(s.t.wait_for_log("Stopped: phone " + kA + " was disconnected", 30000));
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return t.app->device_info.get().value("ro.product.model") == "Galaxy A14"; }, 30000));
         QVERIFY(TestApp::wait_for([&] { return t.app->device_name_label->text().contains("Galaxy A14"); }, 30000));
         QVERIFY(!calls_to(a, wifi).filter("getprop ro.product.model").isEmpty());
-        t.app->is_busy = true;
+        t.app->coinbox_downloading = true;
         t.drain();
     }
 
@@ -298,7 +298,7 @@ private slots:
         // The launcher shows up on a later read: the page switches again.
         a.addPackage(kLauncher, "Brenvo", "4.2.0-normal");
         QVERIFY(TestApp::wait_for([&] { return setup.configure_section->isVisibleTo(setup.configure_section->window()); }, 40000));
-        t.app->is_busy = true;
+        t.app->coinbox_downloading = true;
         t.drain();
     }
 

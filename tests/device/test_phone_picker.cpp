@@ -60,7 +60,7 @@ struct Rack {
     }
     ~Rack()
     {
-        t.app->is_busy = true; // the poll chain stops listing
+        t.app->coinbox_downloading = true; // the poll chain stops listing
         t.drain();
         qputenv("PATH", saved_path);
     }

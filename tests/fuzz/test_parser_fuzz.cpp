@@ -8,6 +8,7 @@
 #include "bridge/read_back.h"
 #include "device/device_facts.h"
 #include "device/device_listing.h"
+#include "app/phone_display.h"
 #include "device/device_stats.h"
 #include "device/install_state.h"
 #include "setup/provisioning_rules.h"
@@ -15,7 +16,7 @@
 #include "apps/backup_layout.h"
 #include "apps/batch_action.h"
 #include "apps/icon_address.h"
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 #include "security/lockdown_rules.h"
 #include "coinbox/esptool_output.h"
 
@@ -206,8 +207,8 @@ QList<Target> targets()
          {"new state: disabled-user", "new state: enabled", "Success", "Failure", "\n"},
          [](const QString& t) {
              judge_both_ways(t, [](const ProcessResult& r) {
-                 for (const char* action : {"disable", "enable", "uninstall"})
-                     keep(batch_succeeded(QString::fromLatin1(action), "com.example.app", r));
+                 for (BatchAction action : {BatchAction::Disable, BatchAction::Enable, BatchAction::Uninstall})
+                     keep(batch_succeeded(action, "com.example.app", r));
              });
              keep(first_answer_line(t));
          }},

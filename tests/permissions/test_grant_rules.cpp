@@ -1,5 +1,5 @@
 // Judging the phone's answers to the grant commands, on recorded answers of real phones.
-#include "permissions/grant_rules.h"
+#include "operations/grant_rules.h"
 #include "bridge/package_answers.h"
 #include "support/phone_answer.h"
 

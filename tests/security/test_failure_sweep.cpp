@@ -147,7 +147,7 @@ QList<Operation> operations(const QString& scratch)
     const QRegularExpression verification("^shell settings put global (verifier_verify_adb_installs|package_verifier_enable) 1$");
     return {
         {"batch disable", [](AppsRig& r) { r.phone.setPackageEnabled("com.example.app", true); },
-         [yes](AppsRig& r) { select_one(r, "com.example.app"); yes(r); r.page().batch_app_action("disable"); },
+         [yes](AppsRig& r) { select_one(r, "com.example.app"); yes(r); r.page().batch_app_action(BatchAction::Disable); },
          {"Disabled: com.example.app"}, {}, QRegularExpression("query-activities"), kReload},
         {"backup", none,
          [backup_dir](AppsRig& r) { select_one(r, "com.example.split"); r.t.dialogs->answer_folder(backup_dir); r.page().backup_selected_apps(); },

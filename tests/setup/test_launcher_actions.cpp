@@ -1,5 +1,6 @@
 // The launcher app actions against the simulated phone.
 #include "app/icon_grid_cell.h"
+#include "operations/app_verification.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "setup/setup_page_probe.h"
@@ -364,8 +365,8 @@ private slots:
     void verification_switch_order()
     {
         ProvisioningRig rig;
-        rig.t.app->setup->disable_app_verification(rig.t.app->take_phone());
-        rig.t.app->setup->enable_app_verification(rig.t.app->take_phone());
+        disable_app_verification(*rig.t.app->bridge, rig.t.app->take_phone());
+        enable_app_verification(*rig.t.app->bridge, rig.t.app->take_phone());
         QCOMPARE(rig.calls(), (QStringList{"shell settings put global verifier_verify_adb_installs 0",
                                            "shell settings put global package_verifier_enable 0",
                                            "shell settings put global verifier_verify_adb_installs 1",

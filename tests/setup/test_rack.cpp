@@ -73,7 +73,7 @@ struct RackRig {
     }
     ~RackRig()
     {
-        t.app->is_busy = true;
+        t.app->coinbox_downloading = true;
         t.drain();
         qputenv("PATH", saved_path);
     }
@@ -103,7 +103,7 @@ struct RackRig {
             return false;
         if (!TestApp::wait_for([&] { return t.app->device->ready_phones().size() == 1 + others.size(); }))
             return false;
-        t.app->is_busy = true;
+        t.app->coinbox_downloading = true;
         return true;
     }
     // Opens the rack once every phone is known and its facts are read.
@@ -274,7 +274,7 @@ private slots:
         w->normal_choice->setChecked(true);
         rig.a.addFault("-s " + kC + " install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]");
         // The poll goes on during the run, as it does for the technician.
-        rig.t.app->is_busy = false;
+        rig.t.app->coinbox_downloading = false;
         w->start_button->click();
         QVERIFY2(rig.wait_summary(w, "2 of 3 phones provisioned"),
                  qPrintable(w->status_label->text() + " | " + rig.state_of(w, kA) + " | " + rig.state_of(w, kB) + " | "
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return wizard.isNull(); }));
 
         // The picker by keyboard, the poll running again: another phone is taken up.
-        rig.t.app->is_busy = false;
+        rig.t.app->coinbox_downloading = false;
         QComboBox* picker = rig.t.app->device_picker;
         QVERIFY(TestApp::wait_for([&] { return picker->isVisibleTo(rig.t.app->root) && picker->count() == 3; }));
         picker->setFocus();
@@ -486,7 +486,7 @@ private slots:
         rig.a.clearFaults();
         right.setAccountCount(0);
         rig.a.replug(twin, "1-1.2");
-        rig.t.app->is_busy = false;
+        rig.t.app->coinbox_downloading = false;
         QString new_id;
         QVERIFY(TestApp::wait_for([&] {
             new_id = rig.a.transportId(twin, "1-1.2");
@@ -495,7 +495,7 @@ private slots:
                     return new_id != left_id;
             return false;
         }, 20000));
-        rig.t.app->is_busy = true;
+        rig.t.app->coinbox_downloading = true;
         rig.a.clearCalls();
         w->retry_button->click();
         QVERIFY(rig.wait_summary(w, "3 of 3 phones provisioned"));

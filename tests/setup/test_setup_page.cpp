@@ -6,6 +6,7 @@
 #include "setup/phone_canvas.h"
 #include "setup/setup_page_probe.h"
 #include "support/test_app.h"
+#include "app/phone_display.h"
 #include "device/device_tracker.h"
 #include "app/widget_kit.h"
 #include "setup/setup_page.h"
@@ -308,7 +309,7 @@ private slots:
         app->device_info.set(map);
         app->current_device.set("SER123");
         app->device_connected = true;
-        app->device->update_device_display();
+        app->display->update_device_display();
 
         PhoneCanvas* c = app->setup->phone_canvas;
         QCOMPARE(app->device_indicator->text(), "\u25CF Connected");
@@ -349,7 +350,7 @@ private slots:
         s.storage = {113845248.0 / 1048576, 63354308.0 / 1048576, 1.0 - 63354308.0 / 113845248.0};
         s.memory = {7672580.0 / 1048576, 2953876.0 / 1048576, 1.0 - 2953876.0 / 7672580.0};
         s.battery = {level, status};
-        app->device->_show_device_stats(s);
+        app->display->_show_device_stats(s);
         QCOMPARE(app->setup->storage_int_avail->text(), "Available:  60.4G");
         QCOMPARE(app->setup->storage_int_total->text(), "Total space:  108.6G");
         QCOMPARE(app->setup->storage_ram_avail->text(), "Available:  2.8G");
@@ -371,11 +372,11 @@ private slots:
         s.battery = {15, "Charging"};
         app->device_connected = true;
         app->current_device.set("SER123");
-        app->device->update_device_display();
-        app->device->_show_device_stats(s);
+        app->display->update_device_display();
+        app->display->_show_device_stats(s);
         app->device_connected = false;
         app->current_device.set(QString());
-        app->device->update_device_display();
+        app->display->update_device_display();
 
         PhoneCanvas* c = app->setup->phone_canvas;
         QCOMPARE(app->device_indicator->text(), "\u25CF No Device");
@@ -397,7 +398,7 @@ private slots:
         // The battery bar keeps the colour of its last reading.
         QCOMPARE(app->setup->battery_bar->property("bar_color").toString(), ERROR_COLOR);
 
-        app->device->set_waiting_text("\u26A0 Accept USB debugging prompt on phone");
+        app->display->set_waiting_text("\u26A0 Accept USB debugging prompt on phone");
         QCOMPARE(c->text(app->setup->waiting_label_id), "\u26A0 Accept USB debugging prompt on phone");
     }
 };

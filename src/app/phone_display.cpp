@@ -1,4 +1,5 @@
 // Showing the connection state: the navigation bar's indicator, the phone panel and the cards.
+#include "app/phone_display.h"
 #include "app/brenvo_manager.h"
 #include "device/device_tracker.h"
 #include "bridge/bridge.h"
@@ -52,7 +53,16 @@ void set_indicator(QLabel* indicator, const QString& text, const char* color)
 }
 } // namespace
 
-void DeviceTracker::update_device_display()
+const char* battery_color(int level)
+{
+    if (level <= 20)
+        return ERROR_COLOR;
+    if (level <= 50)
+        return WARNING_COLOR;
+    return SUCCESS_COLOR;
+}
+
+void PhoneDisplay::update_device_display()
 {
     PhoneCanvas* canvas = m.setup->phone_canvas;
     const bool connected = m.device_connected;
@@ -68,7 +78,7 @@ void DeviceTracker::update_device_display()
     m.device_picker->setVisible(several);
     m.identify_button->setVisible(several && connected);
     m.device_name_label->setVisible(!several);
-    m.setup->show_rack_entry(ready_phones().size() > 1);
+    m.setup->show_rack_entry(m.device->ready_phones().size() > 1);
 
     if (connected) {
         const QMap<QString, QString> info = m.device_info.get();
@@ -92,7 +102,7 @@ void DeviceTracker::update_device_display()
     show_adb_state();
 }
 
-void DeviceTracker::show_adb_state()
+void PhoneDisplay::show_adb_state()
 {
     const bool missing = !m.adb_ready && m.bridge->adb_download_failed() && !m.bridge->adb_download_running();
     const QString missing_text = QStringLiteral("\u26A0 ADB not found");
@@ -108,7 +118,7 @@ void DeviceTracker::show_adb_state()
     m.setup->retry_adb_btn->setVisible(missing);
 }
 
-void DeviceTracker::retry_adb_download()
+void PhoneDisplay::retry_adb_download()
 {
     if (m.adb_ready || m.bridge->adb_download_running())
         return;
@@ -120,13 +130,13 @@ void DeviceTracker::retry_adb_download()
     });
 }
 
-void DeviceTracker::set_waiting_text(const QString& text)
+void PhoneDisplay::set_waiting_text(const QString& text)
 {
     waiting_text = text;
     m.setup->phone_canvas->set_text(m.setup->waiting_label_id, text);
 }
 
-void DeviceTracker::_show_device_stats(const DeviceStats& stats)
+void PhoneDisplay::_show_device_stats(const DeviceStats& stats)
 {
     const auto gib = [](double v) { return gib_text(v) + QLatin1Char('G'); };
     set_bar_fraction(m.setup->storage_int_bar, stats.storage.used_fraction);
@@ -140,7 +150,7 @@ void DeviceTracker::_show_device_stats(const DeviceStats& stats)
     m.setup->battery_label->setText(battery_level_text(stats.battery));
 }
 
-void DeviceTracker::_clear_device_cards()
+void PhoneDisplay::_clear_device_cards()
 {
     for (QProgressBar* bar : {m.setup->storage_int_bar, m.setup->storage_ram_bar, m.setup->battery_bar})
         set_bar_fraction(bar, 0.0);
