@@ -175,17 +175,25 @@ Run run_once(AppsRig& rig, const Operation& op)
 class TestFailureSweep : public QObject {
     Q_OBJECT
 private slots:
+    // How a command fails: it exits 1 with an error; it exits 0 with the error on stderr only;
+    // its stream is cut before the exit status, which Debian's adb 29 reports as exit 0 with
+    // no output (an empty answer where a line was expected). The last two are the real
+    // client's (BRENVO_TEST_REAL_CLIENT): the script stand-in plays a current client.
     void every_command_fails_once_data()
     {
         QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("kind");
         QTemporaryDir scratch;
         const QList<Operation> ops = operations(scratch.path());
-        for (int i = 0; i < ops.size(); ++i)
-            QTest::newRow(qPrintable(ops[i].name)) << i;
+        const QStringList kinds = PhoneSim::realClient() ? QStringList{"exit 0", "cut stream"} : QStringList{"exit 1"};
+        for (const QString& kind : kinds)
+            for (int i = 0; i < ops.size(); ++i)
+                QTest::newRow(qPrintable(ops[i].name + " / " + kind)) << i << kind;
     }
     void every_command_fails_once()
     {
         QFETCH(int, index);
+        QFETCH(QString, kind);
         QTemporaryDir scratch;
         const Operation op = operations(scratch.path()).at(index);
         AppsRig rig;
@@ -213,7 +221,11 @@ private slots:
                 pass.passThrough = true;
                 rig.phone.addFault(pass);
             }
-            rig.phone.addFault(exact_glob(call), 1, kFailure + " of " + call.section(' ', 0, 2) + "\n", 0, 1);
+            const QString error = kFailure + " of " + call.section(' ', 0, 2) + "\n";
+            if (kind == "cut stream")
+                rig.phone.addFault(exact_glob(call), PhoneSim::CutStream, QString(), 0, 1);
+            else
+                rig.phone.addFault(exact_glob(call), kind == "exit 0" ? 0 : 1, error, 0, 1);
             const Run failed = run_once(rig, op);
             rig.phone.clearFaults();
 

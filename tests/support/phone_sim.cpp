@@ -1,5 +1,7 @@
 #include "phone_sim.h"
 
+#include "adb_server_rig.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -109,10 +111,41 @@ void PhoneSim::prependToPath(const QString &dir)
     qputenv("PATH", parts.join(sep).toLocal8Bit());
 }
 
+namespace {
+int g_realClient = -1; // -1: as the environment says
+}
+
+void PhoneSim::useRealClient(bool on)
+{
+    g_realClient = on ? 1 : 0;
+}
+
+bool PhoneSim::realClient()
+{
+    if (g_realClient < 0)
+        g_realClient = qEnvironmentVariable("BRENVO_TEST_REAL_CLIENT") == QLatin1String("1") ? 1 : 0;
+    return g_realClient == 1;
+}
+
 void PhoneSim::activate() const
 {
     qputenv("BRENVO_SIM_STATE", QFile::encodeName(m_dir));
-    prependToPath(simulatorDir());
+    if (!realClient()) {
+        qunsetenv("ADB_SERVER_SOCKET");
+        prependToPath(simulatorDir());
+        return;
+    }
+    AdbServerRig& rig = AdbServerRig::instance();
+    QString error;
+    if (!rig.ensureStarted(&error))
+        qFatal("%s", qPrintable(error));
+    rig.pointAt(m_dir);
+    qputenv("ADB_SERVER_SOCKET", rig.socketSpec().toLatin1());
+    // The script must not shadow the distribution's client.
+    const QString script = QDir::toNativeSeparators(simulatorDir());
+    QStringList parts = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    parts.removeAll(script);
+    qputenv("PATH", parts.join(QDir::listSeparator()).toLocal8Bit());
 }
 
 bool PhoneSim::makePhone(const QString &profile) const
@@ -767,7 +800,10 @@ QString PhoneSim::escapeFaultText(const QString &text)
 
 void PhoneSim::addFault(const Fault &fault)
 {
-    const QString exit = fault.passThrough ? QStringLiteral("-") : QString::number(fault.exitCode);
+    const QString exit = fault.passThrough                 ? QStringLiteral("-")
+        : fault.exitCode == CutStream     ? QStringLiteral("cut")
+        : fault.exitCode == DropTransport ? QStringLiteral("drop")
+                                          : QString::number(fault.exitCode);
     QString line = fault.glob + QLatin1Char('\t') + exit + QLatin1Char('\t') + escapeFaultText(fault.stderrText)
         + QLatin1Char('\t') + QString::number(fault.delaySeconds, 'g', 6) + QLatin1Char('\t')
         + QString::number(qMax(0, fault.count));

@@ -68,6 +68,15 @@ Connection::~Connection()
     // A phone command still running for a client that left is stopped with it.
     if (m_shell)
         m_shell->kill();
+    for (const QString& dir : std::as_const(m_claimed))
+        m_server.releaseDir(dir);
+}
+
+QString Connection::scratchDir()
+{
+    const QString dir = m_server.claimDir(m_device.serial);
+    m_claimed << dir;
+    return dir;
 }
 
 void Connection::onReadyRead()
@@ -127,6 +136,7 @@ void Connection::process()
                 cutOff();
                 return;
             }
+            m_server.logRequest(QString::fromUtf8(req));
             if (m_mode == Mode::Host)
                 hostRequest(QString::fromUtf8(req));
             else

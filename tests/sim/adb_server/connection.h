@@ -75,6 +75,9 @@ private:
     void syncSendDone();
     void syncRecv(const QString& path);
 
+    QString scratchDir(); // claimed for this connection, released with it
+    QStringList m_claimed;
+
     // ---- answering
     void send(const QByteArray& bytes);
     void finish();      // all sent, then the connection ends

@@ -43,7 +43,7 @@ bool Connection::startInstall(const QStringList& words)
     const QStringList rest = withoutSize(words.mid(1), size);
 
     if (verb == QLatin1String("install") && size >= 0) {
-        const QString file = m_server.newScratchDir() + QStringLiteral("/streamed.apk");
+        const QString file = scratchDir() + QStringLiteral("/streamed.apk");
         const QStringList args = selectorArgs() << QStringLiteral("install") << rest << file;
         m_dataFile = std::make_unique<QFile>(file);
         if (!m_dataFile->open(QIODevice::WriteOnly)) {
@@ -81,7 +81,7 @@ bool Connection::startInstall(const QStringList& words)
         InstallSession s;
         s.serialArgs = joined(selectorArgs());
         s.options = rest;
-        s.dir = m_server.newScratchDir();
+        s.dir = m_server.claimDir(m_device.serial);
         const int id = m_server.createSession(s);
         send(wire::okay());
         send(QStringLiteral("Success: created install session [%1]\n").arg(id).toUtf8());

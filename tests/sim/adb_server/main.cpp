@@ -2,16 +2,24 @@
 // (ADB_SERVER_SOCKET=tcp:127.0.0.1:PORT). Each request is handed to the simulated phone of
 // tests/sim/phone, so both stand-ins share one phone.
 //
-//   adb_server --script tests/sim/phone/adb (--state DIR | --state-file FILE) [--port N]
+//   brenvo_sim_adb_server --script tests/sim/phone/adb (--state DIR | --state-file FILE)
+//                         [--port N] [--port-file FILE] [--parent-pid PID] [--log FILE]
 //
-// Prints "port N" on stdout once it listens; runs until killed.
+// Prints "port N" on stdout (and N into --port-file) once it listens; runs until killed or
+// until the process --parent-pid names is gone (a test that crashed leaves no server behind).
+// --log appends every request the client sends, one per line.
 #include "server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
+#include <cerrno>
+#include <sys/types.h>
 
 int main(int argc, char** argv)
 {
@@ -25,7 +33,10 @@ int main(int argc, char** argv)
                                        QStringLiteral("file"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."), QStringLiteral("n"),
                                   QStringLiteral("0"));
-    args.addOptions({script, state, stateFile, port});
+    const QCommandLineOption portFile(QStringLiteral("port-file"), QStringLiteral("Write the port here."), QStringLiteral("file"));
+    const QCommandLineOption parentPid(QStringLiteral("parent-pid"), QStringLiteral("Quit when this process ends."), QStringLiteral("pid"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append every request to this file."), QStringLiteral("file"));
+    args.addOptions({script, state, stateFile, port, portFile, parentPid, log});
     args.addHelpOption();
     args.process(app);
     QTextStream err(stderr);
@@ -34,11 +45,28 @@ int main(int argc, char** argv)
         return 2;
     }
     Server server(args.value(script), args.value(state), args.value(stateFile));
+    server.setRequestLog(args.value(log));
     if (!server.listen(quint16(args.value(port).toUInt()))) {
         err << "adb_server: cannot listen on 127.0.0.1:" << args.value(port) << "\n";
         return 1;
     }
     QTextStream out(stdout);
     out << "port " << server.port() << Qt::endl;
+    if (args.isSet(portFile)) {
+        QSaveFile f(args.value(portFile));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QByteArray::number(server.port()) + '\n');
+            f.commit();
+        }
+    }
+    QTimer watch;
+    if (args.isSet(parentPid)) {
+        const pid_t parent = pid_t(args.value(parentPid).toLongLong());
+        QObject::connect(&watch, &QTimer::timeout, &app, [parent] {
+            if (::kill(parent, 0) != 0 && errno == ESRCH)
+                QCoreApplication::quit();
+        });
+        watch.start(500);
+    }
     return app.exec();
 }

@@ -31,11 +31,25 @@ StateFolder Server::state() const
     return StateFolder(m_stateDir);
 }
 
-QString Server::newScratchDir()
+QString Server::claimDir(const QString& serial)
 {
-    const QString dir = m_scratch.path() + QLatin1Char('/') + QString::number(++m_scratchCount);
-    QDir().mkpath(dir);
-    return dir;
+    QString name = serial.isEmpty() ? QStringLiteral("any") : serial;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (int k = 1;; ++k) {
+        const QString dir = m_scratch.path() + QLatin1Char('/') + name + QLatin1Char('/') + QString::number(k);
+        if (m_claimed.contains(dir))
+            continue;
+        m_claimed.insert(dir);
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        return dir;
+    }
+}
+
+void Server::releaseDir(const QString& dir)
+{
+    QDir(dir).removeRecursively();
+    m_claimed.remove(dir);
 }
 
 int Server::createSession(const InstallSession& s)
@@ -54,7 +68,7 @@ InstallSession* Server::session(int id)
 void Server::dropSession(int id)
 {
     if (InstallSession* s = session(id))
-        QDir(s->dir).removeRecursively();
+        releaseDir(s->dir);
     m_sessions.remove(id);
 }
 
@@ -62,4 +76,13 @@ void Server::onNewConnection()
 {
     while (QTcpSocket* socket = m_tcp.nextPendingConnection())
         new Connection(socket, *this);
+}
+
+void Server::logRequest(const QString& request) const
+{
+    if (m_requestLog.isEmpty())
+        return;
+    QFile f(m_requestLog);
+    if (f.open(QIODevice::Append))
+        f.write(request.toUtf8() + '\n');
 }

@@ -6,6 +6,7 @@
 #include "state_folder.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QTcpServer>
@@ -31,8 +32,14 @@ public:
     quint16 port() const { return m_tcp.serverPort(); }
 
     StateFolder state() const;
+    void setRequestLog(const QString& path) { m_requestLog = path; }
+    void logRequest(const QString& request) const;
     QString scriptPath() const { return m_script; }
-    QString newScratchDir(); // a fresh folder under the server's own temporary folder
+    // A folder of the server's for the files of one transfer to `serial`: the first free one of
+    // that phone, so a call repeated after another ends names the same file (calls.log and the
+    // fault rules of a test see the same call both times). Free again after releaseDir.
+    QString claimDir(const QString& serial);
+    void releaseDir(const QString& dir);
 
     int createSession(const InstallSession& s);
     InstallSession* session(int id);
@@ -45,8 +52,9 @@ private:
     QString m_script;
     QString m_stateDir;
     QString m_stateFile;
+    QString m_requestLog;
     QTemporaryDir m_scratch;
-    int m_scratchCount = 0;
+    QSet<QString> m_claimed;
     int m_nextSession = 1000;
     QHash<int, InstallSession> m_sessions;
 };

@@ -118,6 +118,7 @@ void Connection::processSync()
         return;
     const QString path = QString::fromUtf8(m_in.mid(8, len));
     m_in.remove(0, 8 + qsizetype(len));
+    m_server.logRequest(QString::fromLatin1(id) + QLatin1Char(' ') + path);
     syncRequest(id, path);
 }
 
@@ -135,7 +136,7 @@ void Connection::syncRequest(const QByteArray& id, const QString& path)
         QString base = QFileInfo(remote).fileName();
         if (base.isEmpty())
             base = QStringLiteral("pushed");
-        const QString file = m_server.newScratchDir() + QLatin1Char('/') + base;
+        const QString file = scratchDir() + QLatin1Char('/') + base;
         m_dataFile = std::make_unique<QFile>(file);
         if (!m_dataFile->open(QIODevice::WriteOnly)) {
             send(syncFail("simulated adb server: no scratch file"));
@@ -197,7 +198,7 @@ void Connection::syncList(const QByteArray& id, const QString& path)
 
 void Connection::syncRecv(const QString& path)
 {
-    const QString file = m_server.newScratchDir() + QStringLiteral("/pulled");
+    const QString file = scratchDir() + QStringLiteral("/pulled");
     const QStringList args = selectorArgs() << QStringLiteral("pull") << path << file;
     const auto sendData = [this](const QByteArray& data, qsizetype limit) {
         for (qsizetype at = 0; at < qMin(limit, data.size()); at += kMaxChunk) {
