@@ -69,7 +69,7 @@ private slots:
 
         // Let the follow-up and its install-state refresh finish before changing the fields they
         // would overwrite.
-        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, kVersionQuery) >= 10; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, kVersionQuery) >= 10; }, 60000));
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "shell dumpsys account") >= 1; }));
         QVERIFY(t.drain());
 

@@ -68,7 +68,12 @@ bool AdbServerRig::ensureStarted(QString* error)
                            QStringLiteral("--parent-pid"), QString::number(QCoreApplication::applicationPid()),
                            QStringLiteral("--log"), requestLog()};
     qint64 pid = 0;
-    if (!QProcess::startDetached(serverPath(), args, m_dir, &pid))
+    QProcess server;
+    server.setProgram(serverPath());
+    server.setArguments(args);
+    server.setWorkingDirectory(m_dir);
+    server.setStandardOutputFile(QProcess::nullDevice()); // the port comes by file
+    if (!server.startDetached(&pid))
         return failed(QStringLiteral("cannot start %1").arg(serverPath()));
     m_pid = pid;
     // Generous: a loaded test machine may take a while to start a Qt program.
