@@ -223,8 +223,11 @@ void Connection::syncRecv(const QString& path)
         }))
         return;
     runScript(args, [this, file, sendData](const ScriptResult& r) {
-        if (r.exitCode != 0) {
-            send(syncFail(scriptMessage(r.err)));
+        // A pull that left no file failed, whatever its status said: sync has no status of
+        // its own, the client only sees the data or a FAIL.
+        if (r.exitCode != 0 || !QFileInfo::exists(file)) {
+            const QByteArray why = scriptMessage(r.err);
+            send(syncFail(why.isEmpty() ? QByteArrayLiteral("read failed") : why));
         } else {
             QFile f(file);
             const QByteArray data = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
