@@ -78,8 +78,10 @@ test-asan: test-deps build-asan
 
 test: test-fast test-asan
 
+# Every benchmark, each printing its figure beside an anchor measured in the same run; fails
+# (naming them) when one crashed, printed no figure line or went over its guard.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done; true
+	@scripts/run-benches.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(PKG_BUILD)

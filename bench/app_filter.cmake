@@ -1,1 +1,2 @@
-brenvo_add_bench(bench_app_filter bench_app_filter.cpp)
+brenvo_add_bench(bench_app_filter ${CMAKE_CURRENT_LIST_DIR}/bench_app_filter.cpp)
+target_link_libraries(bench_app_filter PRIVATE brenvo_bench_harness)

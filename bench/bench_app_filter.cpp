@@ -3,6 +3,7 @@
 // loop that copies the same records and matches them case-insensitively, without model or view.
 #include "apps/app_listing.h"
 #include "apps/app_table_model.h"
+#include "harness.h"
 
 #include <QApplication>
 #include <QTreeView>
@@ -72,8 +73,15 @@ int main(int argc, char** argv)
         matched += int(kept.size());
     }, rounds);
 
-    std::printf("bench_app_filter: rebuild per keystroke over %d apps %.1f us; anchor (plain copy + case-insensitive "
-                "match loop) %.1f us; ratio %.2f (%d/%d rows)\n",
-                int(records.size()), rebuild, anchor, rebuild / anchor, shown / rounds, matched / rounds);
-    return shown == matched ? 0 : 1;
+    bench::report(QStringLiteral("app filter, per keystroke"), rebuild, anchor, QStringLiteral("us"),
+                  QStringLiteral("%1 apps, %2/%3 rows; anchor: plain copy and case-insensitive match loop")
+                      .arg(records.size())
+                      .arg(shown / rounds)
+                      .arg(matched / rounds));
+    if (shown != matched) {
+        std::fprintf(stderr, "app filter: the table showed %d rows, the plain match found %d\n", shown / rounds,
+                     matched / rounds);
+        return 1;
+    }
+    return bench::exit_code();
 }

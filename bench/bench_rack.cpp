@@ -10,6 +10,7 @@
 #include "bridge/bridge.h"
 #include "bridge/process_runner.h"
 #include "device/device_tracker.h"
+#include "setup/rack_rules.h"
 #include "setup/rack_window.h"
 #include "setup/setup_page.h"
 
@@ -45,7 +46,8 @@ double provision(RackWindow* w, const QStringList& serials, int started)
     QElapsedTimer clock;
     clock.start();
     w->start_button->click();
-    const QString summary = QStringLiteral("%1 of %1 phones provisioned").arg(started);
+    // The window's own summary text: a rack of one reads "1 of 1 phone provisioned".
+    const QString summary = rack_summary(started, started);
     if (!run_until([&] { return w->status_label->text() == summary; }, 300000)) {
         std::fprintf(stderr, "rack of %lld did not finish: %s\n", static_cast<long long>(serials.size()),
                      qPrintable(w->status_label->text()));
@@ -145,8 +147,9 @@ int main(int argc, char** argv)
     if (one < 0 || eight < 0)
         return 1;
     bench::report(QStringLiteral("rack of 8 phones"), eight, one, QStringLiteral("ms"),
-                  QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone; goal ratio <= 1.3")
-                      .arg(t.app->timings.install_slots));
+                  QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone")
+                      .arg(t.app->timings.install_slots),
+                  1.3);
     // Where the rack's time goes on this machine: the program's own CPU (all its threads) against
     // the simulated phones' (the adb stand-in and the phone tools it starts; through the real
     // client the server and the phone tools it starts are not children of this process).
@@ -161,5 +164,5 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("UI stall: UI-thread commands"), command_hold, 0, QStringLiteral("ms"),
                   command.isEmpty() ? QStringLiteral("none ran")
                                     : QStringLiteral("by design; longest: %1").arg(command.mid(command.lastIndexOf(QStringLiteral("/adb ")) + 1)));
-    return 0;
+    return bench::exit_code();
 }

@@ -8,6 +8,7 @@
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "security/security_page.h"
+#include "harness.h"
 #include "stall_monitor.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
@@ -63,7 +64,13 @@ int main(int argc, char** argv)
     t.start([](Settings&, Timings& timings) { timings.poll_period_ms = 100; });
     BrenvoManager& app = *t.app;
     app.bridge->check_adb();
-    app.device_connected = true;
+    // The phone is taken up by the poll as in the program (operations hold the phone connected
+    // when they start); the poll goes on every 100 ms through the measurement.
+    app.device->auto_detect_device();
+    if (!run_until([&] { return bool(app.device_connected); }, 60000)) {
+        std::fprintf(stderr, "security status: the phone did not connect\n");
+        return 1;
+    }
     const double anchor = command_ms(app, 10);
 
     QTimer refresher;
@@ -80,7 +87,6 @@ int main(int argc, char** argv)
                                          {"shell", "settings", "put", "global", "safe_boot_disallowed", "1"});
         app.security->detect_current_launcher();
     });
-    app.device->auto_detect_device();
     StallMonitor monitor;
     refresher.start(150);
     actions.start(200);
@@ -92,10 +98,10 @@ int main(int argc, char** argv)
     refresher.stop();
     actions.stop();
     t.drain();
-    std::printf("status refresh, longest UI-thread stall: %.1f ms\n", stall);
-    std::printf("longest single refresh call: %.1f ms\n", refresh_ms);
-    std::printf("anchor, slowest direct dumpsys device_policy: %.1f ms\n", anchor);
-    std::printf("ratio stall/longest refresh: %.2f\n", stall / refresh_ms);
-    std::printf("ratio stall/anchor: %.2f\n", stall / anchor);
-    return 0;
+    // Near 1: the window waits for nothing but the refresh's own command.
+    bench::report(QStringLiteral("status refresh: stall"), stall, refresh_ms, QStringLiteral("ms"),
+                  QStringLiteral("longest UI-thread hold under load; anchor: the longest refresh call"));
+    bench::report(QStringLiteral("status refresh: vs command"), stall, anchor, QStringLiteral("ms"),
+                  QStringLiteral("anchor: the slowest of 10 direct dumpsys device_policy, before the load"));
+    return bench::exit_code();
 }

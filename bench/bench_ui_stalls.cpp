@@ -30,9 +30,11 @@ struct Phase {
     double longest_ms;
 };
 
-bool has_call(const PhoneSim& phone, const QString& call)
+// Commands to a phone go with its serial ("-s SERIAL shell ..."); the sim strips it.
+bool has_call(const PhoneSim& phone, const BrenvoManager& app, const QString& call)
 {
-    return phone.calls().contains(call);
+    const QString serial = app.current_device.get();
+    return !serial.isEmpty() && phone.phoneCalls(serial).contains(call);
 }
 
 // Gives the phone user apps until `total` packages are installed for user 0.
@@ -77,11 +79,14 @@ int main(int argc, char** argv)
     std::vector<Phase> phases;
     double command_ms = 0;
     QString command;
+    bool all_finished = true;
     auto measure = [&](const QString& name, const std::function<void()>& start, const std::function<bool()>& done) {
         monitor.reset();
         start();
-        if (!run_until(done, 120000) || !run_until([&] { return t.app->running_tasks() == 0; }, 120000))
+        if (!run_until(done, 120000) || !run_until([&] { return t.app->running_tasks() == 0; }, 120000)) {
             std::fprintf(stderr, "%s did not finish\n", qPrintable(name));
+            all_finished = false;
+        }
         phases.push_back({name, monitor.longest_ms()});
         if (monitor.longest_command_ms() > command_ms) {
             command_ms = monitor.longest_command_ms();
@@ -89,9 +94,9 @@ int main(int argc, char** argv)
         }
     };
     measure(QStringLiteral("connect"), [&] { t.app->device->auto_detect_device(); },
-            [&] { return has_call(phone, QStringLiteral("shell dumpsys account")); });
+            [&] { return has_call(phone, *t.app, QStringLiteral("shell dumpsys account")); });
     measure(QStringLiteral("statistics read"), [&] { phone.clearCalls(); t.app->device->_fetch_device_stats(t.app->take_phone()); },
-            [&] { return has_call(phone, QStringLiteral("shell dumpsys battery")); });
+            [&] { return has_call(phone, *t.app, QStringLiteral("shell dumpsys battery")); });
     // The whole list ("All Apps") so every package is a row; the icon pass runs too, against the
     // closed local port TestApp gives as the store address, so it stays offline.
     const int app_count = 300;
@@ -106,5 +111,6 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("UI stall: UI-thread commands"), command_ms, anchor, QStringLiteral("ms"),
                   command.isEmpty() ? QStringLiteral("none ran")
                                     : QStringLiteral("by design; longest: %1").arg(command.mid(command.lastIndexOf(QStringLiteral("/adb ")) + 1)));
-    return 0;
+    // A phase that did not finish measured something else: its figure is no result.
+    return all_finished ? bench::exit_code() : 1;
 }

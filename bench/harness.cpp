@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,8 @@
 
 namespace bench {
 namespace {
+bool g_failed = false; // a guard was exceeded or a display could not be had
+
 // One clock for every measurement of a run.
 qint64 now_ns()
 {
@@ -36,19 +39,31 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void report(const QString& name, double figure, double anchor, const QString& unit, const QString& note)
+void report(const QString& name, double figure, double anchor, const QString& unit, const QString& note,
+            double guard_ratio)
 {
     const QString ratio = anchor > 0 ? QString::number(figure / anchor, 'f', 2) : QStringLiteral("-");
-    const QString line = QStringLiteral("%1  %2 %3  anchor %4 %3  ratio %5  (%6)")
+    QString full_note = note;
+    bool over = false;
+    if (guard_ratio > 0) {
+        full_note += QStringLiteral("; guard ratio <= %1").arg(guard_ratio);
+        // A missing anchor is no measurement: it fails the guard rather than passing it.
+        over = !(anchor > 0) || figure / anchor > guard_ratio;
+    }
+    const QString line = QStringLiteral("%1  %2 %3  anchor %4 %3  ratio %5  (%6)%7")
                              .arg(name.leftJustified(26))
                              .arg(figure, 8, 'f', 2)
                              .arg(unit)
                              .arg(anchor, 8, 'f', 2)
                              .arg(ratio, 5)
-                             .arg(note);
+                             .arg(full_note, over ? QStringLiteral("  OVER GUARD") : QString());
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
+    if (over)
+        g_failed = true;
 }
+
+int exit_code() { return g_failed ? 1 : 0; }
 
 QString demo_program() { return QStringLiteral(BRENVO_BENCH_DEMO); }
 QString anchor_program() { return QStringLiteral(BRENVO_BENCH_ANCHOR); }
@@ -83,14 +98,21 @@ std::unique_ptr<Display> Display::x_server()
     QByteArray out;
     QElapsedTimer waited;
     waited.start();
-    while (!out.contains('\n') && waited.elapsed() < 10000 && d->server_->waitForReadyRead(1000))
+    // Generous, and not given up on after one quiet second: on a loaded machine the server has
+    // taken several seconds to come up.
+    while (!out.contains('\n') && waited.elapsed() < 60000 && d->server_->state() != QProcess::NotRunning) {
+        d->server_->waitForReadyRead(1000);
         out += d->server_->readAllStandardOutput();
+    }
     bool ok = false;
     const int number = QString::fromLatin1(out).trimmed().toInt(&ok);
-    if (ok)
+    if (ok) {
         d->display_ = QStringLiteral(":%1").arg(number);
-    else
+    } else {
+        d->server_->kill();
+        d->server_->waitForFinished(5000);
         d->server_.reset();
+    }
     return d;
 }
 
@@ -123,10 +145,15 @@ QProcessEnvironment Display::apply(QProcessEnvironment env) const
 std::vector<std::unique_ptr<Display>> displays()
 {
     std::vector<std::unique_ptr<Display>> list;
-    if (std::unique_ptr<Display> x = Display::x_server(); x->is_x())
+    if (std::unique_ptr<Display> x = Display::x_server(); x->is_x()) {
         list.push_back(std::move(x));
-    else
+    } else if (!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        // The guards are stated for the X display: without it the run proves nothing.
+        std::fprintf(stderr, "Xvfb is installed but did not start: no X display lines\n");
+        g_failed = true;
+    } else {
         std::printf("(no Xvfb here: the window benchmarks run offscreen only)\n");
+    }
     list.push_back(Display::offscreen());
     return list;
 }
@@ -147,7 +174,8 @@ WindowRun::WindowRun(const QString& program, const QProcessEnvironment& env)
     sleep_ms(500);
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(err_dir_.isValid() ? err_dir_.filePath(QStringLiteral("stderr"))
+                                                     : QProcess::nullDevice());
     started_ns_ = now_ns();
     process_.start(program, {});
 }
@@ -162,16 +190,45 @@ WindowRun::~WindowRun()
 
 double WindowRun::wait_shown(int limit_ms)
 {
-    QByteArray out;
     QElapsedTimer limit;
     limit.start();
-    while (!out.contains("shown\n")) {
+    while (!out_.contains("shown\n")) {
         const int left = limit_ms - int(limit.elapsed());
         if (left <= 0 || !process_.waitForReadyRead(left))
             return -1;
-        out += process_.readAllStandardOutput();
+        out_ += process_.readAllStandardOutput();
     }
     return (now_ns() - started_ns_) / 1e6;
+}
+
+QProcessEnvironment with_startup_steps(QProcessEnvironment env)
+{
+    const QString rules = env.value(QStringLiteral("QT_LOGGING_RULES"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               (rules.isEmpty() ? QString() : rules + QLatin1Char(';')) + QStringLiteral("brenvo.startup.debug=true"));
+    return env;
+}
+
+std::vector<Step> WindowRun::steps() const
+{
+    // "start-up step: NAME 12.34 ms" (the name may hold spaces) and "first frame: 12.34 ms".
+    std::vector<Step> list;
+    QFile err(err_dir_.filePath(QStringLiteral("stderr")));
+    const QString logged = err.open(QIODevice::ReadOnly) ? QString::fromUtf8(err.readAll()) : QString();
+    const QString marker = QStringLiteral("start-up step: ");
+    for (const QString& line : logged.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(marker);
+        if (at < 0 || !line.endsWith(QLatin1String(" ms")))
+            continue;
+        const QString rest = line.mid(at + marker.size()).chopped(3);
+        const qsizetype space = rest.lastIndexOf(QLatin1Char(' '));
+        list.push_back({rest.left(space), rest.mid(space + 1).toDouble()});
+    }
+    for (const QString& line : QString::fromLatin1(out_).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("first frame: ")) && line.endsWith(QLatin1String(" ms")))
+            list.push_back({QStringLiteral("first frame"), line.mid(13).chopped(3).toDouble()});
+    }
+    return list;
 }
 
 double WindowRun::peak_rss_mib() const

@@ -12,7 +12,14 @@ namespace bench {
 double median(std::vector<double> values);
 
 // "name   figure X unit   anchor Y unit   ratio Z   (note)". A zero anchor prints no ratio.
-void report(const QString& name, double figure, double anchor, const QString& unit, const QString& note);
+// `scripts/run-benches.sh` counts a bench that printed no such line as failed.
+// With a guard (> 0), the note ends in "guard ratio <= G"; a ratio above it is marked on the
+// line ("OVER GUARD") and makes exit_code() 1, so the line is printed and the run still fails.
+void report(const QString& name, double figure, double anchor, const QString& unit, const QString& note,
+            double guard_ratio = 0);
+// What main() returns after its reports: 1 when a guarded ratio was over its guard or the X
+// display could not be started where Xvfb is installed, else 0.
+int exit_code();
 
 // The bench-only builds of the two windows; both write "shown" once their first frame is painted.
 QString demo_program();
@@ -54,7 +61,17 @@ private:
 };
 
 // The displays to measure on: the private X display first when there is one, then offscreen.
+// Xvfb installed but not starting counts as a failed run (exit_code()).
 std::vector<std::unique_ptr<Display>> displays();
+
+// `env` with the program's start-up step timing switched on (app/startup_steps.h).
+QProcessEnvironment with_startup_steps(QProcessEnvironment env);
+
+// A named part of a start-up and its milliseconds.
+struct Step {
+    QString name;
+    double ms = 0;
+};
 
 // One started window program. It starts half a second after it is made, once the machine has
 // settled from the run before; the clock starts just before the process is started.
@@ -69,9 +86,14 @@ public:
     double peak_rss_mib() const;
     // User plus system CPU seconds of the process itself (its threads, not its children).
     double cpu_seconds() const;
+    // After wait_shown: the steps the program logged (with_startup_steps), in order, and last
+    // "first frame" (from its window's Show event to the end of the first paint).
+    std::vector<Step> steps() const;
 
 private:
     QProcess process_;
+    QTemporaryDir err_dir_; // the program's standard error, where its step lines go
+    QByteArray out_;        // its standard output up to "shown"
     qint64 started_ns_ = 0;
 };
 

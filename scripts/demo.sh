@@ -22,7 +22,8 @@ if [ "$profile" = demo-rack ]; then
             -e "s/^ro.boot.serialno=.*/ro.boot.serialno=$serial/" "$state/phones/$serial/props"
         rm -f "$state/phones/$serial/devices"
     done
-    printf '28141FDH2000AB\tdevice\nR58N12ABCDE\tdevice\nf3a1c2d9\tdevice\nZY22BX9K1L\tdevice\n9B0C4D21\tunauthorized\n' \
+    # On one hub: the ports 1-1.1 to 1-1.5 ("Port 1-1.2" in the phone lists).
+    printf '28141FDH2000AB\tdevice\t1-1.1\nR58N12ABCDE\tdevice\t1-1.2\nf3a1c2d9\tdevice\t1-1.3\nZY22BX9K1L\tdevice\t1-1.4\n9B0C4D21\tunauthorized\t1-1.5\n' \
         > "$state/devices"
 else
     sh "$top/tests/sim/phone/make_phone.sh" "$state" "$profile"

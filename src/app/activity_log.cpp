@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -101,7 +102,12 @@ void BrenvoManager::show_log_window()
     auto* copy = new QPushButton(QStringLiteral("Copy"), win);
     copy->setObjectName(QStringLiteral("copy_log_button"));
     copy->setAccessibleName(QStringLiteral("Copy log"));
-    QObject::connect(copy, &QPushButton::clicked, win, [this] { copy_log(); });
+    // The button itself says that the copy was made, for two seconds: nothing else shows it.
+    QObject::connect(copy, &QPushButton::clicked, win, [this, copy] {
+        copy_log();
+        copy->setText(QStringLiteral("Log copied"));
+        QTimer::singleShot(2000, copy, [copy] { copy->setText(QStringLiteral("Copy")); });
+    });
     buttons->addWidget(copy);
     lay->addLayout(buttons);
     {

@@ -1,6 +1,7 @@
 #include "app/brenvo_manager.h"
 #include "app/about_page.h"
 #include "app/data_dir.h"
+#include "app/startup_steps.h"
 #include "app/widget_kit.h"
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
@@ -32,6 +33,8 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
       dialogs(config.dialogs ? config.dialogs : std::make_shared<QtDialogs>()),
       names(std::move(config.names))
 {
+    StartupSteps steps;
+    steps.next("data folder");
     root->setWindowTitle(QString::fromLatin1(APP_NAME));
     root->resize(950, 700);
     root->setMinimumSize(850, 600);
@@ -55,17 +58,24 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     QDir().mkdir(backups_dir);
     QDir().mkdir(icons_dir);
 
+    steps.next("subsystems");
     kit = std::make_unique<WidgetKit>();
     bridge = std::make_unique<Bridge>(*this);
     device = std::make_unique<DeviceTracker>(*this);
     setup = std::make_unique<SetupPage>(*this);
-    apps = std::make_unique<AppsPage>(*this);
-    permissions = std::make_unique<PermissionsPage>(*this);
-    security = std::make_unique<SecurityPage>(*this);
-    coinbox = std::make_unique<CoinboxPage>(*this);
-    about = std::make_unique<AboutPage>(*this);
+    apps.reset(std::make_unique<AppsPage>(*this), [](AppsPage& p) { p.create_apps_tab(); });
+    permissions.reset(std::make_unique<PermissionsPage>(*this), [](PermissionsPage& p) { p.create_permissions_tab(); });
+    security.reset(std::make_unique<SecurityPage>(*this), [](SecurityPage& p) { p.create_security_tab(); });
+    // The flashing tool is looked for with the window, not when its page is built: the flag is
+    // the program's, and the page takes its form from it.
+    auto coinbox_page = std::make_unique<CoinboxPage>(*this);
+    coinbox_page->check_esptool();
+    coinbox.reset(std::move(coinbox_page), [](CoinboxPage& p) { p.create_coinbox_tab(); });
+    about.reset(std::make_unique<AboutPage>(*this), [](AboutPage& p) { p.create_about_tab(); });
 
+    steps.next("styles");
     setup_styles();
+    steps.end(); // the frame and each page are steps of their own
     // The grids' icons wait until the window is up (initial_setup): its first frame shows none.
     kit->icons.hold();
     create_ui();

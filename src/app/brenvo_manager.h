@@ -1,5 +1,6 @@
 #pragma once
 #include "app/dialogs.h"
+#include "app/lazy_page.h"
 #include "app/log_file.h"
 #include "app/log_level.h"
 #include "app/settings.h"
@@ -96,12 +97,14 @@ public:
     std::unique_ptr<WidgetKit> kit;
     std::unique_ptr<Bridge> bridge;
     std::unique_ptr<DeviceTracker> device;
+    // The Setup page is built with the window; the other pages after its first frame, or when
+    // something reaches them first (lazy_page.h).
     std::unique_ptr<SetupPage> setup;
-    std::unique_ptr<AppsPage> apps;
-    std::unique_ptr<PermissionsPage> permissions;
-    std::unique_ptr<SecurityPage> security;
-    std::unique_ptr<CoinboxPage> coinbox;
-    std::unique_ptr<AboutPage> about;
+    LazyPage<AppsPage> apps;
+    LazyPage<PermissionsPage> permissions;
+    LazyPage<SecurityPage> security;
+    LazyPage<CoinboxPage> coinbox;
+    LazyPage<AboutPage> about;
 
     // ---- worker tasks and posting to the UI thread -------------------------------------------
     // Starts `task` on a thread of its own. Exit never waits for it.
@@ -123,6 +126,10 @@ public:
     void setup_styles();
     void create_ui();
     void switch_tab(const QString& tab_name);
+    // The named page's frame, the page built first when it was not yet (null for no such page).
+    QWidget* page_frame(const QString& tab_name);
+    // Builds the named page unless it is built (UI thread).
+    void ensure_page(const QString& tab_name);
     std::pair<QWidget*, QWidget*> create_scrollable_tab(const QString& tab_name);
     void _check_scrollbar(QScrollArea* scrollable_frame);
     void _setup_scrollbar_autohide(QScrollArea* scrollable_frame);
@@ -134,6 +141,8 @@ public:
     QLabel* device_name_label = nullptr;
     // Takes the name label's place while more than one phone is listed (device_display.cpp).
     QComboBox* device_picker = nullptr;
+    // Beside the picker: wakes and vibrates the phone chosen.
+    QPushButton* identify_button = nullptr;
     QLabel* device_indicator = nullptr;
     QStackedWidget* content_area = nullptr;
     QFrame* progress_frame = nullptr;
@@ -163,6 +172,11 @@ Q_SIGNALS:
     void version_menus_populated();
 
 private:
+    // After the window's first frame: the pages not built yet, one per turn of the event loop.
+    void _build_pages_after_first_frame();
+    void _build_next_page();
+
+    bool later_pages_started_ = false;
     void apply_log_entry(const QString& message, LogLevel level);
 
     mutable std::mutex log_mutex_;

@@ -2,6 +2,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 void QtDialogs::info(QWidget* parent, const QString& title, const QString& text)
@@ -49,4 +50,18 @@ QString QtDialogs::save_file(QWidget* parent, const QString& title, const QStrin
 bool QtDialogs::open_url(const QString& url)
 {
     return QDesktopServices::openUrl(QUrl(url));
+}
+
+QString QtDialogs::ask_buttons(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel, parent);
+    QList<QAbstractButton*> made;
+    for (const QString& b : buttons)
+        made << box.addButton(b, QMessageBox::AcceptRole);
+    if (!made.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton*>(made.last()));
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    const qsizetype at = made.indexOf(box.clickedButton());
+    return at < 0 ? QString() : buttons[at];
 }

@@ -35,6 +35,9 @@ public:
     virtual bool open_url(const QString& url) = 0;
     // The value of the option chosen; empty when cancelled or closed.
     virtual QString choose_one(QWidget* parent, const ChoiceQuestion& question) = 0;
+    // A question answered by one of `buttons` (their texts, the last one the default) or
+    // "Cancel"; the text of the button pressed, empty for "Cancel", Esc or the close box.
+    virtual QString ask_buttons(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) = 0;
 };
 
 // The real thing: Qt's message boxes, file dialogs and desktop services.
@@ -51,4 +54,5 @@ public:
                       const QString& filter) override;
     bool open_url(const QString& url) override;
     QString choose_one(QWidget* parent, const ChoiceQuestion& question) override;
+    QString ask_buttons(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) override;
 };

@@ -58,30 +58,30 @@ QString log_file_text(const LogHeader& header, const std::vector<LogEntry>& entr
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString log_phone_line(bool connected, const QMap<QString, QString>& device_info, const QString& serial)
+QString phone_model_name(const QMap<QString, QString>& device_info)
 {
-    if (!connected)
-        return {};
     const QString brand = device_info.value(QStringLiteral("ro.product.brand"));
     const QString model = device_info.value(QStringLiteral("ro.product.model"));
-    const QString name = (brand + QLatin1Char(' ') + model).trimmed();
-    return QStringLiteral("%1 (Android %2), serial %3")
-        .arg(or_unknown(name), or_unknown(device_info.value(QStringLiteral("ro.build.version.release"))), serial);
+    return or_unknown((brand + QLatin1Char(' ') + model).trimmed());
 }
 
-QString platform_tools_release(const QString& adb_path)
+QString log_phone_line(bool connected, const QMap<QString, QString>& device_info, const QString& serial,
+                       const LastPhone& last)
 {
-    if (adb_path.isEmpty())
-        return {};
-    QFile f(QFileInfo(adb_path).dir().filePath(QStringLiteral("source.properties")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("Pkg.Revision=")))
-            return line.mid(int(sizeof("Pkg.Revision=")) - 1).trimmed();
+    if (!connected) {
+        if (last.serial.isEmpty())
+            return {};
+        return QStringLiteral("none (last: %1 (%2), left at %3)")
+            .arg(or_unknown(last.model), last.serial, last.left_at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
-    return {};
+    return QStringLiteral("%1 (Android %2), serial %3")
+        .arg(phone_model_name(device_info), or_unknown(device_info.value(QStringLiteral("ro.build.version.release"))),
+             serial);
+}
+
+QString log_save_folder(const QString& documents, const QString& home)
+{
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : home;
 }
 
 QString write_text_atomically(const QString& path, const QString& text)

@@ -37,12 +37,24 @@ QString log_level_name(LogLevel level);
 // the further lines of a message with several lines are indented under its first.
 QString log_file_text(const LogHeader& header, const std::vector<LogEntry>& entries);
 
-// The phone line of the header from the device facts; empty without a phone.
-QString log_phone_line(bool connected, const QMap<QString, QString>& device_info, const QString& serial);
+// The phone worked with last, kept when it leaves (disconnected, or another one chosen).
+struct LastPhone {
+    QString model;   // "Google Pixel 7"; empty when it was never read
+    QString serial;  // empty: no phone was worked with in this run
+    QDateTime left_at;
+};
 
-// The platform-tools release written next to an adb from the platform-tools archive
-// ("Pkg.Revision=35.0.2" in source.properties beside it); empty for any other adb.
-QString platform_tools_release(const QString& adb_path);
+// The phone line of the header from the device facts. Without a phone connected: empty when
+// none was worked with in this run, else "none (last: {model} ({serial}), left at {time})".
+QString log_phone_line(bool connected, const QMap<QString, QString>& device_info, const QString& serial,
+                       const LastPhone& last = {});
+
+// The model the header and LastPhone name: brand and model from the device facts.
+QString phone_model_name(const QMap<QString, QString>& device_info);
+
+// The folder "Save Log..." starts in: `documents` when that folder exists, else `home`. Never
+// the program's working folder, which for an installed program is wherever it was started.
+QString log_save_folder(const QString& documents, const QString& home);
 
 // Writes `text` as UTF-8 to `path` whole or not at all: a failed write leaves no partial file and
 // any file already at `path` as it was. Empty on success, else the reason.

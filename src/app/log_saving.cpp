@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "coinbox/coinbox_page.h"
+#include "device/device_tracker.h"
 #include "app/log_file.h"
 
 #include <QClipboard>
@@ -17,21 +18,23 @@ QString BrenvoManager::log_file_contents() const
     h.system = QStringLiteral("%1 (%2, %3)").arg(platform_system(settings), QSysInfo::prettyProductName(),
                                                  platform_machine(settings));
     // Only what is known already: finding a tool is a look at the folders, its version is what
-    // the program read before (never a run of the tool for the header's sake).
+    // the tool said when the program asked it before (never a run of the tool for the header's
+    // sake). A file beside the adb is no witness: Debian's package ships a source.properties
+    // saying 28.0.2 next to its 29.0.6 client.
     h.adb_path = bridge->get_adb_path();
-    h.adb_version = platform_tools_release(h.adb_path);
+    h.adb_version = bridge->adb_version(h.adb_path);
     h.esptool_path = coinbox->get_esptool_path();
     h.esptool_version = esptool_version.get();
-    h.phone = log_phone_line(device_connected, device_info.get(), current_device.get());
+    h.phone = log_phone_line(device_connected, device_info.get(), current_device.get(), device->last_phone.get());
     h.coinbox_port = coinbox->get_selected_port().value_or(QString());
     return log_file_text(h, log_records());
 }
 
 void BrenvoManager::save_log(QWidget* parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                  .filePath(default_log_file_name(QDateTime::currentDateTime()));
+    const QString folder = log_save_folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                           QDir::homePath());
+    const QString suggested = QDir(folder).filePath(default_log_file_name(QDateTime::currentDateTime()));
     const QString path = dialogs->save_file(parent, QStringLiteral("Save Log"), suggested,
                                             QStringLiteral("Text files (*.txt);;All files (*)"));
     if (path.isEmpty())

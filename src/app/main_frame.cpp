@@ -10,12 +10,17 @@
 #include "app/event_hook.h"
 #include "app/nav_button.h"
 #include "app/page_scroll_area.h"
+#include "app/blink.h"
+#include "app/phone_picker.h"
+#include "app/scroll_area_accessible.h"
 #include "app/palette.h"
+#include "app/startup_steps.h"
 #include "app/widget_kit.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +71,8 @@ void BrenvoManager::setup_styles()
 
 void BrenvoManager::create_ui()
 {
+    StartupSteps steps;
+    steps.next("frame");
     auto* central = new QWidget(root);
     central->setObjectName(QStringLiteral("central"));
     central->setStyleSheet(QStringLiteral("QWidget#central { background: %1; }").arg(WHITE));
@@ -93,22 +100,45 @@ void BrenvoManager::create_ui()
     device_name_label->setFont(ui_font(11));
     device_name_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(NAV_TEXT));
     nav_lay->addWidget(device_name_label);
-    device_picker = new QComboBox(nav);
+    device_picker = new PhonePicker(nav);
     device_picker->setObjectName(QStringLiteral("device_picker"));
-    device_picker->setAccessibleName(QStringLiteral("Phone to work with"));
+    device_picker->setAccessibleName(QStringLiteral("Phone"));
     device_picker->setFont(ui_font(10));
     device_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     device_picker->setFocusPolicy(Qt::StrongFocus);
     device_picker->setStyleSheet(QStringLiteral("QComboBox#device_picker { color: %1; background: transparent; border: 1px solid %1;"
                                                 " border-radius: 4px; padding: 2px 4px; }"
                                                 "QComboBox#device_picker:focus { border: 2px solid %2; }"
-                                                "QComboBox#device_picker QAbstractItemView { color: %3; background: %4; }")
-                                     .arg(NAV_TEXT, WHITE, TEXT_PRIMARY, WHITE));
+                                                "QComboBox#device_picker QAbstractItemView { color: %3; background: %4; outline: none; }"
+                                                "QComboBox#device_picker QAbstractItemView::item { padding: 4px 6px; }"
+                                                "QComboBox#device_picker QAbstractItemView::item:selected,"
+                                                " QComboBox#device_picker QAbstractItemView::item:hover { background: %5; color: %6; }"
+                                                "QComboBox#device_picker QAbstractItemView::item:disabled { background: %4; color: %7; }")
+                                     .arg(NAV_TEXT, WHITE, TEXT_PRIMARY, WHITE, ACCENT_COLOR, CARD_BG, TEXT_HINT));
     device_picker->hide();
-    // Arrows on the closed box and Enter in its list both choose (activated), as a click does.
+    // Enter or a click in the open list chooses (activated); the closed picker only opens it.
     QObject::connect(device_picker, &QComboBox::activated, this,
                      [this](int index) { device->choose_phone(device_picker->itemData(index).toString()); });
     nav_lay->addWidget(device_picker);
+    // Beside the picker: which phone on the bench is the one chosen.
+    identify_button = new QPushButton(QStringLiteral("Identify"), nav);
+    identify_button->setObjectName(QStringLiteral("identify_button"));
+    identify_button->setAccessibleName(QStringLiteral("Identify"));
+    identify_button->setAccessibleDescription(QStringLiteral("Wakes the chosen phone's screen and vibrates it for a second"));
+    identify_button->setToolTip(identify_button->accessibleDescription());
+    identify_button->setFont(ui_font(10));
+    identify_button->setCursor(Qt::PointingHandCursor);
+    identify_button->setStyleSheet(QStringLiteral("QPushButton#identify_button { color: %1; background: transparent; border: 1px solid %1;"
+                                                  " border-radius: 4px; padding: 2px 8px; }"
+                                                  "QPushButton#identify_button:focus { border: 2px solid %2; }")
+                                       .arg(NAV_TEXT, WHITE));
+    identify_button->hide();
+    QObject::connect(identify_button, &QPushButton::clicked, this, [this] {
+        device->identify_phone(take_phone());
+        blink(device_picker);
+    });
+    nav_lay->addSpacing(6);
+    nav_lay->addWidget(identify_button);
     nav_lay->addSpacing(8);
     device_indicator = new QLabel(QStringLiteral("\u25CF No Device"), nav);
     device_indicator->setObjectName(QStringLiteral("device_indicator"));
@@ -176,17 +206,73 @@ void BrenvoManager::create_ui()
 
     root->setCentralWidget(central);
 
+    // Only the page shown first is built before the first frame. Building all six, with their
+    // first polish, was two thirds of the start-up on an X display (the start-up benchmark's
+    // steps: Setup page 130-170 ms, the other five 80-110 ms, their polish most of the 70-110 ms
+    // of "first events"), while the others are not seen until a page button is pressed.
+    steps.end(); // the Setup page times its own sections
     setup->create_setup_tab();
-    apps->create_apps_tab();
-    permissions->create_permissions_tab();
-    security->create_security_tab();
-    coinbox->create_coinbox_tab();
-    about->create_about_tab();
+    steps.next("first page");
     switch_tab(QStringLiteral("Setup"));
+    steps.end();
+    _build_pages_after_first_frame();
+}
+
+void BrenvoManager::ensure_page(const QString& tab_name)
+{
+    if (tab_name == QLatin1String("Apps"))
+        apps.ensure_built();
+    else if (tab_name == QLatin1String("Permissions"))
+        permissions.ensure_built();
+    else if (tab_name == QLatin1String("Security"))
+        security.ensure_built();
+    else if (tab_name == QLatin1String("Coinbox"))
+        coinbox.ensure_built();
+    else if (tab_name == QLatin1String("About"))
+        about.ensure_built();
+}
+
+QWidget* BrenvoManager::page_frame(const QString& tab_name)
+{
+    ensure_page(tab_name);
+    return tab_frames.value(tab_name);
+}
+
+void BrenvoManager::_build_pages_after_first_frame()
+{
+    // The window's own paint event opens the paint pass of its first frame; posted from there,
+    // the building starts once that frame is out. One page per turn of the event loop keeps the
+    // window answering input in between (a page takes 2-35 ms).
+    on_event(root, QEvent::Paint, [this] {
+        if (later_pages_started_)
+            return;
+        later_pages_started_ = true;
+        QTimer::singleShot(0, this, [this] { _build_next_page(); });
+    });
+}
+
+void BrenvoManager::_build_next_page()
+{
+    for (const auto& entry : kPages) {
+        const QString name = QString::fromUtf8(entry.first);
+        if (tab_frames.contains(name))
+            continue;
+        QElapsedTimer clock;
+        clock.start();
+        ensure_page(name);
+        // Not a start-up step (the window is up): logged apart so the start-up figures stay whole.
+        qCDebug(lc_startup, "after the first frame: %s page %.2f ms", entry.first, clock.nsecsElapsed() / 1e6);
+        if (!tab_frames.contains(name))
+            continue; // built already without a frame of its own: nothing to wait for
+        QTimer::singleShot(0, this, [this] { _build_next_page(); });
+        return;
+    }
 }
 
 void BrenvoManager::switch_tab(const QString& tab_name)
 {
+    // A page button pressed before its page was built in the background builds it now.
+    ensure_page(tab_name);
     for (NavButton* b : std::as_const(tab_buttons))
         b->set_active(b->page() == tab_name);
     if (QWidget* frame = tab_frames.value(tab_name))
@@ -211,8 +297,12 @@ std::pair<QWidget*, QWidget*> BrenvoManager::create_scrollable_tab(const QString
     content_area->addWidget(page);
     tab_frames.insert(tab_name, page);
 
+    // Before the area's first accessibility update, which makes the interface the cache keeps.
+    install_scroll_area_accessible();
     auto* area = new PageScrollArea(page);
     area->setObjectName(QStringLiteral("scroll_%1").arg(tab_name));
+    // A focus stop of its own (the arrows scroll the page): named, or a screen reader reads nothing.
+    area->setAccessibleName(QStringLiteral("%1 page").arg(tab_name));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

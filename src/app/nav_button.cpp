@@ -10,13 +10,15 @@
 NavButton::NavButton(const QString& page, const QString& glyph, QWidget* parent)
     : QFrame(parent), page_(page)
 {
+    // Before the accessible name: setting it makes the interface the cache keeps, which for the
+    // first button ("Setup") was then a plain widget's instead of a page tab's.
+    install_nav_button_accessible();
     setObjectName(QStringLiteral("navButton_%1").arg(page));
     setFixedSize(100, 64);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(page);
     setAccessibleDescription(QStringLiteral("Show the %1 page").arg(page));
-    install_nav_button_accessible();
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 8, 0, 6);

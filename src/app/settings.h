@@ -50,6 +50,9 @@ struct Settings {
     // Absent: the USB ids of the serial ports as Qt Serial Port reads them from the system. The
     // demo and the tests give their simulated ports ids here, keyed by port name ("ttyUSB0").
     std::optional<QHash<QString, UsbSerialId>> serial_usb_ids;
+    // Empty: "/etc/os-release", which tells a Debian or Ubuntu computer (for the package names
+    // in the advice on getting adb). Tests point it at a file of their own.
+    QString os_release_path;
     // Extra CA certificates (PEM files) trusted for HTTPS on top of the system ones; tests only.
     QStringList extra_ca_files;
 };

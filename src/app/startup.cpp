@@ -38,6 +38,10 @@ void apply_light_look(QApplication& app)
     p.setColor(QPalette::HighlightedText, QColor(CARD_BG));
     p.setColor(QPalette::ToolTipBase, QColor(CARD_BG));
     p.setColor(QPalette::ToolTipText, QColor(TEXT_PRIMARY));
+    // setColor(role, colour) paints every group alike: without this a disabled button or entry
+    // reads exactly like an enabled one.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(TEXT_HINT));
     app.setPalette(p);
 
     // "Segoe UI" where it is installed; otherwise the closest sans-serif face of the system.

@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"
+#include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "bridge/package_answers.h"
 #include "bridge/failure_log.h"
@@ -67,10 +68,10 @@ void AppsPage::_backup_task(const Phone& phone, const QString& folder, const QSt
     });
 }
 
-// One package, APKs then obb and data, pulled into a dot-folder beside its package folder; the
-// package folder is replaced only once every pull has arrived. adb deletes a local file before it
-// pulls over it, and again when the pull breaks, so pulling straight into the earlier copy would
-// lose it to an unplug halfway, and would keep splits the phone no longer has.
+// One package, APKs then obb and data, pulled into a dot-folder of this run's own beside its
+// package folder; the package folder is replaced only once every pull has arrived. adb deletes a
+// local file before it pulls over it, and again when the pull breaks, so pulling straight into the
+// earlier copy would lose it to an unplug halfway, and would keep splits the phone no longer has.
 bool AppsPage::_backup_package(const Phone& phone, const QString& folder, const QString& package)
 {
     // The package id names a folder inside the chosen one: only real ids, nothing like "../x".
@@ -79,32 +80,44 @@ bool AppsPage::_backup_package(const Phone& phone, const QString& folder, const 
         return false;
     }
     const QString failed_prefix = QStringLiteral("Failed %1: ").arg(package);
-    const QString staging = staging_folder(folder, package);
-    QDir(staging).removeRecursively(); // what an earlier backup cut short left behind
-    const auto give_up = [&staging] {
-        QDir(staging).removeRecursively();
-        return false;
-    };
     JudgedCommand list{{"shell", "pm", "path", package}, lists_apk_paths, QString(), failed_prefix};
     list.reason = apk_listing_refusal;
     const JudgedAnswer listed = run_judged(m, phone, list);
     if (!listed.done())
         return false;
     const QStringList paths = apk_paths(listed.answer.stdout_text);
-    if (!make_folder(m, staging, failed_prefix))
-        return give_up();
+    if (const QString problem = apk_paths_problem(paths); !problem.isEmpty()) {
+        m.log(failed_prefix + problem, LogLevel::Error);
+        return false;
+    }
+    const QString staging = make_staging_folder(folder, package);
+    if (staging.isEmpty()) {
+        m.log(failed_prefix + QStringLiteral("cannot create a folder in %1").arg(QDir::toNativeSeparators(folder)), LogLevel::Error);
+        return false;
+    }
+    const auto give_up = [&staging] {
+        QDir(staging).removeRecursively();
+        return false;
+    };
     for (const QString& path : paths) {
         const QString local = QDir(staging).filePath(path.section(QLatin1Char('/'), -1));
         if (!run_judged(m, phone, {{"pull", path, QDir::toNativeSeparators(local)}, transfer_done, QString(), failed_prefix, 120}).done())
             return give_up();
+        // An exit 0 is not proof: a stream cut short can end a pull with nothing written.
+        if (!QFileInfo(local).isFile()) {
+            m.log(failed_prefix + QStringLiteral("%1 did not arrive").arg(path), LogLevel::Error);
+            return give_up();
+        }
     }
     if (!_backup_data_folders(phone, staging, package))
         return give_up();
-    QString why;
-    if (!replace_package_folder(staging, QDir(folder).filePath(package), why)) {
-        m.log(failed_prefix + why, LogLevel::Error);
+    const FolderReplacement put = replace_package_folder(staging, QDir(folder).filePath(package), previous_folder(folder, package));
+    if (!put.done) {
+        m.log(failed_prefix + put.why, LogLevel::Error);
         return give_up();
     }
+    if (!put.warning.isEmpty())
+        m.log(QStringLiteral("%1: %2").arg(package, put.warning), LogLevel::Warning);
     m.log(QStringLiteral("Backed up: %1 (%2 apk(s))").arg(package).arg(paths.size()), LogLevel::Success);
     return true;
 }
@@ -126,7 +139,7 @@ bool AppsPage::_backup_data_folders(const Phone& phone, const QString& package_d
         // leaves the data unread, and the copy is not complete.
         if (ls.stderr_text.contains(QLatin1String("No such file")))
             continue;
-        if (ls.exit_code != 0) {
+        if (!quietly_accepted(ls)) { // an old bridge's exit-0 refusal too
             m.log(failed_prefix + refusal_reason(ls), LogLevel::Error);
             return false;
         }

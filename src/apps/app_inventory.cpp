@@ -9,6 +9,7 @@
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
+#include "bridge/package_answers.h"
 #include "bridge/package_name.h"
 #include "bridge/launcher_app.h"
 #include "device/device_tracker.h"
@@ -39,10 +40,10 @@ public:
 QString listed_text(Bridge& bridge, const Phone& phone, const QStringList& args, int timeout_s = 60)
 {
     const ProcessResult r = bridge.run_adb(phone, args, timeout_s);
-    if (!list_answer_ok(r.exit_code, r.combined())) {
-        const QString line = first_answer_line(r.combined());
-        throw ListFailed((line.isEmpty() ? QStringLiteral("exit status %1").arg(r.exit_code) : line).toStdString());
-    }
+    if (!list_answer_ok(r.exit_code, r.combined()))
+        throw ListFailed(refusal_reason(r).toStdString());
+    if (r.stdout_text.trimmed().isEmpty() && !app_list_may_be_empty(args))
+        throw ListFailed(refusal_reason(r).toStdString());
     return r.stdout_text;
 }
 } // namespace
@@ -157,7 +158,7 @@ void AppsPage::_batch_task(const Phone& phone, const QString& action, const QStr
             continue;
         }
         run_judged(m, phone, {batch_command(action, package),
-                              [action](const ProcessResult& r) { return batch_succeeded(action, r.combined()); },
+                              [action, package](const ProcessResult& r) { return batch_succeeded(action, package, r); },
                               batch_done_line(action, package), QStringLiteral("Failed %1: ").arg(package)});
     }
     if (phone.stopped())

@@ -1,4 +1,5 @@
 #include "apps/app_listing.h"
+#include "bridge/answer_lines.h"
 
 #include <algorithm>
 
@@ -146,10 +147,13 @@ bool list_answer_ok(int exit_code, const QString& combined_output)
 {
     if (exit_code != 0)
         return false;
-    for (const QString& line : combined_output.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1String("error:"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("adb: error:")))
+    for (const QString& line : answer_lines(combined_output))
+        if (is_refusal_line(line) || line.startsWith(QLatin1String("ERROR:")))
             return false;
-    }
     return true;
+}
+
+bool app_list_may_be_empty(const QStringList& list_command)
+{
+    return list_command.endsWith(QLatin1String("-3")) || list_command.endsWith(QLatin1String("-d"));
 }

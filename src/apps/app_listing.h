@@ -16,10 +16,16 @@ bool app_list_is_activities(const QString& filter);
 // The launcher query: every activity with MAIN / LAUNCHER.
 QStringList launcher_query_command();
 
-// Whether a list command's answer is a list: exit status 0 and no "error:" line (adb's own
-// failures, "adb: no devices/emulators found" with status 1, or "error: closed"). An answer that
-// is not a list says why in its first line; an empty list is still a list.
+// Whether a list command's answer is a list: exit status 0 and no refusal line, whatever the
+// exit status said (adb's own "error: closed", "adb: no devices/emulators found" with status 1;
+// an old bridge's exit-0 "Exception occurred while executing 'list':", "Error: ...",
+// bridge/answer_lines.h). An answer that is not a list says why in its first line; an empty
+// list is still a list here (`app_list_may_be_empty`).
 bool list_answer_ok(int exit_code, const QString& combined_output);
+// Whether an empty answer to `list_command` can be the phone's real list: the third-party and the
+// disabled lists of a fresh phone are empty. Every phone has system packages and launchable
+// activities, so nothing there is a stream cut short, not a list.
+bool app_list_may_be_empty(const QStringList& list_command);
 
 // "package:" lines of `pm list packages` (and `pm path`), in order, prefix removed.
 QStringList package_lines(const QString& output);

@@ -7,6 +7,7 @@
 #include "bridge/judged_command.h"
 #include "device/device_tracker.h"
 #include "bridge/refusal_advice.h"
+#include "bridge/package_answers.h"
 #include "bridge/package_name.h"
 #include "setup/setup_page.h"
 
@@ -17,9 +18,16 @@
 namespace {
 struct InstallAnswer {
     InstallOutcome outcome;
-    QString text; // the joined answer of the last command sent
+    ProcessResult answer; // of the last command sent
     bool retried = false;
-    QString retry_stderr;
+    // The reason for a log line: the phone's known refusal with its advice, else the whole answer
+    // (the retry's standard error: its standard output only repeats "Performing Streamed
+    // Install"), else the words for an answer with nothing in it.
+    QString refusal() const
+    {
+        const QString text = retried ? answer.stderr_text : answer.combined();
+        return text.trimmed().isEmpty() ? refusal_reason(answer) : explained_refusal(text, text);
+    }
 };
 
 QStringList native(const QStringList& paths)
@@ -35,12 +43,11 @@ QStringList native(const QStringList& paths)
 InstallAnswer install_with_retry(Bridge& bridge, const Phone& phone, const QStringList& apks)
 {
     const ProcessResult first = bridge.run_adb(phone, install_args(native(apks), false), 120);
-    const InstallOutcome outcome = install_outcome(first.combined());
+    const InstallOutcome outcome = install_outcome(first);
     if (outcome != InstallOutcome::NeedsBypass)
-        return {outcome, first.combined(), false, QString()};
+        return {outcome, first, false};
     const ProcessResult retry = bridge.run_adb(phone, install_args(native(apks), true), 120);
-    const bool ok = retry.combined().contains(QLatin1String("Success"));
-    return {ok ? InstallOutcome::Success : InstallOutcome::Failed, retry.combined(), true, retry.stderr_text};
+    return {install_accepted(retry) ? InstallOutcome::Success : InstallOutcome::Failed, retry, true};
 }
 } // namespace
 
@@ -101,7 +108,7 @@ bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
             return false;
         }
         if (answer.outcome != InstallOutcome::Success) {
-            m.log(failed_prefix + explained_refusal(answer.text, answer.text), LogLevel::Error);
+            m.log(failed_prefix + answer.refusal(), LogLevel::Error);
             return false;
         }
         // The data is part of the app: a folder that did not get onto the phone fails the package.
@@ -110,7 +117,7 @@ bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
             if (!folder_has_content(local))
                 continue;
             const QString on_phone = phone_data_folder(kind, pkg.name);
-            if (!run_judged(m, phone, {{"shell", "mkdir", "-p", on_phone}, transfer_done, QString(), failed_prefix}).done())
+            if (!run_judged(m, phone, {{"shell", "mkdir", "-p", on_phone}, folder_made, QString(), failed_prefix}).done())
                 return false;
             if (!run_judged(m, phone, {{"push", QDir::toNativeSeparators(local + QStringLiteral("/.")), on_phone}, transfer_done,
                                        QString(), failed_prefix, 300})
@@ -146,10 +153,8 @@ void AppsPage::_install_files_task(const Phone& phone, const QStringList& files)
             const InstallAnswer answer = install_with_retry(*m.bridge, phone, {file});
             if (answer.outcome == InstallOutcome::Success)
                 m.log(QStringLiteral("Installed: %1").arg(name), LogLevel::Success);
-            else if (answer.retried)
-                m.log(QStringLiteral("Failed: %1").arg(explained_refusal(answer.retry_stderr, answer.retry_stderr)), LogLevel::Error);
             else
-                m.log(QStringLiteral("Failed: %1").arg(explained_refusal(answer.text, answer.text)), LogLevel::Error);
+                m.log(QStringLiteral("Failed: %1").arg(answer.refusal()), LogLevel::Error);
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Failed: "), e);
         }

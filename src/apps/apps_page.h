@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QHash>
 #include <QImage>
 #include <QSet>
@@ -59,8 +60,11 @@ public:
     // ---- launcher-presence checks ------------------------------------------------------------
     // Is the package on the phone (blocking)? Invalid package ids are never asked for.
     bool is_app_installed(const Phone& phone, const QString& package = QString::fromLatin1("com.halvencor.brenvolauncher"));
-    // UI thread: the launcher app is installed, else "Error" box and false.
-    bool check_app_installed();
+    // UI thread: checks on a worker that the launcher app is on the phone shown, then calls
+    // `then` with that phone back on the UI thread; else an "Error" box says why. A hung phone
+    // holds no window: the widgets of `hold` (the buttons that start such actions) are disabled
+    // until the answer is in.
+    void when_launcher_installed(const QList<QWidget*>& hold, std::function<void(const Phone&)> then);
 
     // ---- widgets (UI thread) -----------------------------------------------------------------
     QComboBox* app_filter = nullptr;

@@ -1,4 +1,5 @@
 #include "apps/batch_action.h"
+#include "bridge/package_answers.h"
 
 QStringList batch_command(const QString& action, const QString& package)
 {
@@ -14,16 +15,13 @@ QString batch_action_word(const QString& action)
     return action.left(1).toUpper() + action.mid(1);
 }
 
-bool batch_succeeded(const QString& action, const QString& answer)
+bool batch_succeeded(const QString& action, const QString& package, const ProcessResult& answer)
 {
-    // "Package com.example.app new state: disabled-user" (tests/fixtures/android/pm-disable-user.ok.txt),
-    // "... new state: enabled" (pm-enable.ok.txt), "Success" (pm-uninstall-k-user0.ok.txt). A refusal
-    // is an exception report on stderr or "Failure [not installed for 0]" on stdout.
     if (action == QLatin1String("disable"))
-        return answer.contains(QLatin1String("new state: disabled-user"));
+        return package_disabled(answer, package);
     if (action == QLatin1String("enable"))
-        return answer.contains(QLatin1String("new state: enabled"));
-    return answer.contains(QLatin1String("Success"));
+        return package_enabled(answer, package);
+    return package_uninstalled(answer);
 }
 
 QString batch_done_line(const QString& action, const QString& package)

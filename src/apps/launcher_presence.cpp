@@ -1,9 +1,12 @@
-// Is the launcher app (or another package) on the phone? Guards the launcher's own actions.
+// Is the launcher app (or another package) on the phone? Guards the launcher's own actions; the
+// guard asks on a worker, since a phone that hangs would hold the window for the whole time-out.
 #include "app/brenvo_manager.h"
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
 #include "bridge/launcher_app.h"
 #include "bridge/package_name.h"
 #include "apps/app_listing.h"
@@ -36,21 +39,36 @@ std::optional<bool> AppsPage::_read_app_installed(const Phone& phone, const QStr
     }
 }
 
-bool AppsPage::check_app_installed()
+void AppsPage::when_launcher_installed(const QList<QWidget*>& hold, std::function<void(const Phone&)> then)
 {
     if (!m.require_device())
-        return false;
-    QString why;
-    const std::optional<bool> installed = _read_app_installed(m.take_phone(), QString::fromLatin1(PACKAGE_NAME), &why);
-    if (!installed) {
-        m.dialogs->error(m.root, QStringLiteral("Error"),
-                         QStringLiteral("Could not check whether Brenvo is installed:\n%1").arg(why));
-        return false;
+        return;
+    const Phone phone = m.take_phone();
+    QList<QPointer<QWidget>> held;
+    for (QWidget* w : hold) {
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            held << w;
+        }
     }
-    if (!*installed) {
-        m.dialogs->error(m.root, QStringLiteral("Error"),
-                       QStringLiteral("Brenvo app is not installed.\nInstall the APK first from the Setup tab."));
-        return false;
-    }
-    return true;
+    m.run_task([this, phone, held, then = std::move(then)] {
+        QString why;
+        const std::optional<bool> installed = _read_app_installed(phone, QString::fromLatin1(PACKAGE_NAME), &why);
+        m.post([this, phone, held, then, installed, why] {
+            for (const QPointer<QWidget>& w : held)
+                if (w)
+                    w->setEnabled(true);
+            if (!installed) {
+                m.dialogs->error(m.root, QStringLiteral("Error"),
+                                 QStringLiteral("Could not check whether Brenvo is installed:\n%1").arg(why));
+                return;
+            }
+            if (!*installed) {
+                m.dialogs->error(m.root, QStringLiteral("Error"),
+                                 QStringLiteral("Brenvo app is not installed.\nInstall the APK first from the Setup tab."));
+                return;
+            }
+            then(phone);
+        });
+    });
 }

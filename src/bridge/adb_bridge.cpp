@@ -2,8 +2,11 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "bridge/adb_server_notice.h"
+#include "bridge/adb_version.h"
 #include "bridge/tool_run.h"
 #include "bridge/phone_answers.h"
+
+#include <QDir>
 
 namespace {
 QString adb_file_name()
@@ -36,6 +39,52 @@ void Bridge::check_adb()
     }
 }
 
+bool Bridge::take_up_adb()
+{
+    if (m.adb_ready)
+        return true;
+    const QString path = get_adb_path();
+    if (path.isEmpty())
+        return false;
+    check_adb();
+    read_adb_version(path);
+    if (!adb_found_logged_.exchange(true)) {
+        const QString version = adb_version(path);
+        m.log(version.isEmpty() ? QStringLiteral("ADB found: %1").arg(QDir::toNativeSeparators(path))
+                                : QStringLiteral("ADB found: %1 (version %2)").arg(QDir::toNativeSeparators(path), version),
+              LogLevel::Success);
+    }
+    return m.adb_ready;
+}
+
+void Bridge::read_adb_version(const QString& adb_path)
+{
+    {
+        std::lock_guard lock(version_mutex_);
+        if (adb_path.isEmpty() || adb_path == version_path_)
+            return;
+        version_path_ = adb_path;
+        version_text_.clear();
+    }
+    QString text;
+    try {
+        const ProcessResult r = run_process(adb_path, {QStringLiteral("version")}, m.timings.devices_timeout_ms);
+        if (r.exit_code == 0)
+            text = adb_version_text(r.stdout_text);
+    } catch (const std::exception&) {
+        // The header then says "version unknown"; the adb in use is still named.
+    }
+    std::lock_guard lock(version_mutex_);
+    if (version_path_ == adb_path)
+        version_text_ = text;
+}
+
+QString Bridge::adb_version(const QString& adb_path) const
+{
+    std::lock_guard lock(version_mutex_);
+    return adb_path == version_path_ ? version_text_ : QString();
+}
+
 ProcessResult Bridge::run_adb_host(const QStringList& args, int timeout_s)
 {
     const QString path = get_adb_path();
@@ -54,10 +103,10 @@ ProcessResult Bridge::run_adb(const Phone& phone, const QStringList& args, int t
         throw CommandFailed("No device connected");
     if (phone.stopped())
         throw PhoneGone(phone.serial());
-    if (!is_listed_ready(phone.serial()))
+    if (!is_listed_ready(phone))
         stop_operation(phone);
-    const ProcessResult r = run_adb_host(QStringList{QStringLiteral("-s"), phone.serial()} + args, timeout_s);
-    if (answer_says_phone_gone(r.stderr_text, phone.serial()))
+    const ProcessResult r = run_adb_host(phone.selector() + args, timeout_s);
+    if (answer_says_phone_gone(r.stderr_text, phone))
         stop_operation(phone);
     return r;
 }
@@ -73,17 +122,22 @@ std::optional<QString> Bridge::read_answer(const Phone& phone, const QStringList
     return std::nullopt;
 }
 
-void Bridge::set_ready_serials(const QStringList& serials)
+void Bridge::set_ready_serials(const QStringList& serials, const QStringList& transport_ids)
 {
     std::lock_guard lock(ready_mutex_);
     ready_serials_ = QSet<QString>(serials.begin(), serials.end());
+    ready_transports_ = QSet<QString>(transport_ids.begin(), transport_ids.end());
 }
 
-bool Bridge::is_listed_ready(const QString& serial) const
+bool Bridge::is_listed_ready(const Phone& phone) const
 {
     std::lock_guard lock(ready_mutex_);
     // Before the first listing nothing is known yet; the phone answers for itself.
-    return !ready_serials_ || ready_serials_->contains(serial);
+    if (!ready_serials_)
+        return true;
+    if (!phone.transport_id().isEmpty())
+        return ready_transports_.contains(phone.transport_id());
+    return ready_serials_->contains(phone.serial());
 }
 
 void Bridge::stop_operation(const Phone& phone)

@@ -1,33 +1,56 @@
 #pragma once
 #include "bridge/process_runner.h"
-#include <QString>
 
-// How the package manager's answers are judged (tests on the lower-cased combined output).
-bool enable_accepted(int exit_code, const QString& output);
-bool disable_accepted(int exit_code, const QString& output);
-// "pm install-existing" brought the package back.
-bool reinstall_counted(const QString& output);
-// "pm uninstall -k --user 0" removed the package: exit 0 and "Success"; a refusal reads
+#include <QString>
+#include <functional>
+
+// How the package manager's answers are judged. Each needs the phone's own success line (a line
+// of its own, never a word inside another line) and takes any refusal line as a refusal whatever
+// the exit status (bridge/answer_lines.h).
+
+// `pm enable {pkg}`: "Package {pkg} new state: enabled" (tests/fixtures/android/pm-enable.ok.txt).
+bool package_enabled(const ProcessResult& r, const QString& package);
+// `pm disable-user --user 0 {pkg}`: "Package {pkg} new state: disabled-user"
+// (tests/fixtures/android/pm-disable-user.ok.txt).
+bool package_disabled(const ProcessResult& r, const QString& package);
+// `pm install-existing {pkg}`: "Package {pkg} installed for user: 0"
+// (tests/fixtures/android/pm-install-existing.ok.txt).
+bool package_reinstalled(const ProcessResult& r, const QString& package);
+// `pm uninstall -k --user 0 {pkg}` and `pm uninstall {pkg}`: "Success"; a refusal reads
 // "Failure [not installed for 0]" with exit 1 (tests/fixtures/android/pm-uninstall-k-user0.*).
-bool uninstall_accepted(int exit_code, const QString& output);
-// The same judges on a whole answer, as a judged command takes them.
-bool enabled_answer(const ProcessResult& r);
-bool disabled_answer(const ProcessResult& r);
-bool reinstall_counted_answer(const ProcessResult& r);
-bool reinstalled_answer(const ProcessResult& r);
+bool package_uninstalled(const ProcessResult& r);
+
+// `adb install` / `adb install-multiple` (and `pm uninstall`): exit 0, the line "Success" and no
+// refusal line. A refusal still prints "Performing Streamed Install" first, and adb repeats the
+// local path in it ("adb: failed to install {path}: Failure [...]"), so a file or folder named
+// "Success..." must not count (tests/fixtures/android/adb-install.*).
+bool install_accepted(const ProcessResult& r);
+// The refusal code of an install ("INSTALL_FAILED_VERIFICATION_FAILURE"): the bracket after the
+// last "Failure [" of the first refusal line holding one, past the path adb repeats; empty when
+// there is none.
+QString install_refusal_code(const ProcessResult& r);
+
+// `cmd package set-home-activity {component}`: "Success"; refused with "Error: Failed to set
+// default home." and exit 1 (tests/fixtures/android/cmd-package-set-home-activity.*).
+bool home_activity_set(const ProcessResult& r);
+
+// The same judges bound to their package, as a judged command takes them.
+using PackageJudge = std::function<bool(const ProcessResult&)>;
+PackageJudge enabled_answer(const QString& package);
+PackageJudge disabled_answer(const QString& package);
+PackageJudge reinstalled_answer(const QString& package);
 bool uninstalled_answer(const ProcessResult& r);
-// The line of a phone's answer that says what happened, for a log line: its "Error: ..." line
-// when it has one (after dpm's usage text on Android 10-11, after am's "Error type 3"), else its
-// first line, an exception banner ("Exception occurred while executing 'x':") giving way to the
-// exception line below it.
+
+// The line of a phone's answer that says what happened, for a log line: its first refusal line
+// when it has one (dpm's "Error: ..." after its usage text on Android 10-11, am's "Error type 3",
+// the exception line below pm's "Exception occurred while executing 'x':" banner), else its
+// first line.
 QString answer_first_line(const QString& output);
-// "pm install-existing" as a single action: exit 0, or "installed" in the output.
-bool reinstall_accepted(int exit_code, const QString& output);
 // The phone's first line about a refused command: standard error holds it when the phone
 // wrote there (am, appops, pm exceptions; standard output then only echoes the intent), else
 // standard output (pm uninstall, dumpsys deviceidle, dpm on Android 12-14).
 QString refusal_line(const ProcessResult& r);
 // The reason a log line gives for a refused command: the phone's refusal line with its advice
-// when the refusal is a known one, else its first meaningful line, else "exit status {n}" for a
-// command that said nothing.
+// when the refusal is a known one, else its first meaningful line, else "no answer from the
+// phone" for exit 0 with nothing said (a stream cut short) or "exit status {n}".
 QString refusal_reason(const ProcessResult& r);

@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "bridge/bridge.h"
 #include "bridge/archive_extract.h"
+#include "bridge/host_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,17 @@ void Bridge::_download_adb_sync()
 {
     // The start-up download and a wizard's may run at once; they share the archive's path.
     std::lock_guard lock(adb_download_mutex_);
+    adb_download_running_ = true;
+    adb_download_failed_ = false;
+    // However the attempt ends, the phone panel learns whether it left adb missing.
+    struct Ended {
+        Bridge& b;
+        ~Ended()
+        {
+            b.adb_download_failed_ = !b.m.adb_ready;
+            b.adb_download_running_ = false;
+        }
+    } ended{*this};
     if (!get_adb_path().isEmpty()) {
         // An attempt that finished while this one waited has already brought the bridge.
         check_adb();
@@ -35,6 +47,19 @@ void Bridge::_auto_download_adb()
     m.hide_progress();
     if (m.adb_ready)
         m.log(QStringLiteral("ADB tools installed!"), LogLevel::Success);
-    else
+    else {
         m.log(QStringLiteral("Failed to download ADB tools"), LogLevel::Error);
+        m.log(adb_advice(), LogLevel::Info);
+    }
+}
+
+QString Bridge::adb_advice() const
+{
+    return adb_offline_advice(host(), m.base_dir);
+}
+
+HostKind Bridge::host() const
+{
+    std::call_once(host_once_, [this] { host_ = host_kind(m.settings); });
+    return host_;
 }

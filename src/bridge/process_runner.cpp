@@ -63,6 +63,12 @@ ProcessResult finished_result(const QProcess& p, const QByteArray& out, const QB
 {
     ProcessResult r;
     r.exit_code = p.exitStatus() == QProcess::CrashExit ? -1 : p.exitCode();
+    r.crashed = p.exitStatus() == QProcess::CrashExit;
+#ifndef Q_OS_WIN
+    // After a crash exit Qt 6.4 on Unix gives the terminating signal through exitCode().
+    if (r.crashed)
+        r.signal = p.exitCode();
+#endif
     r.stdout_text = normalize_line_ends(QString::fromLocal8Bit(out));
     r.stderr_text = normalize_line_ends(QString::fromLocal8Bit(err));
     return r;

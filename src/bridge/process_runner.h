@@ -8,9 +8,13 @@
 
 // A finished child process. Both texts have their line ends normalised to "\n".
 struct ProcessResult {
-    int exit_code = 0;
+    int exit_code = 0; // -1 when the child did not exit by itself (crashed, or ended by a signal)
     QString stdout_text;
     QString stderr_text;
+    // The child ended abnormally: on Linux and macOS by a signal (`signal`, not one the runner
+    // sent: a time-out raises CommandTimeout instead), on Windows by an exception or a kill.
+    bool crashed = false;
+    int signal = 0;
     // Standard output followed directly by standard error.
     QString combined() const { return stdout_text + stderr_text; }
 };

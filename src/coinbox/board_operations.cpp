@@ -64,6 +64,12 @@ ToolFailure CoinboxPage::_judge_and_log_cause(const ProcessResult& r, bool log_c
 
 void CoinboxPage::_report_tool_failure(const ProcessResult& r, const QString& log_prefix, const QString& status)
 {
+    // A tool ended by a signal says nothing of the board: no port advice.
+    if (const QString ended = abnormal_end_line(r); !ended.isEmpty()) {
+        m.log(log_prefix + ended, LogLevel::Error);
+        _set_esp_status(status + QStringLiteral(": stopped"), ERROR_COLOR);
+        return;
+    }
     const ToolFailure f = _judge_and_log_cause(r, false);
     m.log(log_prefix + f.cause, LogLevel::Warning);
     _set_esp_status(failure_status(status, f.trouble), ERROR_COLOR);
@@ -85,6 +91,11 @@ void CoinboxPage::_detect_task(const QString& port)
         if (const std::optional<QString> chip = parse_chip_line(r.combined())) {
             m.log(QStringLiteral("Detected: %1").arg(*chip), LogLevel::Success);
             _set_esp_status(short_chip_name(*chip), SUCCESS_COLOR);
+            return;
+        }
+        if (const QString ended = abnormal_end_line(r); !ended.isEmpty()) {
+            m.log(QStringLiteral("Detection failed: %1").arg(ended), LogLevel::Error);
+            _set_esp_status(QStringLiteral("Not detected: stopped"), ERROR_COLOR);
             return;
         }
         const ToolFailure f = _judge_and_log_cause(r, true);
@@ -162,6 +173,14 @@ void CoinboxPage::_report_flash(const ProcessResult& result)
         m.post([this] {
             m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Firmware flashed!\nCoinbox will restart automatically."));
         });
+        return;
+    }
+    if (const QString ended = abnormal_end_line(result); !ended.isEmpty()) {
+        for (const QString& line : flash_log_lines(out))
+            m.log(line);
+        m.log(ended, LogLevel::Error);
+        _set_esp_status(QStringLiteral("Flash failed: stopped"), ERROR_COLOR);
+        m.post([this, ended] { m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Flash failed: %1").arg(ended)); });
         return;
     }
     const ToolFailure f = judge_failure(out);

@@ -5,6 +5,7 @@
 #include "coinbox/coinbox_page.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -53,11 +54,15 @@ QWidget* column_widget(QWidget* parent)
 
 void CoinboxPage::create_coinbox_tab()
 {
-    QWidget* content = m.create_scrollable_tab(QStringLiteral("Coinbox")).second;
-    if (!check_esptool()) {
-        _build_not_installed(content);
-        return;
-    }
+    page_content_ = m.create_scrollable_tab(QStringLiteral("Coinbox")).second;
+    if (m.esptool_ready) // looked for when the window was made (BrenvoManager)
+        _build_installed(page_content_);
+    else
+        _build_not_installed(page_content_);
+}
+
+void CoinboxPage::_build_installed(QWidget* content)
+{
     auto* columns = new QWidget(content);
     auto* row = new QHBoxLayout(columns);
     row->setContentsMargins(0, 0, 0, 0);
@@ -88,9 +93,51 @@ void CoinboxPage::_build_not_installed(QWidget* content)
     QLabel* hint = make_label(no_esptool_frame, QStringLiteral("Click below to download esptool"), 11, false, TEXT_PRIMARY);
     download_tools_btn = m.kit->_big_btn(no_esptool_frame, QStringLiteral("\u2B07  Download Flash Tools"),
                                          [this] { download_esptool(); });
-    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(hint), static_cast<QWidget*>(download_tools_btn)})
+    look_again_btn = m.kit->_action_btn(no_esptool_frame, QStringLiteral("Look again"), [this] { look_for_esptool(); });
+    look_again_btn->setMinimumWidth(140);
+    esptool_advice_label = make_label(no_esptool_frame, QString(), 10, false, TEXT_SECONDARY);
+    esptool_advice_label->setWordWrap(true);
+    esptool_advice_label->setMaximumWidth(520);
+    esptool_advice_label->setAlignment(Qt::AlignHCenter);
+    esptool_advice_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    esptool_advice_label->setFocusPolicy(Qt::StrongFocus);
+    esptool_advice_label->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{title, hint, download_tools_btn, look_again_btn, esptool_advice_label})
         lay->addWidget(w, 0, Qt::AlignHCenter);
     content->layout()->addWidget(no_esptool_frame);
+}
+
+void CoinboxPage::_show_esptool_advice()
+{
+    if (!esptool_advice_label)
+        return;
+    _set_esptool_advice(esptool_offline_advice(m.esptool_dir));
+}
+
+void CoinboxPage::_set_esptool_advice(const QString& text)
+{
+    esptool_advice_label->setText(text);
+    esptool_advice_label->setAccessibleName(text);
+    esptool_advice_label->show();
+}
+
+void CoinboxPage::look_for_esptool()
+{
+    if (!no_esptool_frame)
+        return;
+    if (!check_esptool()) {
+        _set_esptool_advice(QStringLiteral("esptool is still not found.\n") + esptool_offline_advice(m.esptool_dir));
+        return;
+    }
+    m.log(QStringLiteral("esptool found: %1").arg(QDir::toNativeSeparators(get_esptool_path())), LogLevel::Success);
+    // Its buttons go with it; deleted later, as this runs from one of them.
+    no_esptool_frame->hide();
+    no_esptool_frame->deleteLater();
+    no_esptool_frame = nullptr;
+    download_tools_btn = nullptr;
+    look_again_btn = nullptr;
+    esptool_advice_label = nullptr;
+    _build_installed(page_content_);
 }
 
 void CoinboxPage::_build_connection_section(QWidget* column)
@@ -104,6 +151,13 @@ void CoinboxPage::_build_connection_section(QWidget* column)
     esp_port_combo->setEditable(true);
     esp_port_combo->setMinimumWidth(200);
     esp_port_combo->setAccessibleName(QStringLiteral("Serial port"));
+    // An entry reads "/dev/ttyUSB0 \u2014 CP2102 USB to UART Bridge Controller": its edit field
+    // kept the cursor at the end and so showed the bridge's name with the path scrolled away.
+    QObject::connect(esp_port_combo, &QComboBox::currentTextChanged, esp_port_combo, [combo = esp_port_combo](const QString& text) {
+        combo->setToolTip(text);
+        if (combo->lineEdit() && !combo->lineEdit()->hasFocus())
+            combo->lineEdit()->setCursorPosition(0);
+    });
     row->addWidget(esp_port_combo, 1);
     refresh_ports_btn = m.kit->_action_btn(card, QStringLiteral("\u21BB"), [this] { refresh_esp_ports(); });
     refresh_ports_btn->setAccessibleName(QStringLiteral("Refresh serial ports"));
@@ -223,7 +277,10 @@ void CoinboxPage::_set_esp_status(const QString& text, const char* color)
 void CoinboxPage::_set_board_controls_enabled(bool enabled)
 {
     board_busy = !enabled;
-    for (QWidget* w : std::initializer_list<QWidget*>{refresh_ports_btn, detect_btn, browse_btn, flash_btn, erase_btn,
+    // The firmware downloads too: a download mid-flash replaced the file being written and took
+    // the flash's progress row.
+    for (QWidget* w : std::initializer_list<QWidget*>{refresh_ports_btn, detect_btn, browse_btn, firmware_btn,
+                                                      redownload_firmware_btn, flash_btn, erase_btn,
                                                       reset_btn, info_btn, esp_port_combo, esp_firmware_path,
                                                       esp_baud_combo, esp_flash_mode, esp_flash_freq, esp_erase_before}) {
         if (w)

@@ -27,6 +27,10 @@ public:
 
     QFrame* no_esptool_frame = nullptr;
     QPushButton* download_tools_btn = nullptr;
+    // The not-installed form's "Look again" and the line under it (what else works after a
+    // failed download, or that a look found nothing).
+    QPushButton* look_again_btn = nullptr;
+    QLabel* esptool_advice_label = nullptr;
     QComboBox* esp_port_combo = nullptr;
     QLabel* esp_status_label = nullptr;
     QLabel* firmware_status_label = nullptr;
@@ -58,6 +62,9 @@ public:
                               const std::function<void(const QByteArray&)>& on_output = {});
     void check_esptool_version();
     void download_esptool();
+    // UI thread: "Look again". A tool found now (placed by hand, installed, or just downloaded)
+    // turns the page into its full form without a restart.
+    void look_for_esptool();
 
     // ---- serial ports and settings (UI thread) -----------------------------------------------
     void refresh_esp_ports();
@@ -82,6 +89,10 @@ public:
 
 private:
     void _build_not_installed(QWidget* content);
+    void _build_installed(QWidget* content);
+    // UI thread: the advice under the not-installed form (after a failed download).
+    void _show_esptool_advice();
+    void _set_esptool_advice(const QString& text);
     void _build_connection_section(QWidget* column);
     void _build_firmware_section(QWidget* column);
     void _build_actions_section(QWidget* column);
@@ -118,4 +129,5 @@ private:
     void _set_esp_status(const QString& text, const char* color);
 
     BrenvoManager& m;
+    QWidget* page_content_ = nullptr;
 };

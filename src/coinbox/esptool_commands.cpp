@@ -1,4 +1,7 @@
 #include "coinbox/esptool_commands.h"
+#include "bridge/release_names.h"
+
+#include <QDir>
 
 #include <QRegularExpression>
 
@@ -33,6 +36,13 @@ QString esptool_file_name()
 #else
     return QStringLiteral("esptool");
 #endif
+}
+
+QString esptool_offline_advice(const QString& esptool_dir)
+{
+    return QStringLiteral("Without the internet: put an %1 program on PATH, or place the files of the esptool "
+                          "v%2 release in %3 (with %1 directly inside it).\nThen press \"Look again\".")
+        .arg(esptool_file_name(), QString::fromLatin1(ESPTOOL_VERSION), QDir::toNativeSeparators(esptool_dir));
 }
 
 QStringList detect_args(const QString& port)

@@ -12,6 +12,9 @@ QString esptool_archive_key(const QString& system, const QString& machine);
 QString esptool_archive_name(const QString& key);
 // "esptool.exe" on Windows, "esptool" elsewhere.
 QString esptool_file_name();
+// What the Coinbox page says when the flashing tool cannot be downloaded: the two ways to
+// supply it without the internet, with `esptool_dir` in full, and the button that looks again.
+QString esptool_offline_advice(const QString& esptool_dir);
 
 // What the flash operation was asked to do, read from the page before the task starts.
 struct FlashRequest {

@@ -22,6 +22,8 @@ void CoinboxPage::download_esptool()
         }
         m.hide_progress();
         m.is_busy = false;
+        if (!m.esptool_ready)
+            m.post([this] { _show_esptool_advice(); });
     });
 }
 

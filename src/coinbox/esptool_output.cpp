@@ -104,7 +104,17 @@ bool flash_succeeded(int exit_code, const QString& combined_output)
 QStringList flash_log_lines(const QString& combined_output)
 {
     static const QStringList markers{"chip", "flash", "writing", "hash", "compressed", "leaving", "error", "failed"};
-    return lines_with_any(combined_output, markers, Qt::CaseInsensitive);
+    // The tool prints a "Writing at ..." line per block (forty for a kiosk build): a run of them
+    // is kept as its last one, which tells how far the write came.
+    const auto progress = [](const QString& line) { return line.startsWith(QLatin1String("Writing at")); };
+    QStringList kept;
+    for (const QString& line : lines_with_any(combined_output, markers, Qt::CaseInsensitive)) {
+        if (progress(line) && !kept.isEmpty() && progress(kept.last()))
+            kept.last() = line;
+        else
+            kept << line;
+    }
+    return kept;
 }
 
 QStringList info_lines(const QString& combined_output)
@@ -159,8 +169,17 @@ ToolFailure judge_failure(const QString& combined_output)
     // 5.x's unplug ending names the port that could not be reopened after "Lost connection".
     if (contains_any(out, {"Could not exclusively lock port", "Access is denied"}))
         f.trouble = PortTrouble::Busy;
-    else if (contains_any(out, {"Permission denied"}))
+    else if (contains_any(out, {"Permission denied"})) {
         f.trouble = PortTrouble::NoPermission;
+        // esptool's own line blames a busy or missing port; the serial library's line under it
+        // ("([Errno 13] could not open port ...: [Errno 13] Permission denied: ...)") says why.
+        for (const QString& line : lines) {
+            if (line.contains(QLatin1String("Permission denied"))) {
+                f.cause = line.startsWith(QLatin1Char('(')) && line.endsWith(QLatin1Char(')')) ? line.mid(1, line.size() - 2) : line;
+                break;
+            }
+        }
+    }
     else if (contains_any(out, {"Failed to connect"}))
         f.trouble = PortTrouble::NoAnswer;
     else if (needs_slower_baud(out) || contains_any(out, {"write failed", "Input/output error", "Packet content transfer stopped"}))
@@ -206,4 +225,17 @@ bool needs_slower_baud(const QString& combined_output)
     return combined_output.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
         || contains_any(combined_output, {"Lost connection", "The chip stopped responding", "serial noise",
                                           "No more data to read from the serial port"});
+}
+
+QString abnormal_end_line(const ProcessResult& r)
+{
+    if (!r.crashed)
+        return QString();
+#ifdef Q_OS_WIN
+    return QStringLiteral("esptool ended abnormally");
+#else
+    if (r.signal <= 0)
+        return QStringLiteral("esptool ended abnormally");
+    return QStringLiteral("esptool was stopped (signal %1)").arg(r.signal);
+#endif
 }

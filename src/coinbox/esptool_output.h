@@ -1,5 +1,7 @@
 #pragma once
 // What the program reads from the flashing tool's output, as plain functions over text.
+#include "bridge/process_runner.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -72,3 +74,8 @@ inline constexpr const char* DIALOUT_ADVICE = "Add your user to the dialout grou
 // Whether a slower baud rate is worth trying: 4.7's "Write timeout", and the lost connection,
 // stopped chip, serial noise and "No more data to read" (5.3.1+) endings of 4.8+ and 5.x.
 bool needs_slower_baud(const QString& combined_output);
+
+// The line for a tool that did not end by itself: "esptool was stopped (signal N)" (killed by
+// someone else, or out of memory: no fault of the board or the cable), "esptool ended abnormally"
+// on Windows; empty when it exited normally.
+QString abnormal_end_line(const ProcessResult& r);

@@ -49,14 +49,15 @@ void CoinboxPage::_start_firmware_download(const QString& first_line, bool repor
 
 void CoinboxPage::download_firmware()
 {
-    if (m.is_busy.exchange(true))
+    if (board_busy || m.is_busy.exchange(true))
         return;
     _start_firmware_download(QStringLiteral("Downloading firmware v%1...").arg(m.names.latest_firmware_version), true);
 }
 
 void CoinboxPage::redownload_firmware()
 {
-    if (m.is_busy)
+    // Not while the board is being flashed (or read): the file would change under the tool.
+    if (m.is_busy || board_busy)
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Re-download Firmware"),
                                QStringLiteral("Download latest firmware v%1?").arg(m.names.latest_firmware_version)))

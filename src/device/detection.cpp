@@ -25,9 +25,13 @@ void DeviceTracker::schedule_next_poll()
     m.post([this] { auto_detect_device(); }, m.timings.poll_period_ms);
 }
 
+// While adb is missing, every turn looks for it again: a technician without the internet
+// installs it from the distribution or unpacks it by hand, and the program takes it up without
+// a restart.
 void DeviceTracker::detect_devices_worker()
 {
-    if (!m.adb_ready) {
+    if (!m.bridge->take_up_adb()) {
+        m.post([this] { show_adb_state(); });
         schedule_next_poll();
         return;
     }
@@ -37,11 +41,15 @@ void DeviceTracker::detect_devices_worker()
             schedule_next_poll();
             return;
         }
-        const ProcessResult r = run_process(adb, {QStringLiteral("devices")}, m.timings.devices_timeout_ms);
+        // The long form tells each entry's USB port and connection (transport id): the port
+        // labels, and phones that report one serial told apart.
+        const ProcessResult r = run_process(adb, {QStringLiteral("devices"), QStringLiteral("-l")}, m.timings.devices_timeout_ms);
         m.bridge->notice_server_mismatch(r);
         const DeviceListing listing = parse_device_listing(r.stdout_text);
-        m.bridge->set_ready_serials(listing.serials);
+        m.bridge->set_ready_serials(listing.serials, ready_transport_ids(listing));
         apply_listing(without_entries(listing, read_listed_phones(adb, listing)));
+        // Once per adb, after its first listing: the saved log's header names its version.
+        m.bridge->read_adb_version(adb);
     } catch (const std::exception&) {
         // A listing that fails or times out is tried again on the next poll.
     }
@@ -54,9 +62,25 @@ void DeviceTracker::detect_devices_worker()
 void DeviceTracker::apply_listing(const DeviceListing& listing)
 {
     std::lock_guard<std::mutex> lock(choice_mutex_);
+    for (const QString& line : shared_serial_warnings(listing, shared_warned_))
+        m.log(line, LogLevel::Warning);
     last_ready_ = listing.serials;
     picker.set(listing.entries.size() > 1 ? picker_entries(listing, models_) : QList<PickerEntry>());
-    const QString previous = m.device_connected ? m.current_device.get() : QString();
+    QString previous = m.device_connected ? m.current_device.get() : QString();
+    // The phone worked with keeps its connection while a phone with its serial comes or goes;
+    // only its name changes.
+    for (const ListedEntry& was : listed.get()) {
+        if (previous.isEmpty() || was.serial != previous)
+            continue;
+        const QString renamed = same_connection(listing.listed, was);
+        if (renamed != previous) {
+            m.current_device.set(renamed);
+            last_serial_ = renamed;
+            previous = renamed;
+        }
+        break;
+    }
+    listed.set(listing.listed);
     const QString serial = pick_current_device(listing, previous);
     if (!previous.isEmpty() && serial != previous)
         forget_disconnected_phone(true);
@@ -64,10 +88,10 @@ void DeviceTracker::apply_listing(const DeviceListing& listing)
         take_up_phone(serial, QStringLiteral("Device connected: %1").arg(serial));
     log_other_phones(listing, serial);
     m.post([this] { update_device_display(); });
-    const bool linux_host = platform_system(m.settings) == QLatin1String("Linux");
-    if (const std::optional<QString> waiting = waiting_text_for(listing, linux_host))
+    const HostKind host = m.bridge->host();
+    if (const std::optional<QString> waiting = waiting_text_for(listing, host))
         m.post([this, text = *waiting] { set_waiting_text(text); });
-    for (const QString& line : state_warnings_.update(listing.listed, state_clock_.elapsed(), linux_host))
+    for (const QString& line : state_warnings_.update(listing.listed, state_clock_.elapsed(), host))
         m.log(line, LogLevel::Warning);
 }
 
@@ -82,8 +106,8 @@ QStringList DeviceTracker::read_listed_phones(const QString& adb, const DeviceLi
         return {};
     }
     auto getprop = [&](const QString& entry, const char* prop) {
-        const ProcessResult r = run_process(adb, {QStringLiteral("-s"), entry, QStringLiteral("shell"), QStringLiteral("getprop"),
-                                                  QString::fromLatin1(prop)},
+        const ProcessResult r = run_process(adb, Phone(entry).selector() + QStringList{QStringLiteral("shell"), QStringLiteral("getprop"),
+                                                                                       QString::fromLatin1(prop)},
                                             m.timings.devices_timeout_ms);
         return r.exit_code == 0 ? r.stdout_text.trimmed() : QString();
     };
@@ -134,6 +158,7 @@ void DeviceTracker::take_up_phone(const QString& serial, const QString& line)
 {
     const bool another_phone = serial != last_serial_;
     last_serial_ = serial;
+    install_state_pending = true;
     m.current_device.set(serial);
     m.device_connected = true;
     m.log(line, LogLevel::Success);
@@ -150,6 +175,7 @@ void DeviceTracker::take_up_phone(const QString& serial, const QString& line)
 // acts on it (a "Disable" of the old phone's home app, a Super Admin card reading "Active").
 void DeviceTracker::forget_disconnected_phone(bool disconnected)
 {
+    last_phone.set({phone_model_name(m.device_info.get()), m.current_device.get(), QDateTime::currentDateTime()});
     // Facts first: whoever sees the phone gone finds its facts gone too.
     forget_phone_facts();
     m.device_connected = false;
@@ -172,9 +198,15 @@ void DeviceTracker::forget_phone_facts()
     other_device_owner.set(QString());
 }
 
-// Each other entry is reported once while it stays listed (again if its state changes).
+// Each waiting entry is reported once while it stays listed (again if its state changes); the
+// other usable phones in one line, again only when their number changes (a switch of phone in
+// the picker is no news).
 void DeviceTracker::log_other_phones(const DeviceListing& listing, const QString& current)
 {
+    const OtherPhones others = other_phones(listing, current);
+    if (others.count != others_noticed_ && !others.text.isEmpty())
+        m.log(others.text, LogLevel::Warning);
+    others_noticed_ = others.count;
     QHash<QString, QString> still_listed;
     for (const ListingNotice& n : other_phone_notices(listing, current)) {
         if (noticed_.value(n.serial) != n.text)

@@ -1,6 +1,7 @@
 // Showing the connection state: the navigation bar's indicator, the phone panel and the cards.
 #include "app/brenvo_manager.h"
 #include "device/device_tracker.h"
+#include "bridge/bridge.h"
 #include "setup/setup_page.h"
 #include "app/palette.h"
 #include "device/device_facts.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace {
 // The picker's entries, rebuilt only when they changed (an open list is not disturbed by a
@@ -64,6 +66,7 @@ void DeviceTracker::update_device_display()
     if (several)
         fill_picker(m.device_picker, entries, connected ? m.current_device.get() : QString());
     m.device_picker->setVisible(several);
+    m.identify_button->setVisible(several && connected);
     m.device_name_label->setVisible(!several);
     m.setup->show_rack_entry(ready_phones().size() > 1);
 
@@ -75,7 +78,7 @@ void DeviceTracker::update_device_display()
         m.device_name_label->setText(name);
         canvas->set_text(m.setup->_phone_device_name_id, name);
         canvas->set_text(m.setup->_phone_device_details_id, device_details_text(info));
-        canvas->set_text(m.setup->_phone_serial_id, QStringLiteral("Serial: %1").arg(serial));
+        canvas->set_text(m.setup->_phone_serial_id, QStringLiteral("Serial: %1").arg(Phone(serial).adb_serial()));
         const QString version = info.value(QStringLiteral("brenvo_version"));
         canvas->set_text(m.setup->_phone_app_version_id, version.isEmpty() ? QString() : QStringLiteral("Brenvo v") + version);
         canvas->set_visible(m.setup->_phone_app_version_id, !version.isEmpty());
@@ -86,6 +89,35 @@ void DeviceTracker::update_device_display()
         set_waiting_text(QStringLiteral("\u23F3 Waiting for device..."));
         _clear_device_cards();
     }
+    show_adb_state();
+}
+
+void DeviceTracker::show_adb_state()
+{
+    const bool missing = !m.adb_ready && m.bridge->adb_download_failed() && !m.bridge->adb_download_running();
+    const QString missing_text = QStringLiteral("\u26A0 ADB not found");
+    if (missing && !m.device_connected)
+        set_waiting_text(missing_text);
+    else if (waiting_text == missing_text)
+        set_waiting_text(QStringLiteral("\u23F3 Waiting for device..."));
+    QLabel* advice = m.setup->adb_advice_label;
+    if (missing && advice->text().isEmpty())
+        advice->setText(m.bridge->adb_advice());
+    advice->setAccessibleName(missing ? advice->text() : QString());
+    advice->setVisible(missing);
+    m.setup->retry_adb_btn->setVisible(missing);
+}
+
+void DeviceTracker::retry_adb_download()
+{
+    if (m.adb_ready || m.bridge->adb_download_running())
+        return;
+    m.setup->retry_adb_btn->hide();
+    m.setup->adb_advice_label->hide();
+    m.run_task([this] {
+        m.bridge->_auto_download_adb();
+        m.post([this] { show_adb_state(); });
+    });
 }
 
 void DeviceTracker::set_waiting_text(const QString& text)

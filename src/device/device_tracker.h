@@ -1,13 +1,16 @@
 #pragma once
+#include "app/log_file.h"
 #include "app/shared_value.h"
 #include "device/device_states.h"
 #include "device/phone_choice.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -43,6 +46,15 @@ public:
     // The phones listed as ready by the latest poll, twins once (the current one alone while
     // only one is listed).
     QStringList ready_phones() const;
+    // Every entry of the latest poll with its port and connection, in listing order (twins over
+    // Wi-Fi left out). Lists of phones label their rows with it and find a replugged phone's row.
+    SharedValue<QList<ListedEntry>> listed;
+    // "Identify": wakes `phone`'s screen and vibrates it for a second (worker task); a refusal
+    // is logged as "Vibration not available: {the phone's line}".
+    void identify_phone(const Phone& phone);
+    // The phone worked with before the current one left (the saved log names it when none is
+    // connected).
+    SharedValue<LastPhone> last_phone;
 
     // ---- information and statistics -----------------------------------------------------------
     // Reads the properties and the launcher's version; true when they were read.
@@ -53,6 +65,12 @@ public:
     // The phone panel's waiting line (the prompt while only unauthorised phones are listed).
     void set_waiting_text(const QString& text);
     QString waiting_text;
+    // UI thread: the phone panel while adb is missing. After a failed download the waiting line
+    // names the missing tool, the advice on getting it stands under the phone and "Retry
+    // download" beside the waiting line; all of it goes once adb is found or a retry runs.
+    void show_adb_state();
+    // UI thread: "Retry download" (one platform-tools attempt on a worker task).
+    void retry_adb_download();
     // Card update for one statistics read, and the cards' texts for no phone.
     void _show_device_stats(const DeviceStats& stats);
     void _clear_device_cards();
@@ -72,6 +90,9 @@ public:
     void update_setup_install_state(const Phone& phone);
     // The package of an app other than the launcher that owns the phone shown (empty: none).
     SharedValue<QString> other_device_owner;
+    // From taking up a phone until its install state and mode are read: the Setup page offers
+    // no install card meanwhile (the mode of the phone before, or none, would choose them).
+    std::atomic<bool> install_state_pending{false};
 
 private:
     void detect_devices_worker();
@@ -90,6 +111,8 @@ private:
     // Other listed phones already reported, with the text they were reported with. Only the
     // poll chain touches it, one poll at a time.
     QHash<QString, QString> noticed_;
+    // How many other usable phones were last reported (poll chain only).
+    int others_noticed_ = 0;
     // The phone taken up last (kept across a disconnect: a replug of the same phone keeps the
     // Apps list, another phone clears it). Touched under choice_mutex_ (the poll and the picker).
     QString last_serial_;
@@ -103,5 +126,7 @@ private:
     // from a phone are kept.
     std::mutex choice_mutex_;
     QStringList last_ready_;
+    // Serials already warned of as reported by several phones (poll chain only).
+    QSet<QString> shared_warned_;
     QElapsedTimer state_clock_ = [] { QElapsedTimer t; t.start(); return t; }();
 };

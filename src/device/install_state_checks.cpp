@@ -3,6 +3,7 @@
 // phone, after a failed command, or for a phone that is no longer the one shown, it answers
 // false (or "unknown") and leaves the stored value alone.
 #include "app/brenvo_manager.h"
+#include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "setup/setup_page.h"
@@ -59,13 +60,17 @@ std::optional<QString> DeviceTracker::read_device_owner_package(const Phone& pho
     return device_owner_package(*dump);
 }
 
-// A dump only counts when the command ran and exited 0 (an empty answer of a phone gone would
-// read as "no device owner").
+// A dump only counts when the command ran, exited 0 and said something that is no refusal (an
+// empty answer of a phone gone or of a stream cut short, or an old bridge's exit-0 "Exception
+// occurred ...", would read as "no device owner").
 std::optional<QString> DeviceTracker::read_device_policy(const Phone& phone)
 {
     if (!phone.valid())
         return std::nullopt;
-    return m.bridge->read_answer(phone, launcher_cmd::device_policy());
+    const std::optional<QString> dump = m.bridge->read_answer(phone, launcher_cmd::device_policy());
+    if (!dump || answer_lines(*dump).isEmpty() || is_refusal_line(answer_lines(*dump).constFirst()))
+        return std::nullopt;
+    return dump;
 }
 
 QString DeviceTracker::check_device_owner_eligible(const Phone& phone)
@@ -117,6 +122,7 @@ void DeviceTracker::update_setup_install_state(const Phone& phone)
     m.run_task([this, phone] {
         check_brenvo_installed(phone);
         detect_device_mode(phone);
+        store_if_current(phone, [this] { install_state_pending = false; });
         m.post([this, phone] {
             if (is_current(phone))
                 m.setup->_apply_setup_install_state();

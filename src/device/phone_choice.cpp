@@ -1,5 +1,6 @@
 #include "device/phone_choice.h"
 #include "device/device_states.h"
+#include "bridge/phone.h"
 
 QString serial_in_wireless_name(const QString& entry)
 {
@@ -37,6 +38,7 @@ DeviceListing without_entries(const DeviceListing& listing, const QStringList& d
     if (dropped.isEmpty())
         return listing;
     DeviceListing out;
+    out.shared_serials = listing.shared_serials;
     for (const QString& s : listing.serials)
         if (!dropped.contains(s))
             out.serials << s;
@@ -52,12 +54,18 @@ DeviceListing without_entries(const DeviceListing& listing, const QStringList& d
     return out;
 }
 
+QString phone_label(const QString& model, const QString& name, const QString& port)
+{
+    const QString serial = Phone(name).adb_serial();
+    const QString text = model.isEmpty() ? serial : QStringLiteral("%1 (%2)").arg(model, serial);
+    return port.isEmpty() ? text : QStringLiteral("%1 on %2").arg(text, port);
+}
+
 QList<PickerEntry> picker_entries(const DeviceListing& listing, const QHash<QString, QString>& models)
 {
     QList<PickerEntry> out;
     for (const ListedEntry& e : listing.listed) {
-        const QString model = models.value(e.serial);
-        QString text = model.isEmpty() ? e.serial : QStringLiteral("%1 (%2)").arg(model, e.serial);
+        QString text = phone_label(models.value(e.serial), e.serial, port_label(e));
         const bool ready = e.state == QLatin1String("device");
         if (!ready)
             text += QStringLiteral(" \u2014 ") + e.state;

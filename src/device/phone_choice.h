@@ -21,10 +21,15 @@ QStringList twin_entries(const DeviceListing& listing, const QHash<QString, QStr
 // The listing with those entries taken out, so that every phone is listed once, by USB.
 DeviceListing without_entries(const DeviceListing& listing, const QStringList& dropped);
 
+// How lists of phones name one: "{model} ({serial}) on {port}" ("Pixel 7 (R58N12ABCDE) on
+// Port 1-1.2"); the serial alone without a model, nothing about the port without a label. The
+// serial shown is adb's, also for a phone whose serial is shared: its port tells it apart.
+QString phone_label(const QString& model, const QString& name, const QString& port);
+
 // One entry of the phone picker.
 struct PickerEntry {
-    QString serial;
-    QString text;   // "{model} ({serial})", a not-ready entry followed by " \u2014 {state}"
+    QString serial; // the entry's name (Phone)
+    QString text;   // phone_label, a not-ready entry followed by " \u2014 {state}"
     bool ready = false; // listed as "device": can be chosen
     bool operator==(const PickerEntry&) const = default;
 };

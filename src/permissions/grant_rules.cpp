@@ -1,5 +1,7 @@
 #include "permissions/grant_rules.h"
+#include "bridge/answer_lines.h"
 #include "bridge/launcher_app.h"
+#include "bridge/package_answers.h"
 
 namespace {
 const QString kPkg = QString::fromLatin1(PACKAGE_NAME);
@@ -38,17 +40,17 @@ QStringList accessibility_settings_command()
 
 bool screen_opened(const ProcessResult& r)
 {
-    return r.exit_code == 0 && !r.stderr_text.contains(QLatin1String("Error"));
+    return accepted_with_line_starting(r, QStringLiteral("Starting: "));
 }
 
 bool appop_granted(const ProcessResult& r)
 {
-    return r.exit_code == 0 && !r.combined().contains(QLatin1String("Error"));
+    return quietly_accepted(r);
 }
 
 bool appop_unknown(const ProcessResult& r)
 {
-    return r.exit_code != 0 && r.combined().contains(QLatin1String("Unknown operation string"));
+    return first_refusal_line(r).startsWith(QLatin1String("Error: Unknown operation string"));
 }
 
 QString appop_not_needed_line(const QString& label)
@@ -58,12 +60,7 @@ QString appop_not_needed_line(const QString& label)
 
 bool idle_whitelist_added(const ProcessResult& r)
 {
-    return r.exit_code == 0 && r.stdout_text.startsWith(QLatin1String("Added: "));
-}
-
-bool home_activity_set(const ProcessResult& r)
-{
-    return r.exit_code == 0 && r.stdout_text.contains(QLatin1String("Success"));
+    return accepted_with_line(r, QStringLiteral("Added: ") + kPkg);
 }
 
 const QList<GrantStep>& grant_all_steps()

@@ -21,24 +21,25 @@ QStringList autostart_command(const AutostartEntry& entry);
 QStringList app_details_command();
 QStringList accessibility_settings_command();
 
-// `am start` opened its screen: exit 0 and no "Error" on standard error. A missing component
-// prints "Error type 3" there and still exits 0 (tests/fixtures/android/am-start.component-missing.*);
-// "delivered to top" is only a warning.
+// `am start` opened its screen: exit 0, its line "Starting: Intent { ... }" and no refusal line.
+// A missing component prints "Error type 3" on standard error and still exits 0
+// (tests/fixtures/android/am-start.component-missing.*); "Warning: Activity not started, ..."
+// (delivered to top, task brought to front) is only a warning: the screen is there.
 bool screen_opened(const ProcessResult& r);
-// `appops set ... allow` took: exit 0 with nothing said. Every refusal is "Error: ..." on
-// standard error with exit 255 (tests/fixtures/android/appops-set.*).
+// `appops set ... allow` took: exit 0 with no refusal line. Every refusal is "Error: ..." on
+// standard error with exit 255 (tests/fixtures/android/appops-set.*). It prints nothing on
+// success, so the judged command reads the mode back (`appops get`, bridge/read_back.h).
 bool appop_granted(const ProcessResult& r);
-// The phone does not know the app-op at all: Android 10-11 have no exact-alarm op and answer
-// "Error: Unknown operation string: SCHEDULE_EXACT_ALARM" (tests/fixtures/android/
-// appops-set.unknown-op.android10-11.stderr.txt). There the launcher needs no such grant.
+// The phone does not know the app-op at all, whatever the exit status: Android 10-11 have no
+// exact-alarm op and answer "Error: Unknown operation string: SCHEDULE_EXACT_ALARM"
+// (tests/fixtures/android/appops-set.unknown-op.android10-11.stderr.txt). There the launcher
+// needs no such grant.
 bool appop_unknown(const ProcessResult& r);
 // The line for an app-op this Android does not have (info: nothing to do by hand).
 QString appop_not_needed_line(const QString& label);
-// `dumpsys deviceidle whitelist +pkg` took: it answers "Added: pkg". Its refusals
-// ("Unknown package: ...") also exit 0 (tests/fixtures/android/dumpsys-deviceidle-whitelist.*).
+// `dumpsys deviceidle whitelist +pkg` took: it answers the line "Added: {launcher package}". Its
+// refusals ("Unknown package: ...") also exit 0 (tests/fixtures/android/dumpsys-deviceidle-whitelist.*).
 bool idle_whitelist_added(const ProcessResult& r);
-// `cmd package set-home-activity` took: "Success" (tests/fixtures/android/cmd-package-set-home-activity.*).
-bool home_activity_set(const ProcessResult& r);
 
 // The grant-all sequence, in order: what is sent, how the answer is judged, what is logged.
 struct GrantStep {

@@ -1,5 +1,5 @@
-// The Permissions page's grants: each checks on the UI thread that the launcher is on the phone,
-// then sends its commands on a worker task and judges what the phone answered.
+// The Permissions page's grants: each has the launcher's presence checked (on a worker, the page's
+// buttons held meanwhile), then sends its commands on a worker task and judges what the phone answered.
 #include "app/brenvo_manager.h"
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
@@ -11,56 +11,62 @@
 #include "permissions/grant_rules.h"
 
 #include <QMainWindow>
+#include <QPushButton>
 
 namespace {
 const QString kPkg = QString::fromLatin1(PACKAGE_NAME);
 } // namespace
 
+QList<QWidget*> PermissionsPage::action_buttons() const
+{
+    QList<QWidget*> out;
+    if (QWidget* page = m.tab_frames.value(QStringLiteral("Permissions")))
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            out << b;
+    return out;
+}
+
 void PermissionsPage::grant_special_permission(const QString& permission)
 {
-    if (!m.apps->check_app_installed())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, permission] {
-        m.log(QStringLiteral("Granting %1...").arg(permission));
-        JudgedCommand c = single_action({"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
-                                        QStringLiteral("Granted: %1").arg(permission));
-        c.not_needed = appop_unknown;
-        c.not_needed_line = appop_not_needed_line(permission);
-        run_judged(m, phone, c);
+    m.apps->when_launcher_installed(action_buttons(), [this, permission](const Phone& phone) {
+        m.run_task([this, phone, permission] {
+            m.log(QStringLiteral("Granting %1...").arg(permission));
+            JudgedCommand c = single_action({"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
+                                            QStringLiteral("Granted: %1").arg(permission));
+            c.not_needed = appop_unknown;
+            c.not_needed_line = appop_not_needed_line(permission);
+            run_judged(m, phone, c);
+        });
     });
 }
 
 void PermissionsPage::disable_battery_optimization()
 {
-    if (!m.apps->check_app_installed())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        m.log(QStringLiteral("Disabling battery optimization..."));
-        run_judged(m, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
-                                           QStringLiteral("Battery optimization disabled")));
+    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+        m.run_task([this, phone] {
+            m.log(QStringLiteral("Disabling battery optimization..."));
+            run_judged(m, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
+                                               QStringLiteral("Battery optimization disabled")));
+        });
     });
 }
 
 void PermissionsPage::open_accessibility_settings()
 {
-    if (!m.apps->check_app_installed())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        m.log(QStringLiteral("Opening accessibility settings..."));
-        run_judged(m, phone, single_action(accessibility_settings_command(), screen_opened,
-                                           QStringLiteral("Enable Brenvo service on device")));
+    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+        m.run_task([this, phone] {
+            m.log(QStringLiteral("Opening accessibility settings..."));
+            run_judged(m, phone, single_action(accessibility_settings_command(), screen_opened,
+                                               QStringLiteral("Enable Brenvo service on device")));
+        });
     });
 }
 
 void PermissionsPage::open_autostart_settings()
 {
-    if (!m.apps->check_app_installed())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] { _open_autostart_worker(phone); });
+    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+        m.run_task([this, phone] { _open_autostart_worker(phone); });
+    });
 }
 
 void PermissionsPage::_open_autostart_worker(const Phone& phone)
@@ -86,15 +92,14 @@ void PermissionsPage::_open_autostart_worker(const Phone& phone)
 
 void PermissionsPage::grant_all_permissions()
 {
-    if (!m.apps->check_app_installed())
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
-                               QStringLiteral("Grant all permissions for Brenvo?\n\nThis will set home launcher, grant "
-                                              "overlay,\ndisable battery optimization, grant alarm,\nand open "
-                                              "accessibility settings.")))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] { _grant_all_worker(phone); });
+    m.apps->when_launcher_installed(action_buttons(), [this](const Phone& phone) {
+        if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
+                                   QStringLiteral("Grant all permissions for Brenvo?\n\nThis will set home launcher, grant "
+                                                  "overlay,\ndisable battery optimization, grant alarm,\nand open "
+                                                  "accessibility settings.")))
+            return;
+        m.run_task([this, phone] { _grant_all_worker(phone); });
+    });
 }
 
 void PermissionsPage::_grant_all_worker(const Phone& phone)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,7 @@ public:
 
     void create_permissions_tab();
 
-    // ---- operations (UI thread: each checks the launcher is there, then one worker task) -----
+    // ---- operations (UI thread: each has the launcher's presence checked, then one worker task)
     void grant_special_permission(const QString& permission);
     void disable_battery_optimization();
     void open_accessibility_settings();
@@ -32,6 +33,8 @@ private:
     // One grant-all step: true when the phone accepted it, or when this Android does not have it.
     bool _run_grant_step(const Phone& phone, const GrantStep& step);
     void _report_grant_all(const QStringList& failed, bool phone_stopped);
+    // The page's buttons, held while the launcher's presence is checked.
+    QList<QWidget*> action_buttons() const;
 
     BrenvoManager& m;
 };

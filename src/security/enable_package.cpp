@@ -6,7 +6,7 @@
 void enable_or_reinstall(BrenvoManager& m, const Phone& phone, const QString& package, JudgedCommand reinstall)
 {
     const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", package});
-    if (enabled_answer(r)) {
+    if (package_enabled(r, package)) {
         m.log(QStringLiteral("Enabled: %1").arg(package), LogLevel::Success);
         return;
     }

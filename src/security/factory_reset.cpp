@@ -7,6 +7,7 @@
 #include "permissions/grant_rules.h"
 #include "security/security_page.h"
 #include "bridge/launcher_app.h"
+#include "bridge/phone_answers.h"
 #include "security/lockdown_rules.h"
 
 #include <QMainWindow>

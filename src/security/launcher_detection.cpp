@@ -84,7 +84,7 @@ void SecurityPage::disable_detected_launcher()
         return;
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package] {
-        if (run_judged(m, phone, single_action({"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer,
+        if (run_judged(m, phone, single_action({"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer(package),
                                                QStringLiteral("Disabled: %1").arg(package), QStringLiteral("Could not disable: ")))
                 .done())
             _show_detected(phone, package + QStringLiteral(" (DISABLED)"), SUCCESS_COLOR, package);

@@ -1,4 +1,5 @@
 #include "security/lockdown_rules.h"
+#include "bridge/answer_lines.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
 #include "bridge/package_name.h"
@@ -85,9 +86,9 @@ QString android_named(const QString& release)
 
 LogLine judge_sa_command(const QString& description, const ProcessResult& r, const QString& release)
 {
-    if (r.combined().toLower().contains(QLatin1String("unknown command")))
+    if (first_refusal_line(r).contains(QLatin1String("unknown command"), Qt::CaseInsensitive))
         return {QStringLiteral("%1: not supported on %2").arg(description, android_named(release)), LogLevel::Warning};
-    if (r.exit_code == 0)
+    if (quietly_accepted(r))
         return {QStringLiteral("%1: OK").arg(description), LogLevel::Success};
     return {QStringLiteral("%1: %2").arg(description, refusal_reason(r)), LogLevel::Warning};
 }
@@ -116,10 +117,6 @@ QStringList factory_reset_screens()
 
 bool reset_screen_opened(const ProcessResult& r)
 {
-    return r.exit_code == 0 && !r.combined().trimmed().contains(QLatin1String("Error type 3"));
+    return accepted_with_line_starting(r, QStringLiteral("Starting: "));
 }
 
-bool reboot_sent(const ProcessResult& r)
-{
-    return r.exit_code == 0;
-}

@@ -42,7 +42,7 @@ struct LogLine {
     QString message;
     LogLevel level;
 };
-// "{description}: OK" on exit 0; otherwise "{description}: {first meaningful line}" as a warning.
+// "{description}: OK" on exit 0 with no refusal line; otherwise "{description}: {first meaningful line}" as a warning.
 // An answer saying the command is unknown is a refusal whatever the exit status: Android 10-11's
 // dpm prints its usage and "Error: unknown command '...'" and exits 0
 // (tests/fixtures/android/dpm-add-user-restriction.*); that phone cannot do it this way:
@@ -60,9 +60,6 @@ QString sa_unsupported_line(const QString& description, const QString& release);
 // The reset screens in the order they are tried, each one word ready for `am start -n`. The first
 // holds a "$", quoted so the phone's shell hands it over as it is.
 QStringList factory_reset_screens();
-// A reset screen opened: exit 0 and no "Error type 3" (a missing activity,
-// tests/fixtures/android/am-start.component-missing.*).
+// A reset screen opened: exit 0, am's "Starting: ..." line and no refusal line such as
+// "Error type 3" (a missing activity, tests/fixtures/android/am-start.component-missing.*).
 bool reset_screen_opened(const ProcessResult& r);
-// `adb reboot recovery` went through: exit 0 ("error: no devices/emulators found" with exit 1
-// when not, tests/fixtures/android/adb-reboot-recovery.no-device.stderr.txt).
-bool reboot_sent(const ProcessResult& r);

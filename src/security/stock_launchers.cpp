@@ -1,5 +1,6 @@
 // The phone's stock home apps: which are present, switching them on and off.
 #include "app/brenvo_manager.h"
+#include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "device/install_state.h"
 #include "bridge/failure_log.h"
@@ -15,7 +16,7 @@ QStringList SecurityPage::get_installed_launchers(const Phone& phone)
     for (const QString& launcher : DEFAULT_LAUNCHERS) {
         try {
             const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "list", "packages", launcher});
-            if (r.exit_code != 0) // not "absent": the phone did not answer the question
+            if (!quietly_accepted(r)) // not "absent": the phone did not answer the question
                 m.log(QStringLiteral("Could not check %1: %2").arg(launcher, refusal_reason(r)), LogLevel::Warning);
             else if (package_line_listed(r.stdout_text, launcher))
                 present << launcher;
@@ -42,12 +43,12 @@ void SecurityPage::toggle_default_launcher(bool enable)
                 return;
             const QString failed = QStringLiteral("Failed %1: ").arg(launcher);
             if (!enable) {
-                run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", launcher}, disabled_answer,
+                run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", launcher}, disabled_answer(launcher),
                                       QStringLiteral("Disabled: %1").arg(launcher), failed});
                 continue;
             }
             try {
-                enable_or_reinstall(m, phone, launcher, {{}, reinstall_counted_answer, QString(), failed});
+                enable_or_reinstall(m, phone, launcher, {{}, reinstalled_answer(launcher), QString(), failed});
             } catch (const std::exception& e) {
                 log_failure(m, failed, e);
             }
@@ -64,7 +65,7 @@ void SecurityPage::reinstall_default_launcher()
         int count = 0;
         for (const QString& launcher : DEFAULT_LAUNCHERS) {
             try {
-                if (reinstall_counted(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", launcher}).combined())) {
+                if (package_reinstalled(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", launcher}), launcher)) {
                     m.log(QStringLiteral("Reinstalled: %1").arg(launcher), LogLevel::Success);
                     ++count;
                 }

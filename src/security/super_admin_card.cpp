@@ -1,6 +1,7 @@
 // The Super Admin card: status, removal, the user-restriction and status-bar buttons, and the
 // factory reset. Shown only while the launcher is the phone's device owner.
 #include "app/brenvo_manager.h"
+#include "bridge/read_back.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "bridge/failure_log.h"
@@ -141,7 +142,14 @@ void SecurityPage::sa_run_adb_command(const QString& description, const QStringL
     }
     m.run_task([this, phone, description, args, release] {
         try {
-            const LogLine line = judge_sa_command(description, m.bridge->run_adb(phone, args), release);
+            LogLine line = judge_sa_command(description, m.bridge->run_adb(phone, args), release);
+            // `settings put` says nothing when it takes: the value read back is the proof.
+            const std::optional<ReadBack> back = read_back_for(args);
+            if (line.level == LogLevel::Success && back) {
+                const ProcessResult seen = m.bridge->run_adb(phone, back->args);
+                if (!back->shows(seen))
+                    line = {QStringLiteral("%1: %2").arg(description, read_back_reason(seen)), LogLevel::Warning};
+            }
             m.log(line.message, line.level);
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("%1 failed: ").arg(description), e);

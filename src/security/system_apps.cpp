@@ -19,12 +19,12 @@ void SecurityPage::toggle_system_app(const QString& package, bool enable)
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package, enable] {
         if (!enable) {
-            run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer,
+            run_judged(m, phone, {{"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer(package),
                                   QStringLiteral("Disabled: %1").arg(package)});
             return;
         }
         try {
-            enable_or_reinstall(m, phone, package, single_action({}, reinstall_counted_answer, QString()));
+            enable_or_reinstall(m, phone, package, single_action({}, reinstalled_answer(package), QString()));
         } catch (const std::exception& e) {
             log_failure(m, QStringLiteral("Failed: "), e);
         }
@@ -38,7 +38,7 @@ void SecurityPage::reinstall_app(const QString& package)
     const Phone phone = m.take_phone();
     m.run_task([this, phone, package] {
         m.log(QStringLiteral("Reinstalling: %1").arg(package));
-        run_judged(m, phone, single_action({"shell", "pm", "install-existing", package}, reinstalled_answer,
+        run_judged(m, phone, single_action({"shell", "pm", "install-existing", package}, reinstalled_answer(package),
                                            QStringLiteral("Reinstalled: %1").arg(package)));
     });
 }

@@ -34,6 +34,12 @@ public:
         status(text);
         ui([](WizardWindow* w) { w->stop_progress(); });
     }
+    void stopped(int n, const QString& step) override
+    {
+        row(n, QStringLiteral("Stopped at %1").arg(step));
+        status(QStringLiteral("Stopped"));
+        ui([](WizardWindow* w) { w->stop_progress(); });
+    }
     void finished(const InstallWizardPlan& plan) override
     {
         ui([](WizardWindow* w) {
@@ -109,26 +115,52 @@ void SetupPage::open_install_wizard(bool super_admin)
         m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("No device connected.\nPlease connect your phone first."));
         return;
     }
-    if (_wizard_open)
-        return;
-    if (_rack_running > 0) {
-        m.log(QStringLiteral("Several phones are being provisioned: the wizard opens once they are done"), LogLevel::Warning);
+    const Phone phone = m.take_phone();
+    std::shared_ptr<void> claim = provisioning_runs.claim(phone.serial());
+    if (!claim) {
+        refuse_while_provisioning(phone.serial());
         return;
     }
+    // Nothing queues the wizard behind a rack: the operator starts it again once the rack is done.
+    if (_rack_running > 0) {
+        m.log(QStringLiteral("Several phones are being provisioned: the wizard cannot start until the rack is done"),
+              LogLevel::Warning);
+        return;
+    }
+    if (_wizard_open)
+        return;
     _wizard_open = true;
-    const Phone phone = m.take_phone();
     const InstallWizardPlan& plan = super_admin ? super_admin_wizard_plan() : normal_wizard_plan();
     WizardWindow* w = open_wizard_window(plan, phone);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    w->may_close = [this, w, stop, working = std::weak_ptr<void>(claim), serial = phone.serial()] {
+        return may_close_wizard(w, serial, !working.expired(), *stop);
+    };
 
     const QString version = version_from_menu(super_admin ? selected_sa_version : selected_normal_version);
     const ApkSource src = launcher_apk_source(super_admin, version);
     InstallWizardRun run(m, std::make_shared<WizardReport>(m, QPointer<WizardWindow>(w)), plan, phone, version, src.url,
                          QDir(m.base_dir).filePath(src.file_name));
+    run.stop_on(stop);
     ++_wizard_running;
-    m.run_task([this, run]() mutable {
+    m.run_task([this, run, claim]() mutable {
         run.run();
+        claim.reset(); // no further command: the phone is free for another run
         m.post([this] { --_wizard_running; });
     });
+}
+
+// Closing while the run still works on the phone asks first; "Stop it" keeps the window to show
+// where the run stopped, "Keep it running" closes it and the run goes on.
+bool SetupPage::may_close_wizard(WizardWindow* w, const QString& serial, bool working, std::atomic<bool>& stop)
+{
+    if (!working || stop.load())
+        return true;
+    const QString answer = m.dialogs->ask_buttons(w, QStringLiteral("Confirm"), QStringLiteral("Stop the setup of %1?").arg(serial),
+                                                  {QStringLiteral("Stop it"), QStringLiteral("Keep it running")});
+    if (answer == QLatin1String("Stop it"))
+        stop = true;
+    return answer == QLatin1String("Keep it running");
 }
 
 ApkSource SetupPage::launcher_apk_source(bool super_admin, const QString& version) const
@@ -156,11 +188,17 @@ WizardWindow* SetupPage::open_wizard_window(const InstallWizardPlan& plan, const
 
 void SetupPage::_wizard_reboot(WizardWindow* wizard, const Phone& phone)
 {
-    if (!send_reboot(phone))
-        return; // the runner has said why; the window stays open
+    const QString failure = send_reboot(phone);
+    if (!failure.isEmpty()) {
+        // The log has the line; the window stays open with the reason, for another try.
+        if (wizard)
+            wizard->set_status(QStringLiteral("Reboot failed: %1").arg(failure));
+        return;
+    }
     _wizard_open = false;
     if (wizard) {
         wizard->on_close = nullptr;
+        wizard->may_close = nullptr;
         wizard->close();
     }
 }

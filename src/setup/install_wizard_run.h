@@ -1,9 +1,11 @@
 #pragma once
 #include "app/log_level.h"
 #include "bridge/phone.h"
+#include "bridge/process_runner.h"
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
 class BrenvoManager;
@@ -21,6 +23,8 @@ public:
     virtual void start() {}
     // The run ended at step `n`, `text` saying why.
     virtual void failed(int n, const QString& text) = 0;
+    // The operator stopped the run: step `n` (named `step`) was not done and nothing more is sent.
+    virtual void stopped(int n, const QString& step) = 0;
     // Step 6 reached: the phone is ready to reboot.
     virtual void finished(const InstallWizardPlan& plan) = 0;
     // The run's own log lines (not the runner's command lines).
@@ -62,6 +66,9 @@ public:
     bool run_computer_steps();
     // The steps on the phone (3 to 6), after the computer's steps ran once for several phones.
     void run_phone_steps();
+    // Once `flag` is set the run sends no further command: the one under way ends, install
+    // verification is switched back on if it was off, and the run reports where it stopped.
+    void stop_on(std::shared_ptr<const std::atomic<bool>> flag) { stop = std::move(flag); }
 
     // The steps, each reporting on its own row.
     bool prepare_tools();
@@ -73,12 +80,14 @@ public:
     void finish();
 
 private:
-    bool confirm_existing_owner(const QString& answer);
-    bool device_owner_refused(const QString& answer);
+    bool confirm_existing_owner(const ProcessResult& answer);
+    bool device_owner_refused(const ProcessResult& answer);
     // Steps `first` to 5 and then step 6; false when one of them ended the run.
     void walk(int first);
     // Step `n` (1..5) of the rows, in their order.
     bool run_step(int n);
+    // True (and reported) when a stop was asked for before step `n` sends its next command.
+    bool halted(int n) const;
     void row(int n, const QString& word) const;
     void status(const QString& text) const;
     // Row `n` "Failed" with `text` in the status line, bar stopped; returns false for the walk.
@@ -92,4 +101,5 @@ private:
     QString version;
     QString url;
     QString local_path;
+    std::shared_ptr<const std::atomic<bool>> stop;
 };

@@ -5,6 +5,7 @@
 #include "bridge/launcher_app.h"
 #include "device/device_tracker.h"
 #include "setup/install_wizard_run.h"
+#include "bridge/package_answers.h"
 #include "setup/provisioning_rules.h"
 #include "setup/setup_page.h"
 
@@ -28,7 +29,7 @@ void InstallWizardRun::run()
 
 bool InstallWizardRun::run_computer_steps()
 {
-    return prepare_tools() && fetch_apk();
+    return !halted(1) && prepare_tools() && !halted(2) && fetch_apk();
 }
 
 void InstallWizardRun::run_phone_steps()
@@ -56,7 +57,7 @@ bool InstallWizardRun::run_step(int n)
 void InstallWizardRun::walk(int first)
 {
     for (int n = first; n <= 5; ++n) {
-        if (!run_step(n))
+        if (halted(n) || !run_step(n))
             return;
         // A step that only warns on a failed command must not let the walk go on without its phone.
         if (phone.stopped()) {
@@ -75,6 +76,14 @@ void InstallWizardRun::row(int n, const QString& word) const
 void InstallWizardRun::status(const QString& text) const
 {
     report->status(text);
+}
+
+bool InstallWizardRun::halted(int n) const
+{
+    if (!stop || !stop->load())
+        return false;
+    report->stopped(n, plan.steps.value(n - 1));
+    return true;
 }
 
 bool InstallWizardRun::fail(int n, const QString& text) const
@@ -124,23 +133,32 @@ bool InstallWizardRun::install_apk()
     row(3, QStringLiteral("Working..."));
     status(QStringLiteral("Installing app on device..."));
     m.setup->disable_app_verification(phone);
-    QString output;
+    ProcessResult answer;
     QString install_error;
+    bool held_back = false; // an install (or its retry) not sent since a stop was asked for
+    const auto may_send = [&] {
+        held_back = stop && stop->load();
+        return !held_back;
+    };
     try {
         // The APK's transfer is the heavy part: parallel installs through one bridge share one
         // USB bus, so a rack takes turns here (the settings around it are small commands).
         const std::shared_ptr<void> slot = report->install_slot();
-        output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120).combined();
-        if (install_needs_bypass_retry(output))
-            output = m.bridge->run_adb(phone, launcher_cmd::install(local_path, true), 120).combined();
+        if (may_send())
+            answer = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120);
+        if (!held_back && install_needs_bypass_retry(answer) && may_send())
+            answer = m.bridge->run_adb(phone, launcher_cmd::install(local_path, true), 120);
     } catch (const std::exception& e) {
         install_error = error_text(e);
     }
-    m.setup->enable_app_verification(phone);
+    m.setup->enable_app_verification(phone, [this](const QString& text) { report->log(text, LogLevel::Warning); });
+    // The stop is obeyed once verification is back on.
+    if (held_back && halted(3))
+        return false;
     if (!install_error.isEmpty())
         return fail(3, QStringLiteral("Install failed: %1").arg(install_error));
-    if (!install_succeeded(output))
-        return fail(3, QStringLiteral("Install failed: %1").arg(explained_refusal(output, first_chars(output))));
+    if (!install_accepted(answer))
+        return fail(3, QStringLiteral("Install failed: %1").arg(refused_text(answer)));
     row(3, QStringLiteral("Done"));
     std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
     return true;
@@ -150,11 +168,11 @@ bool InstallWizardRun::make_device_owner()
 {
     row(4, QStringLiteral("Working..."));
     status(QStringLiteral("Setting Super Admin..."));
-    QString answer;
+    ProcessResult answer;
     try {
-        answer = m.bridge->run_adb(phone, launcher_cmd::set_device_owner()).combined();
+        answer = m.bridge->run_adb(phone, launcher_cmd::set_device_owner());
     } catch (const std::exception& e) {
-        answer = error_text(e);
+        answer = {-1, QString(), error_text(e)};
     }
     if (!device_owner_step_succeeded(answer))
         return device_owner_refused(answer);
@@ -164,18 +182,22 @@ bool InstallWizardRun::make_device_owner()
     return true;
 }
 
-bool InstallWizardRun::device_owner_refused(const QString& answer)
+bool InstallWizardRun::device_owner_refused(const ProcessResult& answer)
 {
     if (phone.stopped())
         return fail(4, QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()));
-    report->log(QStringLiteral("Device owner failed: %1").arg(explained_refusal(answer, answer)), LogLevel::Error);
-    return fail(4, QStringLiteral("Super Admin failed: %1").arg(explained_refusal(answer, first_chars(answer))));
+    const QString output = answer.combined();
+    const QString whole = output.trimmed().isEmpty() ? refused_text(answer) : explained_refusal(output, output);
+    report->log(QStringLiteral("Device owner failed: %1").arg(whole), LogLevel::Error);
+    return fail(4, QStringLiteral("Super Admin failed: %1").arg(refused_text(answer)));
 }
 
 // "already" is the answer for any device owner, so the device-policy dump tells whether it is
 // the launcher (tests/fixtures/android/dpm-set-device-owner.already-set.*).
-bool InstallWizardRun::confirm_existing_owner(const QString& answer)
+bool InstallWizardRun::confirm_existing_owner(const ProcessResult& answer)
 {
+    if (halted(4))
+        return false;
     const std::optional<QString> owner = m.device->read_device_owner_package(phone);
     switch (owner_after_already(owner)) {
     case ExistingOwner::Launcher:
@@ -192,19 +214,27 @@ bool InstallWizardRun::confirm_existing_owner(const QString& answer)
     return device_owner_refused(answer);
 }
 
-// The phone's answer is not judged: a refused home activity still counts as done, since the
-// operator can set the home app afterwards.
+// Normal mode is the launcher as home app: a phone that refused it is not configured, and the
+// run ends here with the phone's line ("Error: Failed to set default home.",
+// tests/fixtures/android/cmd-package-set-home-activity.fail.txt).
 bool InstallWizardRun::make_home_app()
 {
     row(4, QStringLiteral("Working..."));
     status(QStringLiteral("Setting as default launcher..."));
+    ProcessResult answer;
     try {
-        m.bridge->run_adb(phone, launcher_cmd::make_home());
-        row(4, QStringLiteral("Done"));
-    } catch (const std::exception&) {
-        row(4, QStringLiteral("Warning"));
-        status(QStringLiteral("Could not set launcher automatically. Set it manually on the device."));
+        answer = m.bridge->run_adb(phone, launcher_cmd::make_home());
+    } catch (const std::exception& e) {
+        if (phone.stopped())
+            return fail(4, QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()));
+        return fail(4, QStringLiteral("Home app not set: %1").arg(error_text(e)));
     }
+    if (!home_activity_set(answer)) {
+        const QString text = QStringLiteral("Home app not set: %1").arg(refusal_reason(answer));
+        report->log(text, LogLevel::Error);
+        return fail(4, text);
+    }
+    row(4, QStringLiteral("Done"));
     return true;
 }
 
@@ -215,7 +245,7 @@ bool InstallWizardRun::open_app()
     bool opened = false;
     try {
         const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::open_app());
-        opened = launch_succeeded(r.exit_code, r.combined());
+        opened = launch_succeeded(r);
     } catch (const std::exception&) {
         opened = false;
     }

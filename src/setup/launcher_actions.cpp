@@ -10,11 +10,14 @@
 #include "device/device_tracker.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
+#include "bridge/answer_lines.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
+#include "bridge/phone_answers.h"
 #include "setup/provisioning_rules.h"
 
 #include <QMainWindow>
+#include <QPushButton>
 
 #include <chrono>
 #include <thread>
@@ -26,13 +29,14 @@ QStringList home_settings()
     return {std::begin(kHomeSettings), std::end(kHomeSettings)};
 }
 
-// Both install-verification settings set to `value`, in this order; true when both took. A
-// failure skips the rest; the runner has logged it and the caller goes on.
+// Both install-verification settings set to `value`, in this order; true when both took (exit 0
+// and no refusal line: an exit-0 "Exception occurred ..." did not set it). A failure skips the
+// rest; the runner has logged it and the caller goes on.
 bool put_app_verification(BrenvoManager& m, const Phone& phone, const QString& value)
 {
     try {
         for (const char* key : {"verifier_verify_adb_installs", "package_verifier_enable"})
-            if (m.bridge->run_adb(phone, {"shell", "settings", "put", "global", QString::fromLatin1(key), value}).exit_code != 0)
+            if (!quietly_accepted(m.bridge->run_adb(phone, {"shell", "settings", "put", "global", QString::fromLatin1(key), value})))
                 return false;
     } catch (const std::exception&) {
         return false;
@@ -46,16 +50,33 @@ void SetupPage::disable_app_verification(const Phone& phone)
     put_app_verification(m, phone, QStringLiteral("0"));
 }
 
-void SetupPage::enable_app_verification(const Phone& phone)
+void SetupPage::enable_app_verification(const Phone& phone, const std::function<void(const QString&)>& warn)
 {
     // A phone that left halfway keeps installing unchecked: the operator has to know.
-    if (!put_app_verification(m, phone, QStringLiteral("1")))
-        m.log(QStringLiteral("Install verification could not be switched back on"), LogLevel::Warning);
+    if (put_app_verification(m, phone, QStringLiteral("1")))
+        return;
+    const QString text = QStringLiteral("Install verification could not be switched back on");
+    if (warn)
+        warn(text);
+    else
+        m.log(text, LogLevel::Warning);
+}
+
+bool SetupPage::refuse_while_provisioning(const QString& serial)
+{
+    if (serial.isEmpty() || !provisioning_runs.working_on(serial))
+        return false;
+    const QString line = ProvisioningRuns::refusal(serial);
+    m.log(line, LogLevel::Error);
+    m.dialogs->error(m.root, QStringLiteral("Error"), line);
+    return true;
 }
 
 void SetupPage::close_brenvo_app()
 {
     if (!m.require_device())
+        return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
         return;
     const Phone phone = m.take_phone();
     m.run_task([this, phone] {
@@ -67,22 +88,29 @@ void SetupPage::close_brenvo_app()
 
 void SetupPage::set_as_home_launcher()
 {
-    if (!m.apps->check_app_installed())
+    if (m.device_connected && refuse_while_provisioning(m.take_phone().serial()))
         return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        m.log(QStringLiteral("Opening default home app settings..."));
-        JudgedCommand c{home_settings(), screen_opened,
-                        QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"),
-                        QStringLiteral("Failed to open settings: ")};
-        c.not_run_prefix = QStringLiteral("Failed: ");
-        run_judged(m, phone, c);
+    QList<QWidget*> hold{configure_grid, adv_grid};
+    if (QWidget* permissions = m.page_frame(QStringLiteral("Permissions")))
+        for (QPushButton* b : permissions->findChildren<QPushButton*>())
+            hold << b;
+    m.apps->when_launcher_installed(hold, [this](const Phone& phone) {
+        m.run_task([this, phone] {
+            m.log(QStringLiteral("Opening default home app settings..."));
+            JudgedCommand c{home_settings(), screen_opened,
+                            QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"),
+                            QStringLiteral("Failed to open settings: ")};
+            c.not_run_prefix = QStringLiteral("Failed: ");
+            run_judged(m, phone, c);
+        });
     });
 }
 
 void SetupPage::factory_reset_device()
 {
     if (!m.require_device())
+        return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("\u26A0 Factory Reset"),
                              QStringLiteral("This will ERASE ALL DATA on the device!\n\nThe device will be wiped and "
@@ -117,25 +145,40 @@ void SetupPage::reboot_device()
 {
     if (!m.device_connected)
         return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
+        return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Reboot device?")))
         return;
     send_reboot(m.take_phone());
 }
 
-bool SetupPage::send_reboot(const Phone& phone)
+QString SetupPage::send_reboot(const Phone& phone, const QString& prefix)
 {
+    ProcessResult r;
     try {
-        m.bridge->run_adb(phone, {QStringLiteral("reboot")});
-    } catch (const std::exception&) {
-        return false; // the runner has already said why; an exception must not reach the event loop
+        r = m.bridge->run_adb(phone, {QStringLiteral("reboot")});
+    } catch (const std::exception& e) {
+        // The runner has said why (and nothing more for a phone that left); an exception must
+        // not reach the event loop.
+        log_failure(m, prefix + QStringLiteral("Reboot failed: "), e);
+        return error_text(e);
     }
-    m.log(QStringLiteral("Reboot command sent"));
-    return true;
+    // Only the bridge's own answer tells that the phone took it ("error: device unauthorized.",
+    // "error: closed" come with the phone still up).
+    if (!reboot_sent(r)) {
+        const QString reason = refusal_reason(r);
+        m.log(prefix + QStringLiteral("Reboot failed: %1").arg(reason), LogLevel::Error);
+        return reason;
+    }
+    m.log(prefix + QStringLiteral("Reboot command sent"));
+    return {};
 }
 
 void SetupPage::set_device_owner()
 {
     if (!m.require_device())
+        return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Set Brenvo as Super Admin?\nRequires no accounts on device.")))
@@ -144,8 +187,9 @@ void SetupPage::set_device_owner()
     m.run_task([this, phone] {
         m.log(QStringLiteral("Setting Super Admin..."));
         try {
-            const QString out = m.bridge->run_adb(phone, launcher_cmd::set_device_owner()).combined();
-            switch (judge_set_device_owner(out)) {
+            const ProcessResult answer = m.bridge->run_adb(phone, launcher_cmd::set_device_owner());
+            const QString out = answer.combined().trimmed().isEmpty() ? refusal_reason(answer) : answer.combined();
+            switch (judge_set_device_owner(answer)) {
             case DeviceOwnerOutcome::Set:
                 m.log(QStringLiteral("Super Admin set! Please reboot the device."), LogLevel::Success);
                 m.post([this] {
@@ -193,6 +237,8 @@ void SetupPage::restore_default_launcher()
 {
     if (!m.require_device())
         return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
+        return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Restore the default launcher?\n\nThis will re-enable the stock launcher\n"
                                             "and set it as the default home app.")))
@@ -204,10 +250,10 @@ void SetupPage::restore_default_launcher()
             int count = 0;
             for (const QString& pkg : DEFAULT_LAUNCHERS) {
                 try {
-                    if (reinstall_counted(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", pkg}).combined())) {
+                    if (package_reinstalled(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", pkg}), pkg)) {
                         m.log(QStringLiteral("Reinstalled: %1").arg(pkg), LogLevel::Success);
                         ++count;
-                    } else if (m.bridge->run_adb(phone, {"shell", "pm", "enable", pkg}).exit_code == 0) {
+                    } else if (package_enabled(m.bridge->run_adb(phone, {"shell", "pm", "enable", pkg}), pkg)) {
                         m.log(QStringLiteral("Enabled: %1").arg(pkg), LogLevel::Success);
                         ++count;
                     }
@@ -244,6 +290,8 @@ void SetupPage::uninstall_brenvo()
 {
     if (!m.require_device())
         return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
+        return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Uninstall Brenvo from device?\n\nThis will remove the app and all its data.\nContinue?")))
         return;
@@ -264,8 +312,9 @@ void SetupPage::uninstall_brenvo()
             }
             m.log(QStringLiteral("Uninstalling Brenvo..."));
             const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::uninstall());
-            const QString out = explained_refusal(r.combined(), r.combined().trimmed());
-            if (r.exit_code == 0 && out.contains(QLatin1String("Success"))) {
+            const QString out = r.combined().trimmed().isEmpty() ? refusal_reason(r)
+                                                                 : explained_refusal(r.combined(), r.combined().trimmed());
+            if (uninstalled_answer(r)) {
                 m.log(QStringLiteral("Brenvo uninstalled!"), LogLevel::Success);
                 if (m.device->is_current(phone))
                     m.brenvo_installed = false;
@@ -285,6 +334,8 @@ void SetupPage::uninstall_brenvo()
 void SetupPage::remove_device_owner()
 {
     if (!m.require_device())
+        return;
+    if (refuse_while_provisioning(m.take_phone().serial()))
         return;
     if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
                              QStringLiteral("Remove Super Admin?\n\nYou can restore it later using 'Set Super Admin'\nin "

@@ -1,18 +1,18 @@
 #include "setup/launcher_answers.h"
+#include "bridge/answer_lines.h"
 #include "bridge/package_answers.h"
 
 #include <QStringList>
 
 bool app_closed(const ProcessResult& r)
 {
-    return r.exit_code == 0;
+    return quietly_accepted(r);
 }
 
 bool master_clear_sent(const ProcessResult& r)
 {
-    const QString answer = r.combined();
-    return r.exit_code == 0 && answer.contains(QLatin1String("Broadcast completed"))
-        && !answer.contains(QLatin1String("Security exception")) && !answer.contains(QLatin1String("Permission Denial"));
+    return accepted_with_line_starting(r, QStringLiteral("Broadcast completed"))
+        && !r.combined().contains(QLatin1String("Permission Denial"));
 }
 
 QString master_clear_refusal(const ProcessResult& r)

@@ -1,29 +1,28 @@
 #include "setup/provisioning_rules.h"
+#include "bridge/answer_lines.h"
 #include "bridge/launcher_app.h"
+#include "bridge/package_answers.h"
+#include "bridge/refusal_advice.h"
 
-bool install_succeeded(const QString& output)
+bool install_needs_bypass_retry(const ProcessResult& r)
 {
-    return output.contains(QLatin1String("Success"));
+    return !install_accepted(r) && install_refusal_code(r) == QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE");
 }
 
-bool install_needs_bypass_retry(const QString& output)
-{
-    return !install_succeeded(output) && output.contains(QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE"));
-}
-
-bool device_owner_step_succeeded(const QString& output)
+bool device_owner_step_succeeded(const ProcessResult& r)
 {
     // The refusals for a phone with accounts or users read "... there are already some
     // accounts ..." / "... already several users ...", so those tests come before the
     // "already" test here as well.
-    const DeviceOwnerOutcome o = judge_set_device_owner(output);
+    const DeviceOwnerOutcome o = judge_set_device_owner(r);
     return o == DeviceOwnerOutcome::Set || o == DeviceOwnerOutcome::AlreadySet;
 }
 
-DeviceOwnerOutcome judge_set_device_owner(const QString& output)
+DeviceOwnerOutcome judge_set_device_owner(const ProcessResult& r)
 {
-    if (output.contains(QLatin1String("Success")))
+    if (accepted_with_line_starting(r, QStringLiteral("Success: Device owner set to")))
         return DeviceOwnerOutcome::Set;
+    const QString output = r.combined();
     if (output.contains(QLatin1String("account"), Qt::CaseInsensitive))
         return DeviceOwnerOutcome::AccountsPresent;
     // "Not allowed to set the device owner because there are already several users on the
@@ -42,14 +41,23 @@ ExistingOwner owner_after_already(const std::optional<QString>& owner_package)
     return *owner_package == QLatin1String(PACKAGE_NAME) ? ExistingOwner::Launcher : ExistingOwner::OtherApp;
 }
 
-bool launch_succeeded(int exit_code, const QString& output)
+bool launch_succeeded(const ProcessResult& r)
 {
-    return exit_code == 0 && !output.contains(QLatin1String("error"), Qt::CaseInsensitive);
+    return accepted_with_line_starting(r, QStringLiteral("Events injected: "))
+        && !r.combined().contains(QLatin1String("error"), Qt::CaseInsensitive);
 }
 
 QString first_chars(const QString& output, int n)
 {
     return output.left(n);
+}
+
+QString refused_text(const ProcessResult& r)
+{
+    const QString output = r.combined();
+    if (output.trimmed().isEmpty())
+        return refusal_reason(r);
+    return explained_refusal(output, first_chars(output));
 }
 
 QString version_from_menu(const QString& entry)

@@ -6,6 +6,7 @@
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/launcher_app.h"
+#include "device/device_listing.h"
 #include "device/device_tracker.h"
 #include "device/install_state.h"
 #include "setup/install_slots.h"
@@ -14,6 +15,7 @@
 #include "setup/rack_rules.h"
 #include "setup/rack_window.h"
 #include "setup/setup_page.h"
+#include "setup/wizard_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,11 +28,15 @@
 struct RackSession {
     QPointer<RackWindow> window;
     QStringList serials;
+    // Each row's entry as last listed: a phone plugged in again into its port finds its row.
+    QList<ListedEntry> entries;
     QList<std::optional<RackPhoneFacts>> facts;
     QList<RackEnd> ends;
     QList<bool> started; // ticked at a Start (or a retry) at least once
     int running = 0;
     std::shared_ptr<InstallSlots> install_slots;
+    // Set by "Stop them": the runs of the last Start (or retry) send no further command.
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 namespace {
@@ -39,12 +45,35 @@ const InstallWizardPlan& plan_for(bool super_admin)
     return super_admin ? super_admin_wizard_plan() : normal_wizard_plan();
 }
 
+// The phone of a row now: the name its entry has in the latest listing (its connection renamed,
+// or the phone plugged in again into the row's port), kept as the row's from here on.
+Phone row_phone(BrenvoManager& m, RackSession& session, int row)
+{
+    const QList<ListedEntry> now = m.device->listed.get();
+    const QString name = replugged_entry(now, session.entries[row]);
+    for (const ListedEntry& e : now)
+        if (e.serial == name)
+            session.entries[row] = e;
+    session.serials[row] = name;
+    return Phone(name);
+}
+
 void post_to_window(BrenvoManager& m, const std::shared_ptr<RackSession>& session, std::function<void(RackWindow*)> f)
 {
     m.post([session, f = std::move(f)] {
         if (session->window)
             f(session->window);
     });
+}
+
+// Before a phone's first run its row warns of a refusal to come: accounts on a phone ticked for
+// Super Admin.
+void show_tick_warning(RackSession& session, int row)
+{
+    RackWindow* w = session.window;
+    if (!w || session.started.value(row) || session.running > 0 || !session.facts.value(row))
+        return;
+    w->set_state(row, rack_tick_warning(*session.facts[row], w->super_admin(), w->rows[row].tick->isChecked()));
 }
 
 // The rack's status line stands for the computer's steps (bridge tools, APK download).
@@ -61,9 +90,11 @@ public:
         reason = text;
         status(text);
     }
+    void stopped(int, const QString& step) override { stopped_at = step; }
     void finished(const InstallWizardPlan&) override {}
     void log(const QString& text, LogLevel level) override { m.log(text, level); }
     QString reason;
+    QString stopped_at; // the computer's step the rack was stopped at, if it was
 
 private:
     BrenvoManager& m;
@@ -75,8 +106,9 @@ private:
 class RackRowReport : public RunReport {
 public:
     RackRowReport(SetupPage& page, BrenvoManager& m, std::shared_ptr<RackSession> session, int index, Phone phone,
-                  const InstallWizardPlan& plan)
-        : page(page), m(m), session(std::move(session)), index(index), phone(std::move(phone)), plan(plan)
+                  const InstallWizardPlan& plan, std::shared_ptr<void> claim)
+        : page(page), m(m), session(std::move(session)), index(index), phone(std::move(phone)), plan(plan),
+          claim(std::move(claim))
     {
     }
     void row(int n, const QString& word) override
@@ -92,9 +124,12 @@ public:
         else
             end(RackEnd::Failed, text);
     }
+    void stopped(int, const QString& step) override { end(RackEnd::Stopped, step); }
     void finished(const InstallWizardPlan&) override { end(RackEnd::Done, QString()); }
     void log(const QString& text, LogLevel level) override
     {
+        if (level == LogLevel::Error)
+            error_logged = true;
         m.log(QStringLiteral("%1: %2").arg(phone.serial(), text), level);
     }
     std::shared_ptr<void> install_slot() override
@@ -114,8 +149,12 @@ public:
     {
         if (ended.exchange(true))
             return;
+        claim.reset(); // the row's last word: no command follows, the phone is free again
         const QString text = rack_end_text(how, detail);
-        log(text, how == RackEnd::Done ? LogLevel::Success : how == RackEnd::Failed ? LogLevel::Error : LogLevel::Warning);
+        // A refusal the run already logged with its advice (the device owner's) is not logged
+        // a second time as the row's ending.
+        if (how != RackEnd::Failed || !error_logged)
+            log(text, how == RackEnd::Done ? LogLevel::Success : how == RackEnd::Failed ? LogLevel::Error : LogLevel::Warning);
         SetupPage* p = &page;
         BrenvoManager* app = &m;
         m.post([p, app, session = session, i = index, how, text] {
@@ -133,6 +172,10 @@ public:
                 session->window->set_status(summary);
                 session->window->set_running(false, tally.any_to_retry, tally.done > 0);
             }
+            // What the run changed (the launcher, the owner) shows in the rows.
+            for (int r = 0; r < session->started.size(); ++r)
+                if (session->started[r])
+                    p->read_rack_phone(session, r, false);
         });
     }
 
@@ -148,7 +191,9 @@ private:
     int index;
     Phone phone;
     const InstallWizardPlan& plan;
+    std::shared_ptr<void> claim; // this run's hold on the phone
     std::atomic<bool> ended{false};
+    std::atomic<bool> error_logged{false};
 };
 
 void SetupPage::_build_rack_entry(QWidget* right)
@@ -167,7 +212,14 @@ void SetupPage::show_rack_entry(bool shown)
 
 void SetupPage::open_rack()
 {
-    if (_wizard_open || _wizard_running > 0)
+    if (_rack && !_wizard) { // open already, or kept while its phones work: the same window, rows as they are
+        _wizard_open = true;
+        _rack->show();
+        _rack->raise();
+        _rack->activateWindow();
+        return;
+    }
+    if (_wizard_open)
         return;
     if (_rack_running > 0) {
         m.log(QStringLiteral("Several phones are still being provisioned"), LogLevel::Warning);
@@ -176,15 +228,31 @@ void SetupPage::open_rack()
     const QStringList serials = m.device->ready_phones();
     if (serials.size() < 2)
         return;
+    for (const QString& serial : serials) {
+        if (provisioning_runs.working_on(serial)) {
+            m.log(ProvisioningRuns::refusal(serial), LogLevel::Error);
+            return;
+        }
+    }
     _wizard_open = true;
     auto session = std::make_shared<RackSession>();
     session->serials = serials;
+    const QList<ListedEntry> listed = m.device->listed.get();
+    QStringList ports;
+    for (const QString& serial : serials) {
+        ListedEntry entry(serial, QStringLiteral("device"));
+        for (const ListedEntry& e : listed)
+            if (e.serial == serial)
+                entry = e;
+        session->entries << entry;
+        ports << port_label(entry);
+    }
     session->facts.resize(serials.size());
     session->ends.fill(RackEnd::None, serials.size());
     session->started.fill(false, serials.size());
     session->install_slots = std::make_shared<InstallSlots>(m.timings.install_slots);
 
-    auto* w = new RackWindow(m.root, serials);
+    auto* w = new RackWindow(m.root, serials, ports);
     w->setAttribute(Qt::WA_DeleteOnClose);
     session->window = w;
     _rack = w;
@@ -209,7 +277,9 @@ void SetupPage::open_rack()
         versions();
         retick();
     };
+    w->on_tick_changed = [session](int row) { show_tick_warning(*session, row); };
     w->on_close = [this] { _wizard_open = false; };
+    w->may_close = [this, session] { return may_close_rack(session); };
     w->on_start = [this, session] {
         const QList<int> rows = session->window->ticked_rows();
         if (rows.isEmpty()) {
@@ -227,18 +297,24 @@ void SetupPage::open_rack()
             start_rack(session, rows);
     };
     w->on_reboot = [this, session] { reboot_rack(session); };
+    w->on_identify = [this, session](int row) {
+        m.device->identify_phone(row_phone(m, *session, row));
+        if (session->window)
+            session->window->blink_row(row);
+    };
     w->move(m.root->x() + m.root->width() / 2 - w->width() / 2, m.root->y() + m.root->height() / 2 - w->height() / 2);
-    w->setWindowModality(Qt::WindowModal);
+    // Not modal: the main window's log stays reachable while the phones work.
+    w->setWindowModality(Qt::NonModal);
     w->show();
     for (int i = 0; i < serials.size(); ++i)
         read_rack_phone(session, i);
 }
 
 // What the window lists of one phone, read without touching the fields of the phone shown.
-void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int row)
+void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int row, bool tick)
 {
-    const Phone phone(session->serials[row]);
-    m.run_task([this, session, row, phone] {
+    const Phone phone = row_phone(m, *session, row);
+    m.run_task([this, session, row, phone, tick] {
         RackPhoneFacts f;
         auto run = [&](const QStringList& args) { return m.bridge->read_answer(phone, args); };
         auto prop = [&](const char* name) {
@@ -253,13 +329,15 @@ void SetupPage::read_rack_phone(const std::shared_ptr<RackSession>& session, int
             f.launcher_installed = launcher_listed(*listed);
         if (const std::optional<QString> dump = run(launcher_cmd::device_policy()))
             f.other_owner = other_owner_of(device_owner_package(*dump));
-        m.post([session, row, f] {
+        m.post([session, row, f, tick] {
             session->facts[row] = f;
             RackWindow* w = session->window;
             if (!w)
                 return;
             w->set_facts(row, f);
-            w->rows[row].tick->setChecked(rack_ticked(f, w->super_admin()));
+            if (tick)
+                w->rows[row].tick->setChecked(rack_ticked(f, w->super_admin()));
+            show_tick_warning(*session, row);
         });
     });
 }
@@ -274,29 +352,51 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
     const QString version = version_from_menu(w->version_entry());
     const ApkSource src = launcher_apk_source(super_admin, version);
     const QString local_path = QDir(m.base_dir).filePath(src.file_name);
-    // Each phone is held from here: one that leaves stops only its own row.
-    QList<std::pair<int, Phone>> phones;
+    // Each phone is held from here: one that leaves stops only its own row, and no other run
+    // starts on it until its row has ended.
+    struct Held {
+        int row;
+        Phone phone;
+        std::shared_ptr<void> claim;
+    };
+    QList<Held> phones;
     for (int r : rows) {
+        const Phone phone = row_phone(m, *session, r);
+        std::shared_ptr<void> claim = provisioning_runs.claim(phone.serial());
+        if (!claim) {
+            const QString line = ProvisioningRuns::refusal(session->serials[r]);
+            m.log(line, LogLevel::Error);
+            w->set_state(r, line);
+            continue;
+        }
         session->started[r] = true;
         session->ends[r] = RackEnd::None;
         w->set_state(r, QStringLiteral("Waiting"));
-        phones.append({r, Phone(session->serials[r])});
+        phones.append({r, phone, std::move(claim)});
     }
-    session->running += int(rows.size());
-    _rack_running += int(rows.size());
+    if (phones.isEmpty())
+        return;
+    session->stop = std::make_shared<std::atomic<bool>>(false);
+    session->running += int(phones.size());
+    _rack_running += int(phones.size());
     w->set_running(true);
-    m.log(QStringLiteral("Provisioning %1 phones in %2 mode").arg(rows.size()).arg(super_admin ? QStringLiteral("Super Admin") : QStringLiteral("Normal")));
-    m.run_task([this, session, phones, &plan, version, src, local_path] {
+    m.log(rack_start_line(int(phones.size()), super_admin));
+    m.run_task([this, session, phones = std::move(phones), stop = session->stop, &plan, version, src, local_path]() mutable {
         auto computer = std::make_shared<ComputerReport>(m, session);
         InstallWizardRun prepare(m, computer, plan, Phone(), version, src.url, local_path);
+        prepare.stop_on(stop);
         const bool ready = prepare.run_computer_steps();
-        for (const auto& [row, phone] : phones) {
-            auto report = std::make_shared<RackRowReport>(*this, m, session, row, phone, plan);
+        for (Held& held : phones) {
+            auto report = std::make_shared<RackRowReport>(*this, m, session, held.row, held.phone, plan, std::move(held.claim));
             if (!ready) {
-                report->end(RackEnd::Failed, computer->reason);
+                if (computer->stopped_at.isEmpty())
+                    report->end(RackEnd::Failed, computer->reason);
+                else
+                    report->end(RackEnd::Stopped, computer->stopped_at);
                 continue;
             }
-            InstallWizardRun run(m, report, plan, phone, version, src.url, local_path);
+            InstallWizardRun run(m, report, plan, held.phone, version, src.url, local_path);
+            run.stop_on(stop);
             m.run_task([run, report]() mutable {
                 try {
                     run.run_phone_steps();
@@ -310,22 +410,47 @@ void SetupPage::start_rack(const std::shared_ptr<RackSession>& session, const QL
     });
 }
 
-// On worker tasks: one per phone, so that a phone that does not answer holds no other.
+// Asked once for all of them; then on worker tasks, one per phone, so that a phone that does not
+// answer holds no other.
 void SetupPage::reboot_rack(const std::shared_ptr<RackSession>& session)
 {
+    const qsizetype n = session->ends.count(RackEnd::Done);
+    if (n == 0 || !m.dialogs->ask_yes_no(session->window, QStringLiteral("Confirm"),
+                                         n == 1 ? QStringLiteral("Reboot 1 phone?") : QStringLiteral("Reboot %1 phones?").arg(n)))
+        return;
     for (int r = 0; r < session->ends.size(); ++r) {
         if (session->ends[r] != RackEnd::Done)
             continue;
-        const Phone phone(session->serials[r]);
-        m.run_task([this, phone] {
-            try {
-                m.bridge->run_adb(phone, {QStringLiteral("reboot")});
-                m.log(QStringLiteral("%1: Reboot command sent").arg(phone.serial()));
-            } catch (const std::exception& e) {
-                log_failure(m, QStringLiteral("%1: Reboot failed: ").arg(phone.serial()), e);
-            }
+        const Phone phone = row_phone(m, *session, r);
+        m.run_task([this, session, r, phone] {
+            const QString failure = send_reboot(phone, phone.serial() + QStringLiteral(": "));
+            if (failure.isEmpty())
+                return;
+            const QString text = QStringLiteral("Reboot failed: %1").arg(failure);
+            post_to_window(m, session, [r, text](RackWindow* w) { w->set_state(r, text); });
         });
     }
     if (session->window)
         session->window->reboot_button->setEnabled(false);
+}
+
+// Closing while phones still work asks first. Kept, the window is only hidden: the runs go on and
+// "Provision several phones..." shows it again with its rows. Stopped, it stays to show where each
+// phone stopped. Cancel leaves it as it is.
+bool SetupPage::may_close_rack(const std::shared_ptr<RackSession>& session)
+{
+    RackWindow* w = session->window;
+    if (session->running == 0 || session->stop->load())
+        return true;
+    const QString answer = m.dialogs->ask_buttons(w, QStringLiteral("Confirm"), QStringLiteral("Phones are still being provisioned."),
+                                                  {QStringLiteral("Stop them"), QStringLiteral("Keep them running")});
+    if (answer == QLatin1String("Stop them")) {
+        session->stop->store(true);
+        m.log(QStringLiteral("Stopping the provisioning of %1 phone(s) after the command under way").arg(session->running), LogLevel::Warning);
+    } else if (answer == QLatin1String("Keep them running")) {
+        _wizard_open = false;
+        if (w)
+            w->hide();
+    }
+    return false;
 }

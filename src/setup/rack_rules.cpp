@@ -1,4 +1,5 @@
 #include "setup/rack_rules.h"
+#include "bridge/refusal_advice.h"
 
 #include <QRegularExpression>
 
@@ -51,6 +52,8 @@ QString rack_end_text(RackEnd end, const QString& detail)
         return QStringLiteral("Failed: %1").arg(detail);
     case RackEnd::Disconnected:
         return QStringLiteral("Disconnected at %1").arg(detail);
+    case RackEnd::Stopped:
+        return QStringLiteral("Stopped at %1").arg(detail);
     case RackEnd::None:
         break;
     }
@@ -59,12 +62,40 @@ QString rack_end_text(RackEnd end, const QString& detail)
 
 QString rack_summary(int provisioned, int started)
 {
-    return QStringLiteral("%1 of %2 phones provisioned").arg(provisioned).arg(started);
+    return QStringLiteral("%1 of %2 %3 provisioned")
+        .arg(provisioned)
+        .arg(started)
+        .arg(started == 1 ? QStringLiteral("phone") : QStringLiteral("phones"));
+}
+
+QString rack_start_line(int phones, bool super_admin)
+{
+    return QStringLiteral("Provisioning %1 %2 in %3 mode")
+        .arg(phones)
+        .arg(phones == 1 ? QStringLiteral("phone") : QStringLiteral("phones"),
+             super_admin ? QStringLiteral("Super Admin") : QStringLiteral("Normal"));
+}
+
+RackStateLines rack_state_lines(const QString& text)
+{
+    // explained_refusal joins the refusal line and its advice with " \u2014 ".
+    const QString advice = refusal_advice(text);
+    const QString tail = QStringLiteral(" \u2014 ") + advice;
+    if (advice.isEmpty() || !text.endsWith(tail))
+        return {text, QString()};
+    return {text.left(text.size() - tail.size()), advice};
+}
+
+QString rack_tick_warning(const RackPhoneFacts& facts, bool super_admin, bool ticked)
+{
+    if (!super_admin || !ticked || facts.accounts.value_or(0) <= 0)
+        return {};
+    return QStringLiteral("Has %1 account(s): Super Admin will be refused").arg(*facts.accounts);
 }
 
 bool rack_retry_wanted(RackEnd end)
 {
-    return end == RackEnd::Failed || end == RackEnd::Disconnected;
+    return end == RackEnd::Failed || end == RackEnd::Disconnected || end == RackEnd::Stopped;
 }
 
 bool rack_ticked(const RackPhoneFacts& facts, bool super_admin)

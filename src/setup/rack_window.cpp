@@ -1,10 +1,15 @@
 #include "setup/rack_window.h"
+#include "app/blink.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
+#include "device/phone_choice.h"
 #include "setup/rack_rules.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,7 +31,7 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name)
 }
 } // namespace
 
-RackWindow::RackWindow(QWidget* parent, const QStringList& serials) : QDialog(parent)
+RackWindow::RackWindow(QWidget* parent, const QStringList& serials, const QStringList& ports) : QDialog(parent)
 {
     setObjectName(QStringLiteral("rack_window"));
     setWindowTitle(QStringLiteral("Provision Several Phones"));
@@ -78,7 +84,8 @@ RackWindow::RackWindow(QWidget* parent, const QStringList& serials) : QDialog(pa
     for (int i = 0; i < serials.size(); ++i) {
         Row r;
         r.serial = serials[i];
-        r.tick = new QCheckBox(serials[i], this);
+        r.port = ports.value(i);
+        r.tick = new QCheckBox(phone_label(QString(), r.serial, r.port), this);
         r.tick->setObjectName(QStringLiteral("rack_tick_%1").arg(serials[i]));
         r.tick->setFont(ui_font(10));
         auto value = [&](const QString& column, const QString& text) {
@@ -90,18 +97,59 @@ RackWindow::RackWindow(QWidget* parent, const QStringList& serials) : QDialog(pa
         r.accounts = value(QStringLiteral("accounts"), QStringLiteral("\u2026"));
         r.launcher = value(QStringLiteral("launcher"), QStringLiteral("\u2026"));
         r.eligibility = value(QStringLiteral("eligibility"), QStringLiteral("Reading\u2026"));
+        // Facts read again after a run ("Brenvo ... (Super Admin)") wrap in their column rather
+        // than widen the window.
+        for (QLabel* l : {r.launcher, r.eligibility})
+            l->setWordWrap(true);
         r.state = value(QStringLiteral("state"), QString());
         r.state->setObjectName(QStringLiteral("rack_state_%1").arg(serials[i]));
-        r.state->setWordWrap(true);
+        r.advice = value(QStringLiteral("advice"), QString());
+        r.advice->setObjectName(QStringLiteral("rack_advice_%1").arg(serials[i]));
+        r.advice->hide();
+        // Wrapped, and never asking for more width than the column has: a long refusal made
+        // the window grow past the main window and never shrink back.
+        auto* state_cell = new QVBoxLayout();
+        state_cell->setSpacing(2);
+        for (QLabel* l : {r.state, r.advice}) {
+            l->setWordWrap(true);
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            state_cell->addWidget(l);
+        }
         const int row = i + 1;
         table->addWidget(r.tick, row, 0);
         table->addWidget(r.android, row, 1);
         table->addWidget(r.accounts, row, 2);
         table->addWidget(r.launcher, row, 3);
         table->addWidget(r.eligibility, row, 4);
-        table->addWidget(r.state, row, 5);
+        table->addLayout(state_cell, row, 5);
+        r.identify = button(this, QStringLiteral("Identify"), "rack_identify");
+        r.identify->setObjectName(QStringLiteral("rack_identify_%1").arg(serials[i]));
+        r.identify->setAccessibleName(QStringLiteral("Identify %1").arg(r.tick->text()));
+        r.identify->setAccessibleDescription(QStringLiteral("Wakes the phone's screen and vibrates it for a second"));
+        r.identify->setToolTip(r.identify->accessibleDescription());
+        table->addWidget(r.identify, row, 6);
+        connect(r.identify, &QPushButton::clicked, this, [this, i] {
+            if (on_identify)
+                on_identify(i);
+        });
+        auto* copy = new QAction(QStringLiteral("Copy row"), this);
+        connect(copy, &QAction::triggered, this, [this, i] { QApplication::clipboard()->setText(row_text(i)); });
+        for (QWidget* w : std::initializer_list<QWidget*>{r.tick, r.android, r.accounts, r.launcher, r.eligibility, r.state, r.advice}) {
+            w->setContextMenuPolicy(Qt::ActionsContextMenu);
+            w->addAction(copy);
+        }
+        connect(r.tick, &QCheckBox::toggled, this, [this, i] {
+            if (on_tick_changed)
+                on_tick_changed(i);
+        });
         rows << r;
     }
+    table->setColumnMinimumWidth(5, 200);
+    auto* copy_row = new QAction(this);
+    copy_row->setShortcut(QKeySequence::Copy);
+    copy_row->setShortcutContext(Qt::WindowShortcut);
+    connect(copy_row, &QAction::triggered, this, [this] { copy_focused_row(); });
+    addAction(copy_row);
     lay->addLayout(table);
 
     status_label = make_label(this, QStringLiteral("Tick the phones to provision, then Start"), 11, false, TEXT_SECONDARY);
@@ -144,30 +192,72 @@ void RackWindow::set_facts(int row, const RackPhoneFacts& facts)
     if (row < 0 || row >= rows.size())
         return;
     Row& r = rows[row];
-    const QString name = facts.model.isEmpty() ? r.serial : QStringLiteral("%1 (%2)").arg(facts.model, r.serial);
-    r.tick->setText(name);
+    r.tick->setText(phone_label(facts.model, r.serial, r.port));
+    r.identify->setAccessibleName(QStringLiteral("Identify %1").arg(r.tick->text()));
     set_value_text(r.android, facts.release.isEmpty() ? QStringLiteral("?") : facts.release);
     set_value_text(r.accounts, accounts_text(facts));
     set_value_text(r.launcher, launcher_text(facts));
     set_value_text(r.eligibility, eligibility_text(facts));
 }
 
+void RackWindow::blink_row(int row)
+{
+    if (row < 0 || row >= rows.size())
+        return;
+    const Row& r = rows[row];
+    for (QWidget* w : std::initializer_list<QWidget*>{r.tick, r.android, r.accounts, r.launcher, r.eligibility, r.state})
+        blink(w);
+}
+
 void RackWindow::set_state(int row, const QString& text)
 {
     if (row < 0 || row >= rows.size())
         return;
-    QLabel* l = rows[row].state;
-    // A phone's refusal with its advice can run to several lines: the row keeps to two, the
-    // whole text stays in the tip, the accessible description and the log.
+    Row& r = rows[row];
+    // A phone's refusal can run to several lines: the row keeps it to two and shows its advice
+    // on a line of its own; the whole text stays in the tip, the accessible description and the log.
+    const RackStateLines lines = rack_state_lines(text);
     constexpr qsizetype kShown = 90;
-    set_value_text(l, text.size() > kShown ? text.left(kShown - 1) + QStringLiteral("\u2026") : text);
-    l->setToolTip(text.size() > kShown ? text : QString());
-    l->setAccessibleDescription(text);
-    const char* color = text == QLatin1String("Done")                ? SUCCESS_COLOR
-                        : text.startsWith(QLatin1String("Failed"))     ? ERROR_COLOR
+    const bool cut = lines.state.size() > kShown;
+    set_value_text(r.state, cut ? lines.state.left(kShown - 1) + QStringLiteral("\u2026") : lines.state);
+    r.state->setToolTip(cut || !lines.advice.isEmpty() ? text : QString());
+    r.state->setAccessibleDescription(text);
+    set_value_text(r.advice, lines.advice);
+    r.advice->setVisible(!lines.advice.isEmpty());
+    const char* color = text == QLatin1String("Done")                  ? SUCCESS_COLOR
+                        : text.startsWith(QLatin1String("Failed"))       ? ERROR_COLOR
                         : text.startsWith(QLatin1String("Disconnected")) ? WARNING_COLOR
+                        : text.startsWith(QLatin1String("Stopped"))      ? WARNING_COLOR
+                        : text.startsWith(QLatin1String("Has "))         ? WARNING_COLOR
                                                                          : TEXT_PRIMARY;
-    l->setStyleSheet(label_style(color));
+    r.state->setStyleSheet(label_style(color));
+    r.advice->setStyleSheet(label_style(TEXT_PRIMARY));
+}
+
+QString RackWindow::row_text(int row) const
+{
+    if (row < 0 || row >= rows.size())
+        return {};
+    const Row& r = rows[row];
+    QStringList cells{r.tick->text(), r.android->text(), r.accounts->text(), r.launcher->text(), r.eligibility->text()};
+    if (!r.state->accessibleDescription().isEmpty())
+        cells << r.state->accessibleDescription();
+    return cells.join(QLatin1Char('\t'));
+}
+
+void RackWindow::copy_focused_row() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    QStringList lines;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        if (focus == r.tick) {
+            QApplication::clipboard()->setText(row_text(i));
+            return;
+        }
+        lines << row_text(i);
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
 void RackWindow::set_status(const QString& text)
@@ -220,6 +310,10 @@ QList<int> RackWindow::ticked_rows() const
 
 void RackWindow::closeEvent(QCloseEvent* e)
 {
+    if (may_close && !may_close()) {
+        e->ignore();
+        return;
+    }
     if (on_close)
         on_close();
     e->accept();

@@ -18,19 +18,30 @@ class RackWindow : public QDialog {
     Q_OBJECT
 public:
     struct Row {
-        QString serial;
-        QCheckBox* tick = nullptr; // "{model} ({serial})"
+        QString serial; // the phone's name (Phone)
+        QString port;   // its port label ("Port 1-1.2", "Wi-Fi", "USB #3"; empty: not known)
+        QCheckBox* tick = nullptr; // phone_label: "{model} ({serial}) on {port}"
+        QPushButton* identify = nullptr; // "Identify": wakes and vibrates the phone
         QLabel* android = nullptr;
         QLabel* accounts = nullptr;
         QLabel* launcher = nullptr;
         QLabel* eligibility = nullptr;
         QLabel* state = nullptr;
+        QLabel* advice = nullptr; // the advice of a refusal, on a line of its own under the state
     };
 
-    RackWindow(QWidget* parent, const QStringList& serials);
+    // `ports`: the port label of each phone, in the order of `serials`.
+    RackWindow(QWidget* parent, const QStringList& serials, const QStringList& ports = {});
 
     void set_facts(int row, const RackPhoneFacts& facts);
+    // The row blinks while its phone shows itself ("Identify").
+    void blink_row(int row);
     void set_state(int row, const QString& text);
+    // The row as text, its columns apart by tabs and its state whole (the clipboard's copy).
+    QString row_text(int row) const;
+    // Puts the row of the widget with the keyboard focus on the clipboard (every row when the
+    // focus is in none).
+    void copy_focused_row() const;
     void set_status(const QString& text);
     // The rows whose phones are eligible for the chosen mode get ticked, the others not.
     void tick(const QList<bool>& ticked);
@@ -55,10 +66,16 @@ public:
     QPushButton* close_button = nullptr;
 
     std::function<void()> on_mode_changed;
+    // A row's tick was set or cleared (by hand or by the mode's choice).
+    std::function<void(int)> on_tick_changed;
     std::function<void()> on_start;
     std::function<void()> on_retry;
     std::function<void()> on_reboot;
-    // Called for the close box and the "Close" button alike.
+    // A row's "Identify" was pressed.
+    std::function<void(int)> on_identify;
+    // Asked first for the close box, the "Close" button and Esc alike; false keeps the window.
+    std::function<bool()> may_close;
+    // Called for the close box and the "Close" button alike, once the window closes.
     std::function<void()> on_close;
 
 protected:

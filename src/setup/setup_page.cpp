@@ -6,6 +6,7 @@
 #include "security/security_page.h"
 #include "setup/setup_page.h"
 #include "app/palette.h"
+#include "app/startup_steps.h"
 #include "app/widget_kit.h"
 #include "setup/card_bar.h"
 #include "setup/phone_canvas.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <future>
 
@@ -107,6 +109,9 @@ QLabel* section_heading(WidgetKit& kit, QWidget* parent, const QString& text)
 
 void SetupPage::create_setup_tab()
 {
+    // Most of the window's start-up, timed per section (app/startup_steps.h).
+    StartupSteps steps;
+    steps.next("Setup page: frame");
     QWidget* content = m.create_scrollable_tab(QStringLiteral("Setup")).second;
 
     // Two columns of equal width whatever their contents ask for: the columns ignore their
@@ -119,6 +124,7 @@ void SetupPage::create_setup_tab()
     grid->setColumnStretch(1, 1);
     content->layout()->addWidget(columns);
 
+    steps.next("Setup page: phone panel");
     QWidget* left = _build_phone_panel(columns);
     grid->addWidget(left, 0, 0, Qt::AlignTop);
 
@@ -127,15 +133,20 @@ void SetupPage::create_setup_tab()
     QVBoxLayout* right_lay = vbox(right, 10, 0, 0, 0);
     grid->addWidget(right, 0, 1, Qt::AlignTop);
 
+    steps.next("Setup page: rack entry");
     _build_rack_entry(right);
+    steps.next("Setup page: getting started");
     setup_swap_container = plain_widget(right);
     setup_swap_container->setObjectName(QStringLiteral("setup_swap_container"));
     vbox(setup_swap_container);
     right_lay->addWidget(setup_swap_container);
     _build_getting_started(setup_swap_container);
+    steps.next("Setup page: install cards");
     _build_installation(setup_swap_container);
+    steps.next("Setup page: configure and device info");
     _build_configure(setup_swap_container);
     _build_device_info(right);
+    steps.next("Setup page: command grids");
     _build_commands(right);
     _build_grid_items();
 
@@ -182,7 +193,28 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
     _phone_device_details_id = text_item(40, QString(), 11, false, "#CCCCCC", kWrap, false);
     _phone_serial_id = text_item(100, QString(), 10, false, "#999999", kWrap, false);
     _phone_app_version_id = text_item(130, QString(), 10, false, INDICATOR_CONNECTED, kWrap, false);
+    _build_adb_missing(left_lay);
     return left;
+}
+
+// Shown while adb is missing after a failed download (DeviceTracker::show_adb_state): the button
+// right under the waiting text, the advice under the phone, where the command can be selected
+// and copied.
+void SetupPage::_build_adb_missing(QVBoxLayout* left_lay)
+{
+    retry_adb_btn = m.kit->_action_btn(phone_canvas, QStringLiteral("Retry download"),
+                                       [this] { m.device->retry_adb_download(); });
+    retry_adb_btn->adjustSize();
+    retry_adb_btn->move(_screen_cx - retry_adb_btn->width() / 2, _screen_cy + 125);
+    retry_adb_btn->hide();
+    adb_advice_label = make_label(left_lay->parentWidget(), QString(), 10, false, TEXT_SECONDARY);
+    adb_advice_label->setObjectName(QStringLiteral("adb_advice_label"));
+    adb_advice_label->setWordWrap(true);
+    adb_advice_label->setMaximumWidth(kCanvasWidth);
+    adb_advice_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    adb_advice_label->setFocusPolicy(Qt::StrongFocus);
+    adb_advice_label->hide();
+    left_lay->addWidget(adb_advice_label, 0, Qt::AlignHCenter | Qt::AlignTop);
 }
 
 void SetupPage::_build_getting_started(QWidget* parent)

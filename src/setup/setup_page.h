@@ -1,11 +1,14 @@
 #pragma once
 #include "app/grid_item.h"
+#include "device/provisioning_runs.h"
 
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +18,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 class QWidget;
 class PhoneCanvas;
 class QPushButton;
@@ -51,6 +55,10 @@ public:
     int _phone_device_details_id = 0;
     int _phone_serial_id = 0;
     int _phone_app_version_id = 0;
+    // While adb is missing after a failed download: "Retry download" beside the waiting text and
+    // what else works under the phone.
+    QPushButton* retry_adb_btn = nullptr;
+    QLabel* adb_advice_label = nullptr;
 
     // Right column.
     QWidget* setup_swap_container = nullptr;
@@ -98,6 +106,11 @@ public:
     void _wizard_reboot(WizardWindow* wizard, const Phone& phone);
     // Runs of a wizard still going, whether or not its window is open (UI thread only).
     int _wizard_running = 0;
+    // The phones a wizard's run or a rack row is still working on: one run per phone.
+    ProvisioningRuns provisioning_runs;
+    // True, after logging and showing "A provisioning run is still working on {serial}", when a
+    // run holds the phone.
+    bool refuse_while_provisioning(const QString& serial);
     // Where the launcher build of `version` comes from and its local file name.
     ApkSource launcher_apk_source(bool super_admin, const QString& version) const;
 
@@ -105,11 +118,15 @@ public:
     // "Provision several phones...", above the sections while two or more phones are ready.
     QPushButton* rack_button = nullptr;
     void show_rack_entry(bool shown);
-    // Opens the rack window for every ready phone; nothing while a wizard is open or running.
+    // Opens the rack window for every ready phone, or shows the one kept while its phones work;
+    // nothing while a wizard is open, and refused (logged) while a run works on one of the phones.
     void open_rack();
     // Phone runs of the rack still going (UI thread only); the wizard does not open meanwhile.
     int _rack_running = 0;
     QPointer<RackWindow> _rack;
+    // Reads what the rack window lists of one phone. `tick`: the row is ticked for the mode
+    // chosen (the first read; a read after a run leaves the operator's ticks).
+    void read_rack_phone(const std::shared_ptr<RackSession>& session, int row, bool tick = true);
 
     // ---- launcher app actions --------------------------------------------------------------
     void close_brenvo_app();
@@ -122,11 +139,13 @@ public:
     void remove_device_owner();
     // Wrapped around every install; run on the caller's worker task.
     void disable_app_verification(const Phone& phone);
-    void enable_app_verification(const Phone& phone);
+    // A failure is told through `warn` when given (a rack's row names its phone), else logged.
+    void enable_app_verification(const Phone& phone, const std::function<void(const QString&)>& warn = {});
 
 private:
     // Builders of the page, one per section, in screen order.
     QWidget* _build_phone_panel(QWidget* columns);
+    void _build_adb_missing(QVBoxLayout* left_lay);
     void _build_getting_started(QWidget* parent);
     void _build_installation(QWidget* parent);
     void _build_configure(QWidget* parent);
@@ -137,16 +156,19 @@ private:
     void open_install_wizard(bool super_admin);
     void _build_rack_entry(QWidget* right);
     void start_rack(const std::shared_ptr<RackSession>& session, const QList<int>& rows);
-    void read_rack_phone(const std::shared_ptr<RackSession>& session, int row);
     void reboot_rack(const std::shared_ptr<RackSession>& session);
+    bool may_close_rack(const std::shared_ptr<RackSession>& session);
     WizardWindow* open_wizard_window(const InstallWizardPlan& plan, const Phone& phone);
+    bool may_close_wizard(WizardWindow* w, const QString& serial, bool working, std::atomic<bool>& stop);
     // Asks the launcher to give up device owner, waits, and checks again; true while it still is,
     // absent when the check could not read the phone's device-policy dump.
     std::optional<bool> clear_device_owner_and_recheck(const Phone& phone);
     // Enable Superadmin after an "already" answer: names the app that owns the phone.
     void report_existing_owner(const Phone& phone, const QString& answer);
-    // Sends "reboot" and logs "Reboot command sent"; false (nothing more logged) when it could not run.
-    bool send_reboot(const Phone& phone);
+    // Sends "reboot" and logs "{prefix}Reboot command sent" when the bridge took it; otherwise
+    // logs "{prefix}Reboot failed: {reason}" (an error; nothing more for a phone that left, whose
+    // line the runner wrote) and returns the reason. Empty when sent. Any thread.
+    QString send_reboot(const Phone& phone, const QString& prefix = QString());
 
     BrenvoManager& m;
 };

@@ -6,6 +6,7 @@
 #include "setup/setup_view.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QLayout>
 
@@ -72,11 +73,13 @@ void SetupPage::_apply_setup_install_state()
 void SetupPage::_apply_device_mode_ui()
 {
     const QString mode = m.device_mode.get();
-    const ModeStatus status = mode_status_for(mode, m.is_device_owner, m.device->other_device_owner.get());
+    const bool pending = m.device->install_state_pending;
+    const ModeStatus status = pending ? reading_mode_status()
+                                      : mode_status_for(mode, m.is_device_owner, m.device->other_device_owner.get());
     set_value_text(mode_status_label, status.text);
     mode_status_label->setStyleSheet(label_style(status.color));
     if (!m.brenvo_installed) {
-        const InstallCards cards = install_cards_for(mode);
+        const InstallCards cards = pending ? InstallCards{false, false} : install_cards_for(mode);
         show_card(install_superadmin_card, cards.super_admin);
         show_card(install_normal_card, cards.normal);
     }
@@ -103,8 +106,12 @@ void SetupPage::_rebuild_adv_grid(const QString& mode)
     QList<GridItem> items;
     for (GridList list : choice.lists)
         items += items_of(*this, list);
+    // Five cells in one row do not fit the right column at its 950-pixel window: "Superadmin"
+    // was cut to 63 of its 91 pixels. Three a row keeps every caption whole.
+    constexpr int kMostColumns = 3;
+    const int cols = std::min(static_cast<int>(items.size()), kMostColumns);
     auto* lay = qobject_cast<QGridLayout*>(adv_grid->layout());
-    for (int c = 0; c < items.size(); ++c)
-        lay->setColumnStretch(c, 1);
-    m.kit->_build_icon_grid(adv_grid, items, static_cast<int>(items.size()));
+    for (int c = 0; c < std::max(cols, lay->columnCount()); ++c)
+        lay->setColumnStretch(c, c < cols ? 1 : 0);
+    m.kit->_build_icon_grid(adv_grid, items, cols);
 }

@@ -40,6 +40,11 @@ ModeStatus mode_status_for(const QString& device_mode, bool is_device_owner, con
     return {QStringLiteral("\u2139 Could not detect device mode - both options available"), TEXT_HINT};
 }
 
+ModeStatus reading_mode_status()
+{
+    return {QStringLiteral("\u2139 Reading the phone\u2026"), TEXT_HINT};
+}
+
 AdvGrid adv_grid_for(const QString& device_mode, bool is_device_owner)
 {
     if (super_admin_layout(device_mode, is_device_owner))

@@ -34,6 +34,9 @@ struct ModeStatus {
 // `other_owner` names another app that is the phone's device owner (empty: none).
 ModeStatus mode_status_for(const QString& device_mode, bool is_device_owner, const QString& other_owner = QString());
 
+// The mode status line while a phone just taken up is still being read.
+ModeStatus reading_mode_status();
+
 // The commands grid's heading and its item lists, in order.
 struct AdvGrid {
     QString heading;

@@ -19,7 +19,7 @@ QString WizardWindow::mark_for(const QString& word)
         return QStringLiteral("\u2713");
     if (word == QLatin1String("Failed"))
         return QStringLiteral("\u2717");
-    if (word == QLatin1String("Warning"))
+    if (word == QLatin1String("Warning") || word.startsWith(QLatin1String("Stopped")))
         return QStringLiteral("\u26A0");
     return QStringLiteral("\u25CB"); // "Pending" and "Ready"
 }
@@ -150,6 +150,10 @@ void WizardWindow::enable_reboot()
 
 void WizardWindow::closeEvent(QCloseEvent* e)
 {
+    if (may_close && !may_close()) {
+        e->ignore();
+        return;
+    }
     if (on_close)
         on_close();
     e->accept();

@@ -9,7 +9,7 @@ class QProgressBar;
 class QPushButton;
 
 // The install wizard's window: six step rows, a status line, an indeterminate bar and two buttons.
-// It only shows what the worker posts to it; closing it does not stop the worker.
+// It only shows what the worker posts to it; closing it stops the worker only when asked to.
 class WizardWindow : public QDialog {
     Q_OBJECT
 public:
@@ -37,7 +37,9 @@ public:
     QPushButton* reboot_button = nullptr;
     QPushButton* close_button = nullptr;
 
-    // Called for the close box and the "Close" button alike.
+    // Asked first for the close box, the "Close" button and Esc alike; false keeps the window.
+    std::function<bool()> may_close;
+    // Called for the close box and the "Close" button alike, once the window closes.
     std::function<void()> on_close;
     std::function<void()> on_reboot;
 

@@ -21,7 +21,7 @@ std::unique_ptr<TestApp> start_with_site(const QString& site)
 
 template <typename T> T* find(TestApp& t, const char* name)
 {
-    return t.app->tab_frames.value(QStringLiteral("About"))->findChild<T*>(QString::fromLatin1(name));
+    return t.app->page_frame(QStringLiteral("About"))->findChild<T*>(QString::fromLatin1(name));
 }
 } // namespace
 

@@ -2,6 +2,10 @@
 #include "app/nav_button.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
+#include "coinbox/coinbox_page.h"
+#include "security/security_page.h"
+#include "setup/setup_page.h"
+#include "support/accessible_text.h"
 #include "support/fake_tool.h"
 #include "support/test_app.h"
 
@@ -54,8 +58,35 @@ private slots:
         for (NavButton* b : t.app->tab_buttons)
             pages << b->page();
         QCOMPARE(pages, (QStringList{"Setup", "Apps", "Permissions", "Security", "Coinbox", "About"}));
-        QCOMPARE(t.app->tab_frames.size(), 6);
         QVERIFY(!t.app->progress_frame->isVisible());
+    }
+
+    // The page shown first is built before the window's first frame, the other five after it in
+    // the navigation bar's order; one reached before then is built on the spot.
+    void pages_built_after_the_first_frame()
+    {
+        TestApp t;
+        t.start(); // shown, no event handled yet
+        QCOMPARE(t.app->tab_frames.keys(), QStringList{"Setup"});
+        QCOMPARE(t.app->content_area->currentWidget(), t.app->tab_frames.value("Setup"));
+
+        QVERIFY(t.app->security->sa_status_label); // a reach-in builds the page
+        QVERIFY(t.app->page_frame("About"));
+        QCOMPARE(t.app->tab_frames.size(), 3);
+        // A worker task gets the page as it is: widgets are made on the UI thread only.
+        std::thread([&] { (void)t.app->coinbox->get_esptool_path(); }).join();
+        QVERIFY(!t.app->coinbox.is_built());
+
+        QVERIFY(TestApp::wait_for([&] { return t.app->tab_frames.size() == 6; }));
+        QStringList order;
+        for (int i = 0; i < t.app->content_area->count(); ++i)
+            order << t.app->content_area->widget(i)->objectName();
+        QCOMPARE(order, (QStringList{"page_Setup", "page_Security", "page_About", "page_Apps", "page_Permissions",
+                                     "page_Coinbox"}));
+        // Built in the background, shown only when asked for.
+        QCOMPARE(t.app->current_tab, QString("Setup"));
+        QCOMPARE(t.app->content_area->currentWidget(), t.app->tab_frames.value("Setup"));
+        QVERIFY(!t.app->page_frame("Coinbox")->isVisible());
     }
 
     void first_three_log_lines_data()
@@ -190,7 +221,9 @@ private slots:
         QAccessibleInterface* setup = QAccessible::queryAccessibleInterface(nav(t.app, "Setup"));
         QAccessibleInterface* apps = QAccessible::queryAccessibleInterface(nav(t.app, "Apps"));
         QVERIFY(setup && apps);
-        QCOMPARE(apps->role(), QAccessible::PageTab);
+        // Every page button alike, the first one made ("Setup") too.
+        for (NavButton* b : t.app->tab_buttons)
+            QCOMPARE(QAccessible::queryAccessibleInterface(b)->role(), QAccessible::PageTab);
         QCOMPARE(apps->text(QAccessible::Name), QString("Apps"));
         QVERIFY(apps->state().selectable && apps->state().focusable);
         QVERIFY(setup->state().selected);
@@ -270,6 +303,38 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return !t.app->progress_frame->isVisible(); }));
     }
 
+    // Tab from "View Log" reaches "Provision several phones..." through stops a screen reader
+    // can name, and "Enable Superadmin" and the other page texts are not cut.
+    void focus_stops_have_names_and_texts_fit()
+    {
+        TestApp t;
+        t.start();
+        t.app->setup->show_rack_entry(true);
+        QTest::qWait(50);
+        QStringList unnamed;
+        QWidget* w = t.app->view_log_button;
+        for (int steps = 0; steps < 200 && w != t.app->setup->rack_button; ++steps) {
+            w = w->nextInFocusChain();
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(t.app->root) || !w->isEnabled())
+                continue;
+            if (accessible_name(w).isEmpty())
+                unnamed << QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
+        }
+        QCOMPARE(w, static_cast<QWidget*>(t.app->setup->rack_button));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+        // A phone whose mode is not known gets the widest commands grid (five cells in a row).
+        t.app->device_connected = true;
+        t.app->setup->_apply_setup_install_state();
+        QVERIFY(TestApp::wait_for([&] { return t.app->setup->adv_grid->isVisibleTo(t.app->root); }));
+        QTest::qWait(100);
+        const QList<QLabel*> captions = t.app->setup->adv_grid->findChildren<QLabel*>("grid_caption");
+        QCOMPARE(captions.size(), 5);
+        for (QLabel* caption : captions)
+            QVERIFY2(caption->width() >= caption->sizeHint().width(),
+                     qPrintable(QString("%1: %2 < %3").arg(caption->text()).arg(caption->width()).arg(caption->sizeHint().width())));
+    }
+
     void log_window_replays_with_colours()
     {
         TestApp t;
@@ -289,6 +354,11 @@ private slots:
         c.setPosition(text->toPlainText().indexOf("$ adb") + 1);
         QCOMPARE(c.charFormat().foreground().color(), QColor("#64b5f6"));
         QCOMPARE(text->parentWidget()->windowTitle(), QString("Log"));
+        auto* copy = text->parentWidget()->findChild<QPushButton*>("copy_log_button");
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(copy->text(), QString("Log copied"));
+        QVERIFY(TestApp::wait_for([&] { return copy->text() == "Copy"; }));
 
         // A closed window does not stop the log.
         text->parentWidget()->close();
@@ -297,6 +367,9 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return t.app->status_label->text() == "after close"; }));
     }
 
+    // The bar comes and goes with the content. A screen reader is shown the same children either
+    // way, and a question past their end gets nothing: a reader that counted them with the bar
+    // shown asks for the last one after it hid.
     void scroll_bar_only_when_content_is_taller()
     {
         TestApp t;
@@ -307,12 +380,20 @@ private slots:
         QScrollArea* area = t.app->_scrollable_tabs.value("Extra");
         QTest::qWait(600);
         QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QAccessibleInterface* reader_view = QAccessible::queryAccessibleInterface(area);
+        QVERIFY(reader_view);
+        QCOMPARE(reader_view->text(QAccessible::Name), QString("Extra page"));
+        const int children = reader_view->childCount();
+        QVERIFY(children >= 1);
         auto* tall = new QWidget(content);
         tall->setMinimumHeight(3000);
         content->layout()->addWidget(tall);
         QVERIFY(TestApp::wait_for([&] { return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn; }, 2000));
+        QCOMPARE(reader_view->childCount(), children);
         delete tall;
         QVERIFY(TestApp::wait_for([&] { return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+        QCOMPARE(reader_view->childCount(), children);
+        QVERIFY(!reader_view->child(children));
     }
 
     // The check asks how tall the content really gets, not how tall it would like to be: content

@@ -2,6 +2,10 @@
 // "Copy" in the log window; the status bar keeping results while command lines pass.
 #include "app/log_file.h"
 #include "support/test_app.h"
+#include "support/fake_tool.h"
+#include "support/phone_sim.h"
+#include "bridge/bridge.h"
+#include "device/device_tracker.h"
 #include "coinbox/coinbox_bench.h"
 #include "app/palette.h"
 
@@ -31,6 +35,8 @@ QPushButton* log_window_button(TestApp& t, const char* name)
 class TestLogFile : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { restore_path(); }
+
     void file_text_header_then_every_line()
     {
         LogHeader h;
@@ -73,20 +79,80 @@ private slots:
         QCOMPARE(log_phone_line(true, info, "28141FDH2000AB"), QString("google Pixel 7 (Android 14), serial 28141FDH2000AB"));
         QCOMPARE(log_phone_line(true, {}, "SIM0001"), QString("unknown (Android unknown), serial SIM0001"));
         QVERIFY(log_phone_line(false, info, "28141FDH2000AB").isEmpty());
+        // None connected: the phone worked with last, when there was one.
+        const LastPhone last{"google Pixel 7", "28141FDH2000AB", QDateTime(QDate(2026, 3, 1), QTime(14, 2, 9))};
+        QCOMPARE(log_phone_line(false, {}, QString(), last),
+                 QString("none (last: google Pixel 7 (28141FDH2000AB), left at 2026-03-01 14:02:09)"));
+        QCOMPARE(log_phone_line(true, info, "SIM0001", last), QString("google Pixel 7 (Android 14), serial SIM0001"));
+        QCOMPARE(phone_model_name(info), QString("google Pixel 7"));
+        QCOMPARE(phone_model_name({}), QString("unknown"));
     }
 
-    // The platform-tools archive writes its release beside adb; another adb has no such file.
-    void platform_tools_release_from_the_folder()
+    void save_starts_in_a_folder_that_exists()
     {
+        QTemporaryDir home;
+        const QString documents = QDir(home.path()).filePath("Documents");
+        QCOMPARE(log_save_folder(documents, home.path()), home.path()); // not made yet
+        QVERIFY(QDir().mkdir(documents));
+        QCOMPARE(log_save_folder(documents, home.path()), documents);
+        QCOMPARE(log_save_folder(QString(), home.path()), home.path());
+        // A file by that name is no folder to start in.
+        QFile file(QDir(home.path()).filePath("Docs"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(log_save_folder(file.fileName(), home.path()), home.path());
+    }
+
+    // The header's adb version is what the tool said when the poll asked it once, never a file
+    // beside it: Debian's adb is a link into a folder whose source.properties names another
+    // release. Saving runs no tool. A phone that left is still named.
+    void header_versions_from_the_tool_and_the_phone_that_left()
+    {
+        QTemporaryDir state;
+        PhoneSim phone(state.path());
+        QVERIFY(phone.makePhone("demo"));
+        qputenv("BRENVO_SIM_STATE", QFile::encodeName(state.path()));
         QTemporaryDir dir;
-        const QString adb = QDir(dir.path()).filePath("adb");
-        QVERIFY(platform_tools_release(adb).isEmpty());
-        QFile f(QDir(dir.path()).filePath("source.properties"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Pkg.UserSrc=false\r\nPkg.Revision=35.0.2\r\n");
-        f.close();
-        QCOMPARE(platform_tools_release(adb), QString("35.0.2"));
-        QVERIFY(platform_tools_release(QString()).isEmpty());
+        QVERIFY(QDir(dir.path()).mkpath("sdk/platform-tools") && QDir(dir.path()).mkpath("bin"));
+        const QString tools = QDir(dir.path()).filePath("sdk/platform-tools");
+        const QString asked = QDir(dir.path()).filePath("asked");
+        write_script(tools, "adb",
+                     "printf '%s\\n' \"$*\" >> '" + asked + "'\n"
+                     "case \"$1\" in version) printf 'Android Debug Bridge version 1.0.41\\nVersion 29.0.6-debian\\n"
+                     "Installed as /usr/lib/android-sdk/platform-tools/adb\\n' ;; *) exec '" + PhoneSim::adbPath() +
+                         "' \"$@\" ;; esac\n");
+        QFile props(QDir(tools).filePath("source.properties"));
+        QVERIFY(props.open(QIODevice::WriteOnly));
+        props.write("Pkg.Desc=Android SDK Platform-Tools\nPkg.Revision=28.0.2\n");
+        props.close();
+        const QString adb = QDir(dir.path()).filePath("bin/adb");
+        QVERIFY(QFile::link(QDir(tools).filePath("adb"), adb));
+        set_path(QDir(dir.path()).filePath("bin")); // first; the simulator needs the system's tools
+
+        TestApp t;
+        t.start();
+        t.app->bridge->check_adb();
+        const auto header_line = [&](int i) { return t.app->log_file_contents().split('\n').value(i); };
+        // Before any poll nothing was asked: the version stays unknown rather than guessed.
+        QCOMPARE(header_line(2), QString("adb: %1 (version unknown)").arg(adb));
+        t.app->device->auto_detect_device();
+        QVERIFY(t.wait_for_log("Device connected: 28141FDH2000AB"));
+        const QString expected = QString("adb: %1 (version 29.0.6-debian, Android Debug Bridge 1.0.41)").arg(adb);
+        QVERIFY(TestApp::wait_for([&] { return header_line(2) == expected; }));
+        QVERIFY2(TestApp::wait_for([&] { return !t.app->device_info.get().value("ro.product.model").isEmpty(); }),
+                 qPrintable(t.log_messages().join('\n')));
+        QVERIFY(header_line(4).startsWith("Phone: google Pixel 7 (Android 14), serial 28141FDH2000AB"));
+
+        phone.clearDevices();
+        QVERIFY(t.wait_for_log("Device disconnected"));
+        QVERIFY2(QRegularExpression("^Phone: none \\(last: google Pixel 7 \\(28141FDH2000AB\\), left at "
+                                    "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\)$")
+                     .match(header_line(4))
+                     .hasMatch(),
+                 qPrintable(header_line(4)));
+        QCOMPARE(header_line(2), expected);
+        // Asked once in all those polls and saves.
+        QCOMPARE(int(read(asked).split('\n').count("version")), 1);
     }
 
     void atomic_write_whole_or_nothing()

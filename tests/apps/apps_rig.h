@@ -23,19 +23,21 @@ struct AppsRig {
     // The serial the simulated phone of the profile is listed with.
     const QString serial;
 
-    // `adb_unit_ms`: how long one second of a bridge time-out lasts (short ones for time-out tests).
-    explicit AppsRig(const QString& profile = QStringLiteral("demo"), int adb_unit_ms = 1000)
+    // `adb_unit_ms`: how long one second of a bridge time-out lasts (short ones for time-out tests);
+    // `settle_ms`: the pauses inside operations (the wizards' wait, the device-owner re-check).
+    explicit AppsRig(const QString& profile = QStringLiteral("demo"), int adb_unit_ms = 1000, int settle_ms = 2000)
         : serial(profile == QLatin1String("empty") ? QStringLiteral("SIM0001") : QStringLiteral("28141FDH2000AB"))
     {
         phone.makePhone(profile);
         phone.setServerRunning(true);
         phone.activate();
-        t.start([this, adb_unit_ms](Settings& s, Timings& tm) {
+        t.start([this, adb_unit_ms, settle_ms](Settings& s, Timings& tm) {
             s.store_site_url = store.base_url();
             s.store_image_url = store.base_url();
             s.extra_ca_files = {store.ca_file()};
             tm.icon_pause_ms = 1;
             tm.adb_timeout_unit_ms = adb_unit_ms;
+            tm.settle_ms = settle_ms;
         });
         t.app->bridge->check_adb();
         t.app->device_connected = true;

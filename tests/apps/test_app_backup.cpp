@@ -43,6 +43,8 @@ struct FreshPhone {
     FreshPhone()
     {
         phone.makePhone("empty");
+        // Every phone lists its framework among the system packages.
+        phone.addPackage("android", "Android System", "14", true);
         phone.setServerRunning(true);
         phone.activate();
     }
@@ -74,8 +76,8 @@ private slots:
         // Pulled beside the package folder first; it becomes the package folder once all arrived.
         // (Through the real client the server pulls file by file into files of its own.)
         if (!PhoneSim::realClient())
-            QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath(".com.example.split.incoming/obb")));
-        QVERIFY(!QDir(out.path()).exists(".com.example.split.incoming"));
+            QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath(".com.example.split.incoming-1/obb")));
+        QVERIFY(!QDir(out.path()).exists(".com.example.split.incoming-1"));
         // The kiosk has no obb or data folder on the phone: none in the backup either.
         QCOMPARE(files_below(out.filePath("com.example.kiosk")), QStringList({"base.apk"}));
 
@@ -179,6 +181,76 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"com.example.split"}));
     }
 
+    // Two backups of the split app into one folder at once, their pulls interleaved: each pulls
+    // into its own folder, both end whole, and the copy left is complete.
+    void two_backups_of_one_app_at_once()
+    {
+        AppsRig rig;
+        rig.phone.addFile(kObb, QByteArray(3000, 'o'));
+        QVERIFY(rig.load("User Apps"));
+        rig.search("com.example.split");
+        rig.phone.addFault(PhoneSim::Fault{"pull *", 0, "", 0.3, 0, "", true});
+        QTemporaryDir out;
+        for (int i = 0; i < 2; ++i) {
+            rig.page().select_all_apps();
+            rig.t.dialogs->answer_folder(out.path());
+            rig.page().backup_selected_apps();
+        }
+        QVERIFY(TestApp::wait_for([&] { return rig.t.log_messages().filter("Backup: ").size() == 2; }, kSlow));
+        QVERIFY(rig.drain_and_show());
+        const QStringList log = rig.t.log_messages();
+        QCOMPARE(log.filter("Backup: 1 ok, 0 failed").size(), 2);
+        QCOMPARE(log.filter("Backed up: com.example.split (4 apk(s))").size(), 2);
+        // Both pulled beside each other, each into a folder of its own.
+        QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath(".com.example.split.incoming-1/obb")));
+        QVERIFY(rig.calls().contains("pull /sdcard/Android/obb/com.example.split/. " + out.filePath(".com.example.split.incoming-2/obb")));
+        QCOMPARE(files_below(out.filePath("com.example.split")),
+                 QStringList({"base.apk", "data/files/save.dat", "obb/main.201.com.example.split.obb",
+                              "split_config.arm64_v8a.apk", "split_config.en.apk", "split_config.xxhdpi.apk"}));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"com.example.split"}));
+        QCOMPARE(rig.t.dialogs->texts("info").size(), 2);
+    }
+
+    // `pm path` naming a folder: nothing is pulled, nothing written outside the chosen folder,
+    // and the package fails with the path in its line.
+    void apk_path_outside_a_file_fails_the_package()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("User Apps"));
+        rig.search("com.example.");
+        rig.page().select_all_apps();
+        rig.phone.addFault("shell pm path com.example.kiosk", 0, "", 0, 0, "package:/sdcard/Download/..\n");
+        QTemporaryDir parent;
+        const QString folder = parent.filePath("backups");
+        rig.t.dialogs->answer_folder(folder);
+        rig.page().backup_selected_apps();
+        QVERIFY(rig.t.wait_for_log("Backup: 2 ok, 1 failed", kSlow));
+        QVERIFY(rig.drain_and_show());
+        QVERIFY(rig.t.log_messages().contains(
+            "Failed com.example.kiosk: the phone listed an APK path that is not a plain .apk file: /sdcard/Download/.."));
+        QVERIFY(rig.calls().filter(QRegularExpression("^pull /sdcard/Download")).isEmpty());
+        QCOMPARE(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"backups"}));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"com.example.app", "com.example.split"}));
+        QCOMPARE(rig.t.dialogs->texts("warning").size(), 1);
+    }
+
+    // A pull that answers exit 0 without writing the file does not count as the file.
+    void pull_that_leaves_no_file_fails_the_package()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("User Apps"));
+        rig.search("com.example.app");
+        rig.page().select_all_apps();
+        rig.phone.addFault("pull /data/app/*", 0, "", 0, 0, "");
+        QTemporaryDir out;
+        rig.t.dialogs->answer_folder(out.path());
+        rig.page().backup_selected_apps();
+        QVERIFY(rig.t.wait_for_log("Backup: 0 ok, 1 failed", kSlow));
+        QVERIFY(!rig.t.log_messages().filter(QRegularExpression("^Failed com.example.app: ")).isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
     void restore_with_failing_data_push_and_hidden_only_data()
     {
         AppsRig rig;
@@ -232,7 +304,7 @@ private slots:
             << "com.example.shop" << plain
             << "adb: failed to install base.apk: Failure [INSTALL_FAILED_VERIFICATION_FAILURE: Install not allowed]\n"
             << false << 2
-            << "Failed com.example.shop: Performing Streamed Install\nadb: failed to install base.apk: Failure [INSTALL_FAILED_VERIFICATION_FAILURE: Install not allowed]\n";
+            << "Failed com.example.shop: adb: failed to install base.apk: Failure [INSTALL_FAILED_VERIFICATION_FAILURE: Install not allowed]\n";
         QTest::newRow("missing split") << "com.example.split"
                                        << QByteArray("package=com.example.split\nrequired_splits=config.en\n") << ""
                                        << false << 1
@@ -257,7 +329,7 @@ private slots:
         write_file(out.filePath(folder + "/data/files/x.txt"), "x");
         rig.t.dialogs->answer_folder(out.path());
         rig.page().restore_backup();
-        QVERIFY(rig.t.wait_for_log(logged, kSlow));
+        QVERIFY2(rig.t.wait_for_log(logged, kSlow), qPrintable(rig.t.log_messages().filter("com.example.shop").join(" | ")));
         QVERIFY(rig.t.drain());
         const QStringList calls = rig.calls();
         QCOMPARE(int(calls.filter(QRegularExpression("^install")).size()), installs);

@@ -24,6 +24,9 @@ const QByteArray kDetails = "/store/apps/details";
 struct IconRig : AppsRig {
     explicit IconRig(const QStringList& packages) : AppsRig(QStringLiteral("empty"))
     {
+        // Every phone lists its framework among the system packages.
+        phone.addPackage(QStringLiteral("android"), QStringLiteral("Android System"), QStringLiteral("14"), true);
+        phone.setPackageFlag(QStringLiteral("android"), QStringLiteral("no_launcher"));
         for (const QString& id : packages)
             phone.addPackage(id);
     }

@@ -144,23 +144,30 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("exit_code");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("disabled") << "disable" << fixture_text("android/pm-disable-user.ok.txt") << true;
-        QTest::newRow("disable refused") << "disable"
-                                         << fixture_text("android/pm-disable-user.unknown-package.android12-14.stderr.txt")
-                                         << false;
-        QTest::newRow("enabled") << "enable" << fixture_text("android/pm-enable.ok.txt") << true;
-        QTest::newRow("enable answered disabled") << "enable" << "Package a.b new state: disabled-user\n" << false;
-        QTest::newRow("uninstalled") << "uninstall" << fixture_text("android/pm-uninstall-k-user0.ok.txt") << true;
+        const QString refused = fixture_text("android/pm-disable-user.unknown-package.android12-14.stderr.txt");
+        QTest::newRow("disabled") << "disable" << fixture_text("android/pm-disable-user.ok.txt") << 0 << true;
+        QTest::newRow("disable refused") << "disable" << refused << 255 << false;
+        QTest::newRow("disable refused with exit 0") << "disable" << refused << 0 << false;
+        QTest::newRow("another package disabled") << "disable" << "Package com.example.other new state: disabled-user\n" << 0 << false;
+        QTest::newRow("enabled") << "enable" << fixture_text("android/pm-enable.ok.txt") << 0 << true;
+        QTest::newRow("enable answered disabled") << "enable" << "Package com.example.app new state: disabled-user\n" << 0 << false;
+        QTest::newRow("uninstalled") << "uninstall" << fixture_text("android/pm-uninstall-k-user0.ok.txt") << 0 << true;
         QTest::newRow("uninstall refused") << "uninstall"
-                                           << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt")
+                                           << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt") << 1
                                            << false;
+        QTest::newRow("uninstall refused with exit 0") << "uninstall"
+                                                       << fixture_text("android/pm-uninstall-k-user0.not-installed-for-user.txt")
+                                                       << 0 << false;
+        QTest::newRow("empty answer") << "uninstall" << QString() << 0 << false;
     }
     void batch_answers()
     {
         QFETCH(QString, action);
         QFETCH(QString, answer);
-        QTEST(batch_succeeded(action, answer), "ok");
+        QFETCH(int, exit_code);
+        QTEST(batch_succeeded(action, "com.example.app", ProcessResult{exit_code, answer, QString()}), "ok");
     }
 
     void refusal_is_named_by_its_first_line()
@@ -173,12 +180,17 @@ private slots:
 
     void install_answers()
     {
-        const QString refused = fixture_text("android/adb-install.verification-failure.txt") +
-                                fixture_text("android/adb-install.verification-failure.stderr.txt");
+        const ProcessResult refused{1, fixture_text("android/adb-install.verification-failure.txt"),
+                                    fixture_text("android/adb-install.verification-failure.stderr.txt")};
         QCOMPARE(install_outcome(refused), InstallOutcome::NeedsBypass);
-        QCOMPARE(install_outcome(fixture_text("android/adb-install.missing-split.stderr.txt")), InstallOutcome::MissingSplit);
-        QCOMPARE(install_outcome(fixture_text("android/adb-install-multiple.ok.txt")), InstallOutcome::Success);
-        QCOMPARE(install_outcome("adb: failed to install x.apk: Failure [INSTALL_FAILED_INVALID_APK]"), InstallOutcome::Failed);
+        QCOMPARE(install_outcome({1, QString(), fixture_text("android/adb-install.missing-split.stderr.txt")}), InstallOutcome::MissingSplit);
+        QCOMPARE(install_outcome({0, fixture_text("android/adb-install-multiple.ok.txt"), QString()}), InstallOutcome::Success);
+        QCOMPARE(install_outcome({1, QString(), "adb: failed to install x.apk: Failure [INSTALL_FAILED_INVALID_APK]"}), InstallOutcome::Failed);
+        // The restore folder's name comes back in adb's refusal: no success, no retry.
+        const QString path = "/home/t/Success stories/INSTALL_FAILED_VERIFICATION_FAILURE/com.example.app/base.apk";
+        QCOMPARE(install_outcome({1, "Performing Streamed Install\n",
+                                  "adb: failed to install " + path + ": Failure [INSTALL_FAILED_INVALID_APK]\n"}),
+                 InstallOutcome::Failed);
         QCOMPARE(install_args({"a.apk"}, false).join(' '), QString("install -r a.apk"));
         QCOMPARE(install_args({"a.apk", "b.apk"}, true).join(' '),
                  QString("install-multiple -r --bypass-low-target-sdk-block a.apk b.apk"));
@@ -235,7 +247,126 @@ private slots:
         QVERIFY(nomedia.open(QIODevice::WriteOnly));
         nomedia.close();
         QVERIFY(folder_has_content(dir.filePath("data")));
-        QCOMPARE(staging_folder(dir.path(), "com.a.one"), dir.filePath(".com.a.one.incoming"));
+    }
+
+    // Two runs of one package, or one beside what a run cut short left: never the same folder.
+    void each_backup_run_pulls_into_its_own_folder()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(".com.a.one.incoming-1"); // left by a run cut short
+        const QString first = make_staging_folder(dir.path(), "com.a.one");
+        const QString second = make_staging_folder(dir.path(), "com.a.one");
+        QCOMPARE(first, dir.filePath(".com.a.one.incoming-2"));
+        QCOMPARE(second, dir.filePath(".com.a.one.incoming-3"));
+        QVERIFY(QFileInfo(first).isDir() && QFileInfo(second).isDir());
+        QCOMPARE(make_staging_folder(dir.filePath("made/on/the/way"), "com.a.one"), dir.filePath("made/on/the/way/.com.a.one.incoming-1"));
+        QCOMPARE(previous_folder(dir.path(), "com.a.one"), dir.filePath(".com.a.one.previous"));
+    }
+
+    void apk_paths_that_can_be_pulled_data()
+    {
+        QTest::addColumn<QString>("listing"); // what `pm path` printed
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("split app") << fixture_text("android/pm-path.split.android11-14.txt") << "";
+        QTest::newRow("old layout") << "package:/data/app/com.a.one-1.apk\n" << "";
+        // Pulled as is, this copied the phone's whole /sdcard next to the package folder.
+        QTest::newRow("parent folder") << "package:/sdcard/Download/.."
+                                       << "the phone listed an APK path that is not a plain .apk file: /sdcard/Download/..";
+        QTest::newRow("folder itself") << "package:/sdcard/Download/."
+                                       << "the phone listed an APK path that is not a plain .apk file: /sdcard/Download/.";
+        QTest::newRow("relative") << "package:base.apk" << "the phone listed an APK path that is not a plain .apk file: base.apk";
+        QTest::newRow("not an apk") << "package:/data/app/x/base.apk\npackage:/data/app/x/lib"
+                                    << "the phone listed an APK path that is not a plain .apk file: /data/app/x/lib";
+        QTest::newRow("named .apk alone") << "package:/data/app/x/.apk/"
+                                          << "the phone listed an APK path that is not a plain .apk file: /data/app/x/.apk/";
+        QTest::newRow("back slash") << "package:/data/app/..\\..\\x.apk"
+                                    << "the phone listed an APK path that is not a plain .apk file: /data/app/..\\..\\x.apk";
+        QTest::newRow("one name twice") << "package:/data/app/a/base.apk\npackage:/data/app/b/base.apk"
+                                        << "the phone listed two APKs named base.apk";
+    }
+    void apk_paths_that_can_be_pulled()
+    {
+        QFETCH(QString, listing);
+        QTEST(apk_paths_problem(apk_paths(listing)), "problem");
+    }
+
+    // The earlier copy is moved aside, the new one put in its place, and only then is the old one
+    // deleted: a refusal at any point leaves one whole copy in place.
+    void replacing_a_package_folder_data()
+    {
+        QTest::addColumn<QString>("refused"); // which call of the file system refuses
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("in_place"); // the content of the package folder afterwards
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("all goes through") << "" << true << "new" << "" << "";
+        // Deleting the old copy keeps its undeletable file: the new copy stays, with a warning.
+        QTest::newRow("old copy cannot be deleted") << "delete" << true << "new" << ""
+                                                    << "the earlier copy could not be deleted: {dir}/.pkg.previous";
+        QTest::newRow("old copy cannot be moved") << "move aside" << false << "old"
+                                                  << "cannot move the earlier copy {dir}/pkg aside" << "";
+        QTest::newRow("new copy cannot be moved in") << "move in" << false << "old"
+                                                     << "cannot rename {dir}/.pkg.incoming-1 to {dir}/pkg" << "";
+    }
+    void replacing_a_package_folder()
+    {
+        QFETCH(QString, refused);
+        QFETCH(QString, why);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const auto write = [&](const QString& rel, const QByteArray& bytes) {
+            QDir(dir.path()).mkpath(QFileInfo(dir.filePath(rel)).path());
+            QFile f(dir.filePath(rel));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write("pkg/base.apk", "old");
+        write("pkg/split_config.en.apk", "old");
+        write(".pkg.incoming-1/base.apk", "new");
+        write(".pkg.incoming-1/split_config.en.apk", "new");
+        const QString package_dir = dir.filePath("pkg");
+        FolderOps ops = real_folder_ops();
+        ops.rename = [&](const QString& from, const QString& to) {
+            if ((refused == "move aside" && from == package_dir) || (refused == "move in" && to == package_dir && from.contains(".incoming")))
+                return false;
+            return real_folder_ops().rename(from, to);
+        };
+        ops.remove_tree = [&](const QString& d) {
+            if (refused != "delete")
+                return real_folder_ops().remove_tree(d);
+            QFile::remove(d + "/split_config.en.apk"); // what removeRecursively manages before the file it cannot
+            return false;
+        };
+        const FolderReplacement r = replace_package_folder(dir.filePath(".pkg.incoming-1"), package_dir, dir.filePath(".pkg.previous"), ops);
+        QTEST(r.done, "done");
+        QCOMPARE(r.why, QString(why).replace("{dir}", dir.path()));
+        QCOMPARE(r.warning, QString(warning).replace("{dir}", dir.path()));
+        QFETCH(QString, in_place);
+        for (const char* name : {"/base.apk", "/split_config.en.apk"}) {
+            QFile f(package_dir + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), in_place.toLatin1());
+        }
+        if (r.done && warning.isEmpty())
+            QVERIFY(!QFileInfo::exists(dir.filePath(".pkg.previous")));
+    }
+
+    // An earlier copy a replacement could not delete is stale: the next one goes past it.
+    void stale_copy_set_aside_does_not_block_the_next_backup()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("pkg");
+        QDir(dir.path()).mkpath(".pkg.previous/stuck");
+        QDir(dir.path()).mkpath(".pkg.incoming-1");
+        FolderOps ops = real_folder_ops();
+        ops.remove_tree = [&](const QString& d) { return !d.endsWith(".pkg.previous") && real_folder_ops().remove_tree(d); };
+        const FolderReplacement r = replace_package_folder(dir.filePath(".pkg.incoming-1"), dir.filePath("pkg"),
+                                                           dir.filePath(".pkg.previous"), ops);
+        QVERIFY(r.done);
+        QVERIFY(r.warning.isEmpty());
+        QVERIFY(QFileInfo::exists(dir.filePath(".pkg.previous/stuck")));
+        QVERIFY(!QFileInfo::exists(dir.filePath(".pkg.previous-2")));
+        QVERIFY(!QFileInfo::exists(dir.filePath(".pkg.incoming-1")));
     }
 };
 

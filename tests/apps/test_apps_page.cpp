@@ -1,6 +1,10 @@
 // The Apps page against the simulated phone: loads per filter, search, selection, batches.
 #include "apps/apps_rig.h"
 
+#include <QDir>
+#include <QRegularExpression>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -117,6 +121,72 @@ private slots:
         rig.page().load_apps();
         QVERIFY(rig.t.wait_for_log("Failed to load apps: Command timed out", 60000));
         QCOMPARE(rig.t.app->installed_apps.get(), before);
+    }
+
+    // A load answered with a refusal (exit 0 on an old bridge) or with nothing where every phone
+    // lists packages keeps the list shown instead of "Found 0 apps".
+    void refused_or_empty_list_keeps_the_previous_list()
+    {
+        AppsRig rig;
+        QVERIFY(rig.load("All Apps"));
+        const QList<AppRecord> before = rig.t.app->installed_apps.get();
+        QVERIFY(!before.isEmpty());
+        const QList<std::pair<QString, QString>> answers = {
+            {"\nException occurred while executing 'list':\njava.lang.SecurityException: Shell has no access\n",
+             "Failed to load apps: java.lang.SecurityException: Shell has no access"},
+            {"", "Failed to load apps: no answer from the phone"},
+        };
+        for (const auto& [answer, line] : answers) {
+            rig.phone.addFault("shell pm list packages", 0, "", 0, 1, answer);
+            rig.page().load_apps();
+            QVERIFY2(rig.t.wait_for_log(line, 60000), qPrintable(rig.t.log_messages().join('\n')));
+            rig.drain_and_show();
+            QCOMPARE(rig.t.app->installed_apps.get(), before);
+            QVERIFY(!rig.t.log_messages().contains("Found 0 apps"));
+        }
+    }
+
+    // adb repeats the file's path in its refusal: "SuccessPlanner.apk" is not installed, whatever
+    // the exit status, and a restore from a folder "Success stories" restores nothing.
+    void a_success_word_in_a_path_is_no_success()
+    {
+        AppsRig rig;
+        QTemporaryDir files;
+        const QString apk = files.filePath("SuccessPlanner.apk");
+        const QString backup = files.filePath("Success stories");
+        QDir().mkpath(backup + "/com.example.shop");
+        for (const QString& path : {apk, backup + "/com.example.shop/base.apk"}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("package=com.example.shop\nversion_name=1.0\n");
+        }
+        for (int exit_code : {1, 0}) {
+            rig.phone.addFault("install *", exit_code,
+                               "adb: failed to install " + apk + ": Failure [INSTALL_FAILED_INVALID_APK: Success? no]\n", 0, 1,
+                               "Performing Streamed Install\n");
+            rig.t.dialogs->answer_files({apk});
+            rig.page().install_apk_file();
+            QVERIFY(TestApp::wait_for([&] {
+                const QRegularExpression refused("^Failed: .*INSTALL_FAILED_INVALID_APK", QRegularExpression::DotMatchesEverythingOption);
+                return rig.t.log_messages().filter(refused).size() == 2 - exit_code;
+            }, 60000));
+            QVERIFY(rig.drain_and_show());
+            QVERIFY(!rig.t.log_messages().contains("Installed: SuccessPlanner.apk"));
+        }
+        QVERIFY(!rig.phone.isPackageInstalled("com.example.shop"));
+
+        const QString path = QDir::toNativeSeparators(backup + "/com.example.shop/base.apk");
+        rig.phone.addFault("install *", 1, "adb: failed to install " + path + ": Failure [INSTALL_FAILED_INVALID_APK]\n", 0, 1,
+                           "Performing Streamed Install\n");
+        rig.t.dialogs->answer_folder(backup);
+        rig.page().restore_backup();
+        QVERIFY(rig.t.wait_for_log("Restore: 0 ok, 1 failed", 60000));
+        QVERIFY(rig.drain_and_show());
+        QVERIFY(!rig.phone.isPackageInstalled("com.example.shop"));
+        bool complete = false;
+        for (const auto& box : rig.t.dialogs->shown())
+            complete = complete || box.title == "Restore Complete";
+        QVERIFY(!complete);
     }
 
     void search_by_name_and_package_ignoring_case()

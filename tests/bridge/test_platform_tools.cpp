@@ -7,11 +7,13 @@
 #include "support/test_http_server.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
+#include "setup/setup_page.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QFrame>
 #include <QTest>
 #include <sys/stat.h>
@@ -113,7 +115,7 @@ private slots:
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: " + SERIAL));
         // Both went through the unpacked bridge.
-        QCOMPARE(phone->calls().mid(0, 2), (QStringList{"start-server", "devices"}));
+        QCOMPARE(phone->calls().mid(0, 2), (QStringList{"start-server", "devices -l"}));
     }
 
     void failed_attempts_data()
@@ -160,6 +162,88 @@ private slots:
         if (system == "Plan9")
             QCOMPARE(site.requests().size(), requests_before); // no network access at all
         QVERIFY(t.wait_for([&] { return !t.app->progress_frame->isVisible(); }));
+    }
+
+    // Offline: the download fails, the log and the phone panel say what else works, and an adb
+    // installed afterwards (on PATH) is taken up by the next poll without a restart.
+    void adb_installed_after_a_failed_download_is_taken_up_data()
+    {
+        QTest::addColumn<QByteArray>("os_release");
+        QTest::addColumn<QString>("way"); // the advice's first line; {base} stands for the data folder
+        QTest::newRow("Debian") << QByteArray("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n")
+                                << "Install it with: sudo apt install adb android-sdk-platform-tools-common";
+        QTest::newRow("Fedora") << QByteArray("NAME=\"Fedora Linux\"\nID=fedora\n")
+                                << "Unpack the platform tools into {base}";
+    }
+    void adb_installed_after_a_failed_download_is_taken_up()
+    {
+        QFETCH(QByteArray, os_release);
+        QFETCH(QString, way);
+        site.set_status(LINUX_ZIP, 404);
+        QTemporaryDir etc;
+        QFile release(etc.filePath("os-release"));
+        QVERIFY(release.open(QIODevice::WriteOnly) && release.write(os_release) == os_release.size());
+        release.close();
+        TestApp t;
+        t.start([&](Settings& s, Timings& tm) {
+            s = t.settings(site.base_url());
+            s.system_name = "Linux";
+            s.os_release_path = release.fileName();
+            tm.download_timeout_ms = 5000;
+        });
+        t.app->initial_setup();
+        QVERIFY(t.wait_for_log("Failed to download ADB tools", 20000));
+        const QString advice = way.replace("{base}", t.app->base_dir) +
+                               "\nThe program picks it up by itself, without a restart.";
+        QVERIFY(t.wait_for_log(advice));
+        QStringList lines = t.log_messages();
+        QVERIFY(lines.contains("Data folder: " + t.app->base_dir));
+        QCOMPARE(lines.value(lines.indexOf("Failed to download ADB tools") + 1), advice);
+
+        t.app->device->auto_detect_device();
+        SetupPage& page = *t.app->setup;
+        QVERIFY(t.wait_for([&] { return !page.retry_adb_btn->isHidden(); }));
+        QCOMPARE(t.app->device->waiting_text, QString("\u26A0 ADB not found"));
+        QCOMPARE(page.adb_advice_label->text(), advice);
+        QVERIFY(!page.adb_advice_label->isHidden());
+        QCOMPARE(page.retry_adb_btn->text(), QString("Retry download"));
+
+        // The technician installs adb from the distribution: it appears on PATH.
+        phone->clearCalls();
+        set_path(PhoneSim::simulatorDir());
+        QVERIFY(t.wait_for_log("Device connected: " + SERIAL));
+        QVERIFY(t.app->adb_ready);
+        const QString found = "ADB found: " + PhoneSim::adbPath() + " (version 35.0.2-12147458, Android Debug Bridge 1.0.41)";
+        QVERIFY(t.log_messages().contains(found));
+        QVERIFY(t.wait_for([&] { return page.retry_adb_btn->isHidden() && page.adb_advice_label->isHidden(); }));
+        QCOMPARE(phone->calls().mid(0, 3), (QStringList{"start-server", "version", "devices -l"}));
+        // Later polls list without looking again, logging again or asking the version again.
+        QVERIFY(t.wait_for([&] { return phone->calls().count("devices -l") >= 3; }));
+        QCOMPARE(int(t.log_messages().count(found)), 1);
+        QCOMPARE(int(phone->calls().count("version")), 1);
+        QCOMPARE(int(phone->calls().count("start-server")), 1);
+    }
+
+    void retry_download_after_a_failure()
+    {
+        site.set_status(LINUX_ZIP, 404);
+        TestApp t;
+        start(t);
+        t.app->run_task([&] { t.app->bridge->_auto_download_adb(); });
+        QVERIFY(t.wait_for_log("Failed to download ADB tools"));
+        QVERIFY(t.drain());
+        t.app->device->auto_detect_device();
+        SetupPage& page = *t.app->setup;
+        QVERIFY(t.wait_for([&] { return !page.retry_adb_btn->isHidden(); }));
+
+        site.set_file(LINUX_ZIP, tools_zip());
+        page.retry_adb_btn->click();
+        QVERIFY(page.retry_adb_btn->isHidden());
+        QVERIFY(t.wait_for_log("ADB tools installed!", 20000));
+        QVERIFY(t.wait_for_log("Device connected: " + SERIAL));
+        QVERIFY(page.retry_adb_btn->isHidden());
+        QVERIFY(page.adb_advice_label->isHidden());
+        QCOMPARE(int(t.log_messages().count("Failed to download ADB tools")), 1);
     }
 
     void hostile_archive_stays_inside_base_dir()

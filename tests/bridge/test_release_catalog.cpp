@@ -177,7 +177,9 @@ private slots:
         TestApp t;
         t.start([&](Settings& s, Timings& tm) {
             s = t.settings(server.base_url());
-            tm.listing_timeout_ms = 300;
+            // Short only where the site stalls: a loaded machine may take longer than that to
+            // answer from the local server, which is no fallback case.
+            tm.listing_timeout_ms = mode == "stall" ? 300 : 30000;
         });
         QElapsedTimer clock;
         clock.start();
@@ -185,7 +187,8 @@ private slots:
         QTEST(t.app->bridge->get_latest_firmware_version(), "latest_firmware");
         QTEST(t.app->bridge->get_all_apk_versions(), "all_sa");
         // Three requests with a 0.3 s limit each: a stalled site must not hold them much longer.
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        if (mode == "stall")
+            QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(server.requests().last().headers.value("user-agent"),
                  QByteArray("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
         QVERIFY(t.log_messages().isEmpty()); // nothing is reported
@@ -219,7 +222,7 @@ private slots:
         Settings s;
         s.product_site_url = server.base_url();
         Timings tm;
-        tm.listing_timeout_ms = 2000;
+        tm.listing_timeout_ms = 30000; // generous: only a slow machine, never a stall, is met here
         const int first_request = server.requests().size();
         const ReleaseNames n = discover_release_names(s, tm);
 

@@ -72,7 +72,7 @@ private slots:
         PhoneSim::Fault every;
         every.stderrText = kMismatch;
         every.passThrough = true;
-        for (const QString glob : {"start-server", "devices", "shell *"}) {
+        for (const QString glob : {"start-server", "devices -l", "shell *"}) {
             every.glob = glob;
             phone.addFault(every);
         }
@@ -87,7 +87,7 @@ private slots:
         t.app->bridge->run_adb(Phone("SIM0001"), {"shell", "getprop", "ro.product.model"});
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
-        QVERIFY(TestApp::wait_for([&] { return phone.calls().count("devices") >= 3; }));
+        QVERIFY(TestApp::wait_for([&] { return phone.calls().count("devices -l") >= 3; }));
         QVERIFY(t.drain());
         QCoreApplication::processEvents();
         QCOMPARE(warnings_about_second_server(t), 1);

@@ -39,6 +39,9 @@ struct CoinboxBench {
         // The page's own timers ask for the version and list the ports; a test starts after them.
         if (!t.wait_for_log(QStringLiteral("Found %1 serial port(s)").arg(port_count)))
             return false;
+        // The version query answers on a worker task, on a loaded machine after the port list.
+        if (!settle())
+            return false;
         board.clearCalls();
         return page().get_selected_port() == board.port();
     }

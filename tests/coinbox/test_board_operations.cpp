@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -80,7 +81,8 @@ private slots:
                                                   "Resource temporarily unavailable",
                                                   "Not detected"};
         QTest::newRow("no permission") << "4.11.0" << "" << "permission-denied" << "Not detected: no permission"
-                                       << QStringList{open_failed, "Add your user to the dialout group, then log in again",
+                                       << QStringList{"[Errno 13] could not open port PORT: [Errno 13] Permission denied: 'PORT'",
+                                                      "Add your user to the dialout group, then log in again",
                                                       "Not detected"};
         QTest::newRow("tool hangs") << "4.11.0" << "" << "hang" << "Timeout"
                                     << QStringList{"Command timed out", "Timed out. Hold BOOT button."};
@@ -209,6 +211,10 @@ private slots:
                                       << QStringList{"Flash may have failed"} << "Flash failed: no answer"
                                       << "Flash failed: A fatal error occurred: Failed to connect to Espressif device: No serial "
                                          "data received.\n\nHold the BOOT button while the tool connects.";
+        // Killed from outside (or by the kernel's out-of-memory killer): no word of the cable.
+        QTest::newRow("tool killed by a signal") << "5.1.0" << "killed 9" << "$ esptool --port"
+                                                 << QStringList{"esptool was stopped (signal 9)"} << "Flash failed: stopped"
+                                                 << "Flash failed: esptool was stopped (signal 9)";
         QTest::newRow("tool hangs") << "5.1.0" << "hang" << "$ esptool --port"
                                     << QStringList{"Command timed out", "Flash timed out"} << "Timeout"
                                     << "Flash failed: The tool did not finish in time.\n\nHold the BOOT button while the tool connects.";
@@ -233,8 +239,10 @@ private slots:
         QCOMPARE(log.mid(log.size() - verdict.size()), verdict);
         const int at = last_starting(log, tool_line);
         QVERIFY2(at >= 0 && at < log.size() - verdict.size(), qPrintable(log.join('\n')));
-        if (fault != "hang") // the cause stands where the tool printed it, as a warning
+        if (fault != "hang" && !fault.startsWith("killed")) // the cause stands where the tool printed it, as a warning
             QCOMPARE(b.t.app->log_snapshot()[size_t(at)].second, LogLevel::Warning);
+        if (fault.startsWith("killed"))
+            QCOMPARE(b.t.app->log_snapshot().back().second, LogLevel::Error);
         QVERIFY(b.board.flashed().isEmpty());
         QVERIFY(b.t.dialogs->texts("info").isEmpty());
         QVERIFY(b.t.wait_for([&] { return !b.t.dialogs->texts("error").isEmpty(); }));
@@ -352,6 +360,9 @@ private slots:
         QTest::newRow("erase hangs") << "erase" << "hang" << "Erase failed: Command timed out" << "Timeout";
         QTest::newRow("reset, board gone") << "reset" << "unplugged" << "Reset failed: " + gone << "Reset failed: no port";
         QTest::newRow("reset hangs") << "reset" << "hang" << "Reset failed: Command timed out" << "Timeout";
+        QTest::newRow("erase killed") << "erase" << "killed 15" << "Erase may have failed: esptool was stopped (signal 15)"
+                                      << "Erase failed: stopped";
+        QTest::newRow("info killed") << "info" << "killed 9" << "Failed: esptool was stopped (signal 9)" << "Info failed: stopped";
         QTest::newRow("info, silent board") << "info" << "no-serial-data" << "Failed: " + silent << "Info failed: no answer";
         QTest::newRow("info, board gone") << "info" << "unplugged" << "Failed: " + gone << "Info failed: no port";
     }
@@ -379,7 +390,8 @@ private slots:
         const QStringList log = b.t.log_messages();
         QCOMPARE(log.last(), closing.replace("PORT", b.board.port()));
         QVERIFY(!log.contains("Reset command sent") && !log.contains("Flash erased!"));
-        QCOMPARE(b.t.app->log_snapshot().back().second, fault == "hang" ? LogLevel::Error : LogLevel::Warning);
+        QCOMPARE(b.t.app->log_snapshot().back().second,
+                 fault == "hang" || fault.startsWith("killed") ? LogLevel::Error : LogLevel::Warning);
         QVERIFY(!b.board.erased());
     }
 
@@ -403,7 +415,8 @@ private slots:
         p.esp_firmware_path->setText(write_file(QDir(b.t.dir.path()).filePath("fw.bin"), firmware));
         b.t.dialogs->answer_yes_no(true);
         p.flash_esp32();
-        const QList<QWidget*> controls{p.refresh_ports_btn, p.detect_btn, p.browse_btn, p.flash_btn, p.erase_btn,
+        const QList<QWidget*> controls{p.refresh_ports_btn, p.detect_btn, p.browse_btn, p.firmware_btn,
+                                       p.redownload_firmware_btn, p.flash_btn, p.erase_btn,
                                        p.reset_btn, p.info_btn, p.esp_port_combo, p.esp_firmware_path,
                                        p.esp_baud_combo, p.esp_flash_mode, p.esp_flash_freq, p.esp_erase_before};
         for (QWidget* w : controls)
@@ -411,6 +424,7 @@ private slots:
         QVERIFY(b.t.wait_for([&] { return b.status() == "Flashing..." && !b.t.app->progress_frame->isHidden(); }));
 
         // Pressed mid-flash, by the keyboard or by the program's own calls: refused, no box, no tool.
+        const qsizetype downloads = b.t.log_messages().filter("ownloading firmware").size();
         QTest::mouseClick(p.detect_btn, Qt::LeftButton);
         p.detect_esp32();
         p.flash_esp32();
@@ -418,6 +432,8 @@ private slots:
         p.reset_esp32();
         p.read_esp32_info();
         p.refresh_esp_ports();
+        p.redownload_firmware();
+        p.download_firmware();
         QTest::qWait(200); // whatever the refused presses might have posted runs now
         const bool still_flashing = !b.t.log_messages().contains("Flash complete!");
         QVERIFY(!still_flashing || !b.t.app->progress_frame->isHidden()); // the row stays while the flash runs
@@ -434,6 +450,9 @@ private slots:
         const QStringList log = b.t.log_messages();
         QVERIFY(!log.contains("Not detected") && !log.contains("Flash may have failed"));
         QCOMPARE(log.count("Flash complete!"), 1);
+        // No download started mid-flash, and the write left one progress line, not one per block.
+        QCOMPARE(log.filter("ownloading firmware").size(), downloads);
+        QCOMPARE(log.filter(QRegularExpression("^Writing at")).size(), 1);
 
         // Enabled again after a failure too, and the next operation runs.
         QVERIFY(b.idle());

@@ -94,6 +94,9 @@ private slots:
         const QComboBox* box = b.page().esp_port_combo;
         QCOMPARE(box->currentIndex(), 0);
         QCOMPARE(box->currentText(), b.board.port() + " \u2014 CP2102 USB to UART Bridge Controller");
+        // The box shows the entry from its start (the path), the whole of it in the tip.
+        QCOMPARE(box->lineEdit()->cursorPosition(), 0);
+        QCOMPARE(box->toolTip(), box->currentText());
         QStringList rest;
         for (int i = 1; i < box->count(); ++i)
             rest << QFileInfo(box->itemText(i)).fileName();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <sys/stat.h>
@@ -191,6 +192,54 @@ private slots:
         QVERIFY(t.dialogs->shown().isEmpty());
         QCOMPARE(QFileInfo::exists(QDir(t.app->base_dir).filePath("esptool.tar.gz")), archive_left);
         QVERIFY(t.wait_for([&] { return !t.app->progress_frame->isVisible(); }));
+    }
+
+    // Offline: the page says how to supply the tool, and "Look again" takes up one placed there
+    // (or installed on PATH) afterwards, turning the page into its full form without a restart.
+    void look_again_finds_a_tool_placed_later_data()
+    {
+        QTest::addColumn<bool>("on_path");
+        QTest::newRow("the release's files in the data folder") << false;
+        QTest::newRow("an esptool on PATH") << true;
+    }
+    void look_again_finds_a_tool_placed_later()
+    {
+        QFETCH(bool, on_path);
+        site.set_status(LINUX_TAR, 404);
+        TestApp t;
+        start(t);
+        CoinboxPage& page = *t.app->coinbox;
+        QVERIFY(page.look_again_btn);
+        QCOMPARE(page.look_again_btn->text(), QString("Look again"));
+        QVERIFY(page.esptool_advice_label->isHidden());
+        QVERIFY(install(t));
+        QVERIFY(!t.app->esptool_ready);
+        const QString advice = "Without the internet: put an esptool program on PATH, or place the files of the "
+                               "esptool v4.11.0 release in " + t.app->esptool_dir +
+                               " (with esptool directly inside it).\nThen press \"Look again\".";
+        QVERIFY(t.wait_for([&] { return page.esptool_advice_label->text() == advice; }));
+        QVERIFY(!page.esptool_advice_label->isHidden());
+        QCOMPARE(page.esptool_advice_label->accessibleName(), advice);
+
+        // Nothing there yet: the page stays and says so.
+        page.look_again_btn->click();
+        QVERIFY(page.no_esptool_frame);
+        QCOMPARE(page.esptool_advice_label->text(), "esptool is still not found.\n" + advice);
+
+        QTemporaryDir elsewhere;
+        const QString folder = on_path ? elsewhere.path() : t.app->esptool_dir;
+        QVERIFY(QDir().mkpath(folder));
+        write_script(folder, "esptool", "echo 'esptool v4.11.0'\necho 4.11.0\n");
+        if (on_path)
+            set_path(folder);
+        page.look_again_btn->click();
+        QVERIFY(t.app->esptool_ready);
+        QVERIFY(!page.no_esptool_frame);
+        QVERIFY(page.esp_port_combo && page.flash_btn);
+        const QString tool = QDir(folder).filePath("esptool");
+        QVERIFY(t.log_messages().contains("esptool found: " + tool));
+        QVERIFY(t.wait_for_log("esptool ready: esptool v4.11.0"));
+        QCOMPARE(page.get_esptool_path(), tool);
     }
 
     void tool_in_its_folder_comes_before_path()

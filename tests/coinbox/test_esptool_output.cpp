@@ -143,6 +143,12 @@ private slots:
                               "Hash of data verified.", "Leaving..."}));
         QVERIFY(!lines.contains("Hard resetting via RTS pin..."));
         QVERIFY(!lines.contains(""));
+        // The write's forty progress lines are kept as their last one, of either family.
+        for (const char* f : {"v4.write_flash.ok.txt", "v5.write_flash.ok.txt", "v4.write_flash.chip-stopped-responding.txt"}) {
+            const QStringList progress = flash_log_lines(esptool_fixture(f).combined()).filter(QRegularExpression("^Writing at"));
+            QCOMPARE(progress.size(), 1);
+            QCOMPARE(last_progress_percent(progress.first()), last_progress_percent(esptool_fixture(f).combined()));
+        }
     }
 
     void info_lines_of_both_families()
@@ -185,7 +191,13 @@ private slots:
         QTest::newRow("Linux user not in dialout")
             << "A fatal error occurred: Could not open /dev/ttyUSB0, the port is busy or doesn't exist.\n([Errno 13] could not open "
                "port /dev/ttyUSB0: [Errno 13] Permission denied: '/dev/ttyUSB0')\n\nHint: Try to add user into dialout or uucp group.\n"
-            << int(T::NoPermission) << "A fatal error occurred: Could not open /dev/ttyUSB0, the port is busy or doesn't exist." << false;
+            << int(T::NoPermission)
+            << "[Errno 13] could not open port /dev/ttyUSB0: [Errno 13] Permission denied: '/dev/ttyUSB0'" << false;
+        // The serial library's line, not esptool's "busy or doesn't exist" beside the dialout advice.
+        QTest::newRow("4.x port of the dialout group") << "v4.flash_id.port-denied.txt" << int(T::NoPermission)
+            << "[Errno 13] could not open port /dev/ttyUSB0: [Errno 13] Permission denied: '/dev/ttyUSB0'" << false;
+        QTest::newRow("5.x port of the dialout group") << "v5.flash_id.port-denied.txt" << int(T::NoPermission)
+            << "[Errno 13] could not open port /dev/ttyUSB0: [Errno 13] Permission denied: '/dev/ttyUSB0'" << false;
         QTest::newRow("silent board") << "v4.flash_id.no-serial-data.txt" << int(T::NoAnswer)
             << "A fatal error occurred: Failed to connect to Espressif device: No serial data received." << false;
         QTest::newRow("4.7 write timeout") << "v4.write_flash.write-timeout.txt" << int(T::ConnectionLost)

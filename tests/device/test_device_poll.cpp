@@ -5,6 +5,7 @@
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,12 +22,12 @@ int count_calls(const PhoneSim& phone, const QString& call)
     return n;
 }
 const QString kVersionQuery = QStringLiteral("shell dumpsys package com.halvencor.brenvolauncher");
-// The calls that went to a phone (not the poll's listing nor the server start).
+// The calls that went to a phone (not the poll's listing, the server start nor the version read).
 QStringList phone_calls(const PhoneSim& phone)
 {
     QStringList out;
     for (const QString& c : phone.calls())
-        if (c != QLatin1String("devices") && c != QLatin1String("start-server"))
+        if (c != QLatin1String("devices -l") && c != QLatin1String("start-server") && c != QLatin1String("version"))
             out << c;
     return out;
 }
@@ -69,6 +70,7 @@ private slots:
 
         // Let the follow-up and its install-state refresh finish before changing the fields they
         // would overwrite.
+        // Ten reads of five commands each: on a loaded machine that outlasts the usual wait.
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, kVersionQuery) >= 10; }, 60000));
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "shell dumpsys account") >= 1; }));
         QVERIFY(t.drain());
@@ -132,7 +134,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return t.app->device->waiting_text == "\u26A0 Accept USB debugging prompt on phone"; }));
         QVERIFY(!t.app->device_connected);
         // Still there after further polls, and gone once the prompt was accepted.
-        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 3; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 3; }));
         QCOMPARE(t.app->device->waiting_text, QString("\u26A0 Accept USB debugging prompt on phone"));
         QVERIFY(t.log_messages().filter("Device connected").isEmpty());
         phone.setDevices({{"SIM0001", "device"}});
@@ -147,17 +149,25 @@ private slots:
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("logged");
+        QTest::addColumn<QByteArray>("os_release");
         const QString no_perm = QStringLiteral("no permissions (missing udev rules? user is in the plugdev group); "
                                                "see [http://developer.android.com/tools/device.html]");
-        QTest::newRow("no permissions") << no_perm << "Linux"
-                                        << "USB permission missing: install the Android udev rules (package "
-                                           "android-sdk-platform-tools-common) and plug the phone in again"
-                                        << true;
+        const QByteArray debian = "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n";
+        QTest::newRow("no permissions, Debian") << no_perm << "Linux"
+                                                << "USB permission missing: install the Android udev rules (package "
+                                                   "android-sdk-platform-tools-common) and plug the phone in again"
+                                                << true << debian;
+        QTest::newRow("no permissions, Fedora")
+            << "no permissions (user tech is not in the plugdev group); see [http://developer.android.com/tools/device.html]"
+            << "Linux"
+            << "USB permission missing: Add yourself to the plugdev group (sudo usermod -aG plugdev $USER), then log in "
+               "again; install your distribution's Android udev rules and plug the phone in again"
+            << true << QByteArray("NAME=\"Fedora Linux\"\nID=fedora\n");
         QTest::newRow("offline") << "offline" << "Linux"
-                                 << "Phone is offline: unplug it, plug it in again, and accept the prompt" << true;
+                                 << "Phone is offline: unplug it, plug it in again, and accept the prompt" << true << debian;
         QTest::newRow("recovery, Windows") << "recovery" << "Windows" << "Phone is in recovery mode: start it normally"
-                                           << true;
-        QTest::newRow("connecting") << "connecting" << "Linux" << "Phone is connecting\u2026" << false;
+                                           << true << debian;
+        QTest::newRow("connecting") << "connecting" << "Linux" << "Phone is connecting\u2026" << false << debian;
     }
     void listed_state_says_what_to_do()
     {
@@ -165,17 +175,25 @@ private slots:
         QFETCH(QString, system);
         QFETCH(QString, text);
         QFETCH(bool, logged);
+        QFETCH(QByteArray, os_release);
         QTemporaryDir state;
         PhoneSim phone(state.path());
         QVERIFY(phone.makePhone("empty"));
         phone.setDevices({{"SIM0001", listed}});
         phone.activate();
+        QTemporaryDir etc;
+        QFile release(etc.filePath("os-release"));
+        QVERIFY(release.open(QIODevice::WriteOnly) && release.write(os_release) == os_release.size());
+        release.close();
         TestApp t;
-        t.start([&](Settings& s, Timings&) { s.system_name = system; });
+        t.start([&](Settings& s, Timings&) {
+            s.system_name = system;
+            s.os_release_path = release.fileName();
+        });
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
         QVERIFY(TestApp::wait_for([&] { return t.app->device->waiting_text == text; }));
-        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 4; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 4; }));
         QCOMPARE(t.app->device->waiting_text, text);
         QVERIFY(!t.app->device_connected);
         QCOMPARE(int(t.log_messages().count(text)), logged ? 1 : 0);
@@ -189,7 +207,7 @@ private slots:
         QTest::addColumn<bool>("busy");
         QTest::addColumn<bool>("ready");
         QTest::newRow("busy") << true << true;
-        QTest::newRow("bridge not ready") << false << false;
+        QTest::newRow("no bridge anywhere") << false << false;
     }
     void busy_or_not_ready_makes_no_listing()
     {
@@ -198,19 +216,28 @@ private slots:
         QTemporaryDir state;
         PhoneSim phone(state.path());
         QVERIFY(phone.makePhone("empty"));
-        phone.activate();
+        QTemporaryDir no_bridge;
+        if (ready)
+            phone.activate();
+        else
+            qputenv("PATH", QFile::encodeName(no_bridge.path()));
         TestApp t;
         t.start();
         t.app->is_busy = busy;
         t.app->adb_ready = ready;
         t.app->device->auto_detect_device();
         QTest::qWait(800); // several poll periods
-        QCOMPARE(count_calls(phone, "devices"), 0);
+        QCOMPARE(count_calls(phone, "devices -l"), 0);
         QVERIFY(!t.app->device_connected);
-        // The chain is still alive: it lists as soon as the reason is gone.
+        // The chain is still alive: it lists as soon as the reason is gone. A bridge that
+        // appears on PATH is taken up by the poll itself.
         t.app->is_busy = false;
-        t.app->adb_ready = true;
+        phone.activate();
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
+        QVERIFY(t.app->adb_ready);
+        QCOMPARE(int(t.log_messages().count("ADB found: " + PhoneSim::adbPath() +
+                                            " (version 35.0.2-12147458, Android Debug Bridge 1.0.41)")),
+                 ready ? 0 : 1);
     }
 
     void failed_listing_is_ignored_and_polling_goes_on()
@@ -218,7 +245,7 @@ private slots:
         QTemporaryDir state;
         PhoneSim phone(state.path());
         QVERIFY(phone.makePhone("empty"));
-        phone.addFault("devices", 0, "", 3.0, 1); // outlives the listing's time-out once
+        phone.addFault("devices -l", 0, "", 3.0, 1); // outlives the listing's time-out once
         phone.activate();
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.devices_timeout_ms = 300; });
@@ -264,7 +291,7 @@ private slots:
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: " + current));
         QVERIFY(TestApp::wait_for([&] { return follow_up_done(phone); }));
-        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices") >= 5; }));
+        QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 5; }));
         QVERIFY(t.drain());
 
         QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Pixel 7"));

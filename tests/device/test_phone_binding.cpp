@@ -105,19 +105,25 @@ class TestPhoneBinding : public QObject {
 private slots:
     void adb_words_for_a_phone_that_left_data()
     {
+        QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("stderr_text");
         QTest::addColumn<bool>("gone");
-        QTest::newRow("not found") << "adb: device 'R58N12ABCDE' not found\n" << true;
-        QTest::newRow("another serial not found") << "adb: device 'XYZ' not found\n" << false;
-        QTest::newRow("offline, modern") << "adb: device offline\n" << true;
-        QTest::newRow("offline, older") << "error: device offline\n" << true;
-        QTest::newRow("a shell refusal") << "Error: device offline mode is not a package\n" << false;
-        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("not found") << kB << "adb: device 'R58N12ABCDE' not found\n" << true;
+        QTest::newRow("another serial not found") << kB << "adb: device 'XYZ' not found\n" << false;
+        QTest::newRow("offline, modern") << kB << "adb: device offline\n" << true;
+        QTest::newRow("offline, older") << kB << "error: device offline\n" << true;
+        QTest::newRow("a shell refusal") << kB << "Error: device offline mode is not a package\n" << false;
+        QTest::newRow("nothing") << kB << "" << false;
+        // A phone whose serial is shared is named by its connection.
+        QTest::newRow("its transport gone") << "0123456789ABCDEF #7" << "adb: no device with transport id '7'\n" << true;
+        QTest::newRow("another transport gone") << "0123456789ABCDEF #7" << "adb: no device with transport id '17'\n" << false;
+        QTest::newRow("shared serial refused") << "0123456789ABCDEF #7" << "adb: more than one device\n" << false;
     }
     void adb_words_for_a_phone_that_left()
     {
+        QFETCH(QString, phone);
         QFETCH(QString, stderr_text);
-        QTEST(answer_says_phone_gone(stderr_text, kB), "gone");
+        QTEST(answer_says_phone_gone(stderr_text, Phone(phone)), "gone");
     }
 
     // Phone B takes A's place while the first of three uninstalls runs: nothing of the batch

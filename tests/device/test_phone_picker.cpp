@@ -13,7 +13,9 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +47,11 @@ struct Rack {
     {
         b.setProperty("ro.product.model", "Galaxy A14");
         b.setProperty("ro.product.brand", "samsung");
-        a.setDevices(devices);
+        // On one hub: the USB entries in ports 1-1.1, 1-1.2, ... in the order given.
+        QList<PhoneSim::Entry> entries;
+        for (const auto& [serial, state] : devices)
+            entries.append({serial, state, is_wireless_serial(serial) ? QString() : QStringLiteral("1-1.%1").arg(entries.size() + 1)});
+        a.setEntries(entries);
         a.setServerRunning(true);
         a.activate();
         t.start([](Settings&, Timings& tm) { tm.connect_attempts = 2; });
@@ -71,7 +77,7 @@ struct Rack {
             out << picker()->itemText(i);
         return out;
     }
-    int polls() const { return int(a.calls().count("devices")); }
+    int polls() const { return int(a.calls().count("devices -l")); }
 };
 } // namespace
 
@@ -114,6 +120,9 @@ private slots:
         QTest::newRow("USB twin unauthorized: the wireless one is the phone")
             << QStringList{kA + " unauthorized", kMdnsA + " device"} << QStringList{} << QStringList{};
         QTest::newRow("two USB phones") << QStringList{kA + " device", kB + " device"} << QStringList{} << QStringList{};
+        // The Wi-Fi twin goes; the shared serial is still told of.
+        QTest::newRow("one serial twice, and over Wi-Fi") << QStringList{kA + " device", kA + " device", kMdnsA + " device"}
+                                                           << QStringList{} << QStringList{kMdnsA};
     }
     void twins()
     {
@@ -127,6 +136,7 @@ private slots:
         QTEST(found, "twins");
         const DeviceListing once = without_entries(l, found);
         QCOMPARE(once.entries.size(), l.entries.size() - found.size());
+        QCOMPARE(once.shared_serials, l.shared_serials);
         for (const QString& twin : found) {
             QVERIFY(!once.serials.contains(twin));
             QVERIFY(other_phone_notices(once, kA).isEmpty());
@@ -166,37 +176,69 @@ private slots:
         Rack r({{kA, "device"}, {kB, "device"}, {kC, "unauthorized"}});
         QVERIFY(r.t.wait_for_log("Device connected: " + kA));
         QVERIFY(TestApp::wait_for([&] { return r.picker()->isVisibleTo(r.t.app->root) && r.picker()->count() == 3; }));
-        QCOMPARE(r.entries(), (QStringList{"Pixel 7 (28141FDH2000AB)", "Galaxy A14 (R58N12ABCDE)", "f3a1c2d9 \u2014 unauthorized"}));
+        QCOMPARE(r.entries(), (QStringList{"Pixel 7 (28141FDH2000AB) on Port 1-1.1", "Galaxy A14 (R58N12ABCDE) on Port 1-1.2",
+                                           "f3a1c2d9 on Port 1-1.3 \u2014 unauthorized"}));
         QVERIFY(!r.t.app->device_name_label->isVisibleTo(r.t.app->root));
-        QCOMPARE(r.picker()->currentText(), QString("Pixel 7 (28141FDH2000AB)"));
-        QCOMPARE(r.picker()->accessibleName(), QString("Phone to work with"));
+        QCOMPARE(r.picker()->currentText(), QString("Pixel 7 (28141FDH2000AB) on Port 1-1.1"));
+        QCOMPARE(r.picker()->accessibleName(), QString("Phone"));
         auto* model = qobject_cast<QStandardItemModel*>(r.picker()->model());
+        // The unauthorized phone: greyed, not to be chosen, read out with its state.
         QVERIFY(model && !model->item(2)->isEnabled());
+        QVERIFY(model->item(2)->data(Qt::AccessibleTextRole).toString().endsWith("unauthorized"));
         QVERIFY(r.t.app->setup->rack_button->isVisibleTo(r.t.app->root));
         QCOMPARE(r.t.app->setup->rack_button->text(), QString("Provision several phones..."));
         // Wait until A's pages are filled, so that following B has something to replace.
         QVERIFY(TestApp::wait_for([&] { return r.t.app->setup->install_section->isVisibleTo(r.t.app->root); }));
         r.t.app->brenvo_installed = true; // a fact of A that must not stay for B
 
+        // On the closed picker the arrows open the list and switch nothing (a switch reads the
+        // whole phone); in the list Down moves to B and Enter chooses it.
         r.picker()->setFocus();
         QTest::keyClick(r.picker(), Qt::Key_Down);
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->view()->isVisible(); }));
+        QCOMPARE(r.picker()->currentIndex(), 0);
+        QTest::keyClick(r.picker()->view(), Qt::Key_Down);
+        QCOMPARE(r.picker()->view()->currentIndex().row(), 1);
+        QVERIFY(r.t.log_messages().filter("Working with phone").isEmpty());
+        QCOMPARE(r.t.app->current_device.get(), kA);
+        QTest::keyClick(r.picker()->view(), Qt::Key_Return);
         QVERIFY(r.t.wait_for_log("Working with phone " + kB));
         QCOMPARE(r.t.app->current_device.get(), kB);
         QVERIFY(!r.t.app->brenvo_installed);
+        // Until B's install state is read the Setup page offers neither install card (A's mode,
+        // or none, would choose them).
+        bool reading_shown = false;
+        bool card_offered_early = false;
+        const QString reading = QString::fromUtf8("\u2139 Reading the phone\u2026");
+        QVERIFY(TestApp::wait_for([&] {
+            const bool shows_reading = r.t.app->setup->mode_status_label->text() == reading;
+            reading_shown = reading_shown || shows_reading;
+            card_offered_early = card_offered_early ||
+                (shows_reading && (r.t.app->setup->install_superadmin_card->isVisibleTo(r.t.app->root) ||
+                                   r.t.app->setup->install_normal_card->isVisibleTo(r.t.app->root)));
+            return !r.t.app->device->install_state_pending && !shows_reading;
+        }, 20000));
+        QVERIFY(reading_shown);
+        QVERIFY(!card_offered_early);
         PhoneCanvas* canvas = r.t.app->setup->phone_canvas;
         QVERIFY(TestApp::wait_for([&] { return canvas->text(r.t.app->setup->_phone_device_name_id) == "samsung Galaxy A14"; }));
         QCOMPARE(canvas->text(r.t.app->setup->_phone_serial_id), "Serial: " + kB);
-        QVERIFY(TestApp::wait_for([&] { return r.picker()->currentText() == "Galaxy A14 (R58N12ABCDE)"; }));
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->currentText() == "Galaxy A14 (R58N12ABCDE) on Port 1-1.2"; }));
         QVERIFY(TestApp::wait_for([&] { return r.a.phoneCalls(kB).contains("shell dumpsys account"); }, 20000));
         QVERIFY(TestApp::wait_for([&] { return r.t.app->setup->install_section->isVisibleTo(r.t.app->root); }));
 
-        // A further Down stops at the greyed entry: the unauthorized phone cannot be chosen.
+        // A further Down in the list stops at the greyed entry: the unauthorized phone cannot be chosen.
         QTest::keyClick(r.picker(), Qt::Key_Down);
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->view()->isVisible(); }));
+        QTest::keyClick(r.picker()->view(), Qt::Key_Down);
+        QTest::keyClick(r.picker()->view(), Qt::Key_Return);
         const int seen = r.polls();
         QVERIFY(TestApp::wait_for([&] { return r.polls() >= seen + 3; }));
         QCOMPARE(r.t.app->current_device.get(), kB);
         QVERIFY(r.t.log_messages().filter("Device disconnected").isEmpty());
         QCOMPARE(r.t.log_messages().filter("Device connected").size(), 1);
+        // The other phone is told of once, not again at the switch.
+        QCOMPARE(r.t.log_messages().filter(QRegularExpression("Another phone|other phones")).size(), 1);
 
         // B unplugged: that is a disconnect, and A is taken up again as a new connection.
         r.a.setDevices({{kA, "device"}});
@@ -221,6 +263,67 @@ private slots:
         // The address entry's serial was read once, not at every poll.
         QCOMPARE(r.a.calls().count("-s 192.168.1.20:5555 shell getprop ro.serialno"), 1);
         QVERIFY(!r.a.calls().contains("-s " + kMdnsA + " shell getprop ro.serialno"));
+    }
+
+    // Two phones that report one serial (cheap phones often do): both listed with their ports,
+    // the warning once, either chosen, every command to it by transport id; "Identify" beside
+    // the picker wakes and vibrates the one chosen, and the other is left alone.
+    void phones_that_share_a_serial()
+    {
+        const QString twin = QStringLiteral("0123456789ABCDEF");
+        Rack r({{kA, "device"}});
+        PhoneSim left = r.a.addPhoneAt(twin, "1-1.2", "demo");
+        PhoneSim right = r.a.addPhoneAt(twin, "1-1.3", "demo");
+        left.setAndroidVersion(30);
+        right.setProperty("ro.product.model", "Kiosk Phone");
+        QVERIFY(r.t.wait_for_log("Device connected: " + kA));
+        r.a.setEntries({{kA, "device", "1-1.1"}, {twin, "device", "1-1.2"}, {twin, "device", "1-1.3"}});
+        // adb lists by serial: the two first.
+        const QStringList listed{"Pixel 7 (0123456789ABCDEF) on Port 1-1.2", "Kiosk Phone (0123456789ABCDEF) on Port 1-1.3",
+                                 "Pixel 7 (28141FDH2000AB) on Port 1-1.1"};
+        QVERIFY2(TestApp::wait_for([&] { return r.entries() == listed; }, 20000), qPrintable(r.entries().join(" | ")));
+        const QString warning = "Several phones report the serial " + twin + ": they are told apart by their USB port";
+        QVERIFY(r.t.log_messages().contains(warning));
+        const QString left_id = r.a.transportId(twin, "1-1.2");
+        const QString right_id = r.a.transportId(twin, "1-1.3");
+        QVERIFY(!left_id.isEmpty() && !right_id.isEmpty() && left_id != right_id);
+
+        // The right-hand one chosen: it is read through its connection, and the pages follow it.
+        r.picker()->setFocus();
+        QTest::keyClick(r.picker(), Qt::Key_Space);
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->view()->isVisible(); }));
+        QCOMPARE(r.picker()->view()->currentIndex().row(), 2);
+        QTest::keyClick(r.picker()->view(), Qt::Key_Up);
+        QTest::keyClick(r.picker()->view(), Qt::Key_Return);
+        QVERIFY(r.t.wait_for_log("Working with phone " + twin + " #" + right_id));
+        QVERIFY(TestApp::wait_for([&] { return r.a.transportCalls(right_id).contains("shell dumpsys account"); }, 20000));
+        PhoneCanvas* canvas = r.t.app->setup->phone_canvas;
+        QVERIFY(TestApp::wait_for([&] { return canvas->text(r.t.app->setup->_phone_device_name_id).endsWith("Kiosk Phone"); }));
+        QCOMPARE(canvas->text(r.t.app->setup->_phone_serial_id), "Serial: " + twin);
+
+        QPushButton* identify = r.t.app->identify_button;
+        QVERIFY(identify->isVisibleTo(r.t.app->root));
+        QCOMPARE(identify->accessibleName(), QString("Identify"));
+        identify->click();
+        QVERIFY(TestApp::wait_for([&] { return right.vibrations() == QStringList{"vibrator_manager 1000"}; }, 20000));
+        QCOMPARE(right.keyEvents(), QStringList{"KEYCODE_WAKEUP"});
+        QVERIFY(left.vibrations().isEmpty() && left.keyEvents().isEmpty());
+        QVERIFY(r.a.calls().contains("-t " + right_id + " shell cmd vibrator_manager synced -f oneshot 1000"));
+
+        // No command ever named the shared serial; the warning stayed one line.
+        QVERIFY(TestApp::wait_for([&] { return r.t.app->running_tasks() == 0; }, 20000));
+        for (const QString& c : r.a.calls())
+            QVERIFY2(!c.startsWith("-s " + twin), qPrintable(c));
+        QCOMPARE(r.t.log_messages().count(warning), 1);
+
+        // Unplugged and plugged back into its port, the phone is a new connection: the one
+        // worked with is gone, and the picker lists the phone again in its place.
+        r.a.replug(twin, "1-1.3");
+        QVERIFY(r.t.wait_for_log("Device disconnected", 20000));
+        const QString new_id = r.a.transportId(twin, "1-1.3");
+        QVERIFY(!new_id.isEmpty() && new_id != right_id);
+        QVERIFY(TestApp::wait_for([&] { return r.picker()->itemData(1).toString() == twin + " #" + new_id; }, 20000));
+        QCOMPARE(r.entries(), listed);
     }
 };
 

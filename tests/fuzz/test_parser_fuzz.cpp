@@ -3,7 +3,9 @@
 // the seeds are fixed, so a failing target fails the same way on every run.
 #include "fuzz_mutator.h"
 #include "support/fixture_text.h"
+#include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
+#include "bridge/read_back.h"
 #include "device/device_facts.h"
 #include "device/device_listing.h"
 #include "device/device_stats.h"
@@ -134,11 +136,14 @@ QList<Target> targets()
           "monkey-launch.no-activities.stderr.txt"},
          {"Success", "INSTALL_FAILED_VERIFICATION_FAILURE", "already", "accounts", "error"},
          [](const QString& t) {
-             keep(install_needs_bypass_retry(t));
-             keep(install_succeeded(t));
-             keep(device_owner_step_succeeded(t));
-             g_sink = g_sink + int(judge_set_device_owner(t));
-             keep(launch_succeeded(0, t));
+             judge_both_ways(t, [](const ProcessResult& r) {
+                 keep(install_needs_bypass_retry(r));
+                 keep(install_accepted(r));
+                 keep(device_owner_step_succeeded(r));
+                 g_sink = g_sink + int(judge_set_device_owner(r));
+                 keep(launch_succeeded(r));
+                 keep(refused_text(r));
+             });
              keep(first_chars(t));
          }},
         {"package manager answers",
@@ -146,9 +151,13 @@ QList<Target> targets()
           "pm-install-existing.ok.txt", "pm-install-existing.unknown.txt"},
          {"new state:", "enabled", "disabled-user", "installed for user"},
          [](const QString& t) {
-             keep(enable_accepted(0, t.toLower()));
-             keep(disable_accepted(0, t.toLower()));
-             keep(reinstall_counted(t));
+             judge_both_ways(t, [](const ProcessResult& r) {
+                 keep(package_enabled(r, "com.example.app"));
+                 keep(package_disabled(r, "com.example.app"));
+                 keep(package_reinstalled(r, "com.google.android.youtube"));
+                 keep(package_uninstalled(r));
+                 keep(refusal_reason(r));
+             });
          }},
         {"app list and labels",
          {"pm-list-packages.all.txt", "pm-list-packages.third-party.txt", "pm-list-packages.disabled.txt",
@@ -177,7 +186,10 @@ QList<Target> targets()
          [](const QString& t) {
              const QStringList apks = apk_paths(t);
              keep(install_args(apks, !apks.isEmpty()));
-             g_sink = g_sink + int(install_outcome(t));
+             judge_both_ways(t, [](const ProcessResult& r) {
+                 g_sink = g_sink + int(install_outcome(r));
+                 keep(transfer_done(r));
+             });
          }},
         {"store page icon address",
          {"store/details-page.handwritten.html"},
@@ -193,8 +205,10 @@ QList<Target> targets()
           "pm-uninstall.not-installed.txt", "pm-uninstall.device-owner-app.txt"},
          {"new state: disabled-user", "new state: enabled", "Success", "Failure", "\n"},
          [](const QString& t) {
-             for (const char* action : {"disable", "enable", "uninstall"})
-                 keep(batch_succeeded(QString::fromLatin1(action), t));
+             judge_both_ways(t, [](const ProcessResult& r) {
+                 for (const char* action : {"disable", "enable", "uninstall"})
+                     keep(batch_succeeded(QString::fromLatin1(action), "com.example.app", r));
+             });
              keep(first_answer_line(t));
          }},
         {"grant answers",
@@ -212,6 +226,8 @@ QList<Target> targets()
                  keep(appop_granted(r));
                  keep(idle_whitelist_added(r));
                  keep(home_activity_set(r));
+                 if (const std::optional<ReadBack> back = read_back_for(launcher_cmd::allow_overlay()))
+                     keep(back->shows(r));
                  for (const GrantStep& step : grant_all_steps())
                      keep(step.accepted(r));
              });

@@ -19,6 +19,8 @@ private slots:
             << "appops-set.unknown-op.android10-11" << 255 << false << "Error: Unknown operation string: SCHEDULE_EXACT_ALARM";
         QTest::newRow("unknown package") << "appops-set.unknown-package" << 255 << false
                                          << "Error: No UID for com.example.missing in user 0";
+        QTest::newRow("unknown package, old bridge's exit 0") << "appops-set.unknown-package" << 0 << false
+                                                               << "Error: No UID for com.example.missing in user 0";
     }
     void appops_answers()
     {
@@ -39,7 +41,9 @@ private slots:
 
     void battery_whitelist_answers()
     {
-        QVERIFY(idle_whitelist_added(phone_answer("android/dumpsys-deviceidle-whitelist.added", 0)));
+        QVERIFY(idle_whitelist_added({0, "Added: com.halvencor.brenvolauncher\n", QString()}));
+        // The line names the app it added: another app's line is no answer for the launcher.
+        QVERIFY(!idle_whitelist_added(phone_answer("android/dumpsys-deviceidle-whitelist.added", 0)));
         // Refused on standard output with exit 0.
         const ProcessResult refused = phone_answer("android/dumpsys-deviceidle-whitelist.unknown-package", 0);
         QVERIFY(!idle_whitelist_added(refused));

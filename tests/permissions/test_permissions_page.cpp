@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QString kPkg = "com.halvencor.brenvolauncher";
@@ -38,16 +39,41 @@ private slots:
         LauncherPhone rig;
         rig.phone.addFault("shell pm list packages " + kPkg, 1, "adb: error: closed\n", 0, 1);
         rig.t.app->permissions->grant_special_permission("SYSTEM_ALERT_WINDOW");
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("error").isEmpty(); }));
         QCOMPARE(rig.t.dialogs->texts("error"), QStringList({"Could not check whether Brenvo is installed:\nadb: error: closed"}));
+        QVERIFY(rig.t.drain());
         QVERIFY(rig.calls().filter("appops").isEmpty());
         rig.t.app->permissions->grant_special_permission("SYSTEM_ALERT_WINDOW");
         QVERIFY(rig.t.wait_for_log("Granted: SYSTEM_ALERT_WINDOW"));
     }
 
+    // A phone that does not answer the presence check holds no window: the page's buttons wait
+    // disabled while events keep flowing, and the grant goes on once the answer is in.
+    void presence_check_on_a_hung_phone_leaves_the_window_alive()
+    {
+        LauncherPhone rig;
+        rig.phone.addFault(PhoneSim::Fault{"shell pm list packages " + kPkg, 0, "", 5.0, 1, "", true});
+        QList<QPushButton*> enabled;
+        for (QPushButton* b : rig.t.app->page_frame("Permissions")->findChildren<QPushButton*>())
+            if (b->isEnabled())
+                enabled << b;
+        QVERIFY(!enabled.isEmpty());
+        rig.t.app->permissions->grant_special_permission("SYSTEM_ALERT_WINDOW");
+        for (QPushButton* b : enabled)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        QVERIFY(TestApp::wait_for([&] { return ticked; }));
+        QVERIFY(!rig.t.log_messages().contains("Granting SYSTEM_ALERT_WINDOW..."));
+        QVERIFY(rig.t.wait_for_log("Granted: SYSTEM_ALERT_WINDOW", 60000));
+        for (QPushButton* b : enabled)
+            QVERIFY(b->isEnabled());
+    }
+
     void page_shows_its_buttons_and_notes()
     {
         LauncherPhone rig;
-        QWidget* page = rig.t.app->tab_frames.value("Permissions");
+        QWidget* page = rig.t.app->page_frame("Permissions");
         QVERIFY(page);
         QStringList labels;
         for (QPushButton* b : page->findChildren<QPushButton*>())
@@ -67,8 +93,8 @@ private slots:
         rig.t.app->permissions->grant_special_permission("SYSTEM_ALERT_WINDOW");
         rig.t.app->permissions->open_autostart_settings();
         rig.t.app->permissions->grant_all_permissions();
+        QVERIFY(TestApp::wait_for([&] { return rig.t.dialogs->texts("error").size() == 3; }));
         QVERIFY(rig.t.drain());
-        QCOMPARE(rig.t.dialogs->texts("error").size(), 3);
         QVERIFY(rig.t.dialogs->texts("question").isEmpty());
         for (const QString& call : rig.calls())
             QCOMPARE(call, QString("shell pm list packages " + kPkg));

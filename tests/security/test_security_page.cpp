@@ -33,7 +33,7 @@ private slots:
     void page_shows_its_sections()
     {
         ProvisioningRig rig;
-        QWidget* page = rig.t.app->tab_frames.value("Security");
+        QWidget* page = rig.t.app->page_frame("Security");
         QVERIFY(page);
         QStringList headings;
         for (QLabel* l : page->findChildren<QLabel*>())

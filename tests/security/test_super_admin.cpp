@@ -146,7 +146,11 @@ private slots:
             if (msg == logged)
                 QTEST(lvl, "level");
         QVERIFY(rig.t.drain());
-        QCOMPARE(rig.calls(), sent.isEmpty() ? QStringList() : QStringList({sent}));
+        const QStringList calls = rig.calls();
+        QCOMPARE(calls.mid(0, 1), sent.isEmpty() ? QStringList() : QStringList({sent}));
+        // What follows only reads the setting back.
+        for (const QString& call : calls.mid(1))
+            QVERIFY2(call.startsWith("shell settings get "), qPrintable(call));
     }
 
     void restriction_without_a_phone()

@@ -114,6 +114,54 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->device_mode.get() == "normal"; }));
     }
 
+    // Normal mode is the launcher as home app: a phone refusing it ends the run at step 4 with its
+    // own line, and nothing claims the phone configured.
+    void normal_wizard_fails_when_the_home_app_is_refused()
+    {
+        ProvisioningRig rig("demo");
+        rig.publish_normal();
+        rig.phone.addFault("*shell cmd package set-home-activity *", 1, "", 0, 1, "Error: Failed to set default home.\n");
+        rig.t.app->setup->start_install_normal();
+        WizardWindow* w = rig.t.app->setup->_wizard;
+        QVERIFY(wait_row(rig, 4, "Failed"));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->setup->_wizard_running == 0; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(words(w).mid(0, 4), (QStringList{"Done", "Done", "Done", "Failed"}));
+        QVERIFY(w->status_label->text().contains("Error: Failed to set default home."));
+        QVERIFY(!w->reboot_button->isEnabled());
+        QVERIFY(rig.t.dialogs->shown().isEmpty()); // no "Normal mode has been configured!"
+        QVERIFY(!rig.phone.homeActivity().contains("brenvolauncher"));
+        QVERIFY(!rig.calls().contains("shell monkey -p com.halvencor.brenvolauncher -c android.intent.category.LAUNCHER 1"));
+    }
+
+    // "Reboot Now" counts only what the bridge took: a refusal keeps the window open with its
+    // reason, and a second press that goes through closes it.
+    void a_refused_reboot_keeps_the_wizard_open()
+    {
+        ProvisioningRig rig("demo");
+        rig.publish_normal();
+        rig.t.app->setup->start_install_normal();
+        QPointer<WizardWindow> w = rig.t.app->setup->_wizard;
+        QVERIFY(wait_row(rig, 6, "Ready"));
+        QVERIFY(TestApp::wait_for([&] { return w->reboot_button->isEnabled(); }));
+        for (const QString& refusal : {QString("error: device unauthorized.\n"), QString("error: closed\n")}) {
+            rig.phone.addFault("-s 28141FDH2000AB reboot", 1, refusal, 0, 1);
+            QTest::mouseClick(w->reboot_button, Qt::LeftButton);
+            QVERIFY(w);
+            QVERIFY(w->isVisible());
+            QVERIFY(rig.t.app->setup->_wizard_open);
+            const QString line = "Reboot failed: " + refusal.trimmed();
+            QVERIFY2(rig.t.log_messages().contains(line), qPrintable(rig.t.log_messages().join('\n')));
+            QVERIFY(TestApp::wait_for([&] { return w->status_label->text() == line; }));
+            QVERIFY(!rig.t.log_messages().contains("Reboot command sent"));
+        }
+        QCOMPARE(rig.phone.rebootCount(), 0);
+        QTest::mouseClick(w->reboot_button, Qt::LeftButton);
+        QVERIFY(rig.t.log_messages().contains("Reboot command sent"));
+        QCOMPARE(rig.phone.rebootCount(), 1);
+        QVERIFY(TestApp::wait_for([&] { return w.isNull(); }));
+    }
+
     void verification_failure_is_retried_once_with_the_bypass()
     {
         ProvisioningRig rig("demo");
@@ -235,24 +283,84 @@ private slots:
         QCOMPARE(w->status_label->text(), QString("Could not open app automatically. Open it manually on the device."));
     }
 
-    void one_wizard_at_a_time_and_closing_does_not_stop_the_run()
+    // Closing while the run works asks first; unanswered (Cancel) the window stays. Kept, the
+    // window closes and the run goes on, and until it ends no second run starts on the phone: no
+    // wizard, none of the Setup page's launcher actions.
+    void closing_mid_run_and_keeping_it_running()
     {
         ProvisioningRig rig("demo");
         rig.publish_super_admin();
-        rig.phone.addFault(PhoneSim::Fault{"install *", 0, "", 1.0, 1, "", true});
+        rig.phone.addFault(PhoneSim::Fault{"install *", 0, "", 3.0, 1, "", true});
         rig.t.app->setup->start_install();
         QPointer<WizardWindow> first = rig.t.app->setup->_wizard;
-        rig.t.app->setup->start_install_normal();
-        rig.t.app->setup->start_install();
+        rig.t.app->setup->start_install_normal(); // its run holds the phone: refused
         QCOMPARE(rig.t.app->setup->_wizard.data(), first.data());
         QVERIFY(wait_row(rig, 3, "Working..."));
         first->close();
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(rig.t.dialogs->texts("buttons"), QStringList{"Stop the setup of 28141FDH2000AB?\nStop it\nKeep it running"});
+        rig.t.dialogs->answer_button("Keep it running");
+        first->close();
         QVERIFY(!rig.t.app->setup->_wizard_open);
         QVERIFY(TestApp::wait_for([&] { return first.isNull(); }));
+
+        const QString line = "A provisioning run is still working on 28141FDH2000AB";
+        rig.t.app->setup->start_install_normal();
+        QVERIFY(!rig.t.app->setup->_wizard_open);
+        rig.t.app->setup->close_brenvo_app();
+        rig.t.app->setup->reboot_device();
+        rig.t.app->setup->set_as_home_launcher();
+        // The second wizard while the first was open, then three more asks after it was hidden.
+        QCOMPARE(rig.t.dialogs->texts("error"), QStringList({line, line, line, line, line}));
+        QCOMPARE(rig.t.log_messages().filter(line).size(), 5);
+
         // The run goes on and still refreshes the Setup page.
-        QVERIFY(TestApp::wait_for([&] { return rig.t.app->brenvo_installed.load(); }, 20000));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->brenvo_installed.load(); }, 30000));
         QVERIFY(rig.t.drain());
-        QVERIFY(rig.t.dialogs->shown().isEmpty()); // no "Setup Complete" for a closed window
+        QVERIFY(rig.t.dialogs->texts("info").isEmpty()); // no "Setup Complete" for a closed window
+        QCOMPARE(rig.phone.deviceOwner(), kComponent);
+        const QStringList calls = rig.calls();
+        QVERIFY(calls.filter("force-stop").isEmpty() && calls.filter("HOME_SETTINGS").isEmpty());
+        QCOMPARE(rig.phone.rebootCount(), 0);
+        rig.t.app->setup->start_install_normal();
+        QVERIFY(rig.t.app->setup->_wizard_open);
+    }
+
+    // "Stop it": the install under way is not killed, verification is switched back on, then
+    // nothing more is sent; the window stays to show where the run stopped.
+    void closing_mid_run_and_stopping_it()
+    {
+        ProvisioningRig rig("demo");
+        rig.publish_super_admin();
+        rig.phone.addFault(PhoneSim::Fault{"install *", 0, "", 4.0, 1, "", true});
+        rig.t.app->setup->start_install();
+        QPointer<WizardWindow> w = rig.t.app->setup->_wizard;
+        QVERIFY(TestApp::wait_for([&] { return !rig.calls().filter(QRegularExpression("^install ")).isEmpty(); }, 30000));
+        rig.t.dialogs->answer_button("Stop it");
+        w->close();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(wait_row(rig, 4, "Stopped at Activating Super Admin", 30000));
+        QVERIFY(rig.t.drain());
+        QCoreApplication::processEvents();
+        QCOMPARE(words(w), (QStringList{"Done", "Done", "Done", "Stopped at Activating Super Admin", "Pending", "Pending"}));
+        QCOMPARE(w->rows[3].mark->text(), QString("\u26A0"));
+        QCOMPARE(w->status_label->text(), QString("Stopped"));
+        QCOMPARE(w->progress->maximum(), 1);
+        QVERIFY(!w->reboot_button->isEnabled());
+        QVERIFY(rig.phone.isPackageInstalled("com.halvencor.brenvolauncher"));
+        QVERIFY(rig.phone.deviceOwner().isEmpty());
+        const QStringList calls = rig.calls();
+        const qsizetype install = calls.indexOf(QRegularExpression("install .*"));
+        QVERIFY(install >= 0);
+        QCOMPARE(calls.mid(install + 1, 2), (QStringList{"shell settings put global verifier_verify_adb_installs 1",
+                                                         "shell settings put global package_verifier_enable 1"}));
+        QCOMPARE(calls.filter(QRegularExpression("^install ")).size(), 1);
+        QVERIFY(calls.filter(QRegularExpression("^shell (dpm|monkey) ")).isEmpty());
+        QVERIFY(rig.t.dialogs->texts("info").isEmpty());
+        // Stopped, it closes without a question, and the phone is free again.
+        w->close();
+        QVERIFY(TestApp::wait_for([&] { return w.isNull(); }));
+        QCOMPARE(rig.t.dialogs->texts("buttons").size(), 1);
         rig.t.app->setup->start_install_normal();
         QVERIFY(rig.t.app->setup->_wizard_open);
     }

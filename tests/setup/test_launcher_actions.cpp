@@ -291,6 +291,7 @@ private slots:
     {
         ProvisioningRig rig;
         rig.t.app->setup->set_as_home_launcher();
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("error").isEmpty(); }));
         QCOMPARE(rig.t.dialogs->texts("error"), QStringList{"Brenvo app is not installed.\nInstall the APK first from the Setup tab."});
         rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-normal");
         rig.t.app->setup->set_as_home_launcher();
@@ -306,13 +307,15 @@ private slots:
         rig.t.app->setup->reboot_device();
         QCOMPARE(rig.phone.rebootCount(), 1);
         QVERIFY(rig.t.log_messages().contains("Reboot command sent"));
-        // A bridge that has gone away ends the action quietly (and does not bring the program down).
+        // A bridge that has gone away ends the action with one line that says why (and does not
+        // bring the program down); no "Reboot command sent" claims it.
         const int lines = int(rig.t.log_messages().size());
         QTemporaryDir empty;
         qputenv("PATH", QFile::encodeName(empty.path()));
         rig.t.dialogs->answer_yes_no(true);
         rig.t.app->setup->reboot_device();
-        QCOMPARE(int(rig.t.log_messages().size()), lines);
+        QCOMPARE(int(rig.t.log_messages().size()), lines + 1);
+        QVERIFY2(rig.t.log_messages().last().startsWith("Reboot failed: "), qPrintable(rig.t.log_messages().last()));
         qputenv("PATH", rig.saved_path);
         rig.phone.activate();
 

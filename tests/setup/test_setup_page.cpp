@@ -229,7 +229,8 @@ private slots:
         QCOMPARE(grid_captions(app->setup->adv_grid).join('|'), kAdvancedOptions);
     }
 
-    // Five cells down to four: no stale cell, four equal columns and nothing beyond.
+    // Five cells down to four: no stale cell, three equal columns a row (five in one row cut the
+    // captions) and nothing beyond.
     void grid_shrinks_without_stale_cells()
     {
         apply_state(app, true, false, "unknown", false);
@@ -238,10 +239,12 @@ private slots:
         QCOMPARE(grid_cells(app->setup->adv_grid).size(), 4);
         auto* lay = qobject_cast<QGridLayout*>(app->setup->adv_grid->layout());
         QCOMPARE(lay->count(), 4);
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 3; ++c) {
             QCOMPARE(lay->columnStretch(c), 1);
             QVERIFY(lay->itemAtPosition(0, c));
         }
+        QVERIFY(lay->itemAtPosition(1, 0));
+        QCOMPARE(lay->columnStretch(3), 0);
         QCOMPARE(lay->columnStretch(4), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(app->setup->adv_grid->findChildren<QLabel*>(QStringLiteral("grid_caption")).size(), 4);

@@ -251,6 +251,48 @@ PhoneSim PhoneSim::addPhone(const QString &serial, const QString &profile) const
     return other;
 }
 
+PhoneSim PhoneSim::addPhoneAt(const QString &serial, const QString &usbPath, const QString &profile) const
+{
+    PhoneSim other(path(QStringLiteral("phones/%1@%2").arg(serial, usbPath)));
+    other.makePhone(profile);
+    other.setProperty(QStringLiteral("ro.serialno"), serial);
+    other.setProperty(QStringLiteral("ro.boot.serialno"), serial);
+    return other;
+}
+
+void PhoneSim::setEntries(const QList<Entry> &entries)
+{
+    QString text;
+    for (const Entry &e : entries) {
+        text += e.serial + QLatin1Char('\t') + e.state;
+        if (!e.usbPath.isEmpty())
+            text += QLatin1Char('\t') + e.usbPath;
+        text += QLatin1Char('\n');
+    }
+    StateLock lock(m_dir);
+    writeText(QStringLiteral("devices"), text);
+}
+
+QString PhoneSim::transportId(const QString &serial, const QString &usbPath) const
+{
+    for (const QString &line : readLines(QStringLiteral("transports"))) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 3 && parts[0] == serial && parts[1] == usbPath)
+            return parts[2];
+    }
+    return {};
+}
+
+void PhoneSim::replug(const QString &serial, const QString &usbPath)
+{
+    StateLock lock(m_dir);
+    QString kept;
+    for (const QString &line : readLines(QStringLiteral("transports")))
+        if (!line.startsWith(serial + QLatin1Char('\t') + usbPath + QLatin1Char('\t')))
+            kept += line + QLatin1Char('\n');
+    writeText(QStringLiteral("transports"), kept);
+}
+
 void PhoneSim::setDevices(const QList<QPair<QString, QString>> &serialAndState)
 {
     QString text;
@@ -851,12 +893,21 @@ QStringList PhoneSim::calls() const
     return readLines(QStringLiteral("calls.log"));
 }
 
+QStringList PhoneSim::transportCalls(const QString &id) const
+{
+    return callsWithPrefix(QStringLiteral("-t ") + id + QLatin1Char(' '));
+}
+
 QStringList PhoneSim::phoneCalls(const QString &serial) const
 {
-    const QString prefix = QStringLiteral("-s ") + serial + QLatin1Char(' ');
+    return callsWithPrefix(QStringLiteral("-s ") + serial + QLatin1Char(' '));
+}
+
+QStringList PhoneSim::callsWithPrefix(const QString &prefix) const
+{
     QStringList out;
     for (const QString &c : calls()) {
-        if (c == QLatin1String("devices") || c == QLatin1String("start-server"))
+        if (c == QLatin1String("devices") || c == QLatin1String("devices -l") || c == QLatin1String("start-server"))
             continue;
         out.append(c.startsWith(prefix) ? c.mid(prefix.size()) : c);
     }
@@ -869,6 +920,16 @@ void PhoneSim::clearCalls()
     QFile f(path(QStringLiteral("calls.log")));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.close();
+}
+
+QStringList PhoneSim::keyEvents() const
+{
+    return readLines(QStringLiteral("keyevents"));
+}
+
+QStringList PhoneSim::vibrations() const
+{
+    return readLines(QStringLiteral("vibrations"));
 }
 
 QStringList PhoneSim::reboots() const

@@ -68,7 +68,25 @@ public:
     // the bridge's files (device list, calls.log, faults). The serial still has to be listed
     // with setDevices.
     PhoneSim addPhone(const QString &serial, const QString &profile = QStringLiteral("empty")) const;
+    // Phones that report one serial: each is a phone of its own in the USB port `usbPath`
+    // (phones/<serial>@<usbPath>); list it with setEntries.
+    PhoneSim addPhoneAt(const QString &serial, const QString &usbPath,
+                        const QString &profile = QStringLiteral("empty")) const;
     void setDevices(const QList<QPair<QString, QString>> &serialAndState);
+    // The device list with each entry's USB port ("1-1.4.2"; empty: the simulator's default).
+    struct Entry
+    {
+        QString serial;
+        QString state = QStringLiteral("device");
+        QString usbPath;
+    };
+    void setEntries(const QList<Entry> &entries);
+    // The transport id the bridge gave the entry (empty before a call listed it). Ids are never
+    // used twice: an entry that leaves the list and comes back gets a new one.
+    QString transportId(const QString &serial, const QString &usbPath = QString()) const;
+    // The entry unplugged and plugged back into its port at once: a new transport id, the rest
+    // as it was.
+    void replug(const QString &serial, const QString &usbPath = QString());
     void setDevice(const QString &serial, const QString &state = QStringLiteral("device"));
     void clearDevices();
     QList<QPair<QString, QString>> devices() const;
@@ -150,14 +168,19 @@ public:
     // every phone command carries taken off; a call that does not name `serial` stays whole, so
     // a comparison with the expected commands shows it.
     QStringList phoneCalls(const QString &serial) const;
+    // The same for the calls that named their phone by transport id ("-t {id} ").
+    QStringList transportCalls(const QString &id) const;
     void clearCalls();
     QStringList reboots() const;     // "normal", "recovery", ... in order
     int rebootCount() const { return reboots().size(); }
+    QStringList keyEvents() const;   // keys pressed with `input keyevent`, in order
+    QStringList vibrations() const;  // "vibrator 1000" / "vibrator_manager 1000", in order
 
     // Escapes text for a fault column (backslash, newline, tab).
     static QString escapeFaultText(const QString &text);
 
 private:
+    QStringList callsWithPrefix(const QString &prefix) const;
     QString path(const QString &relative) const;
     QString pkgPath(const QString &id, const QString &name = QString()) const;
     QString readText(const QString &relative) const;          // whole file, trailing newline cut

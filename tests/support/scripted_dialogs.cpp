@@ -89,3 +89,14 @@ QString ScriptedDialogs::choose_one(QWidget*, const ChoiceQuestion& q)
     choices_.pop_front();
     return value;
 }
+
+QString ScriptedDialogs::ask_buttons(QWidget*, const QString& title, const QString& text, const QStringList& buttons)
+{
+    record(QStringLiteral("buttons"), title, (QStringList{text} + buttons).join(QLatin1Char('\n')));
+    std::lock_guard l(m_);
+    if (buttons_.empty())
+        return {};
+    QString b = buttons_.front();
+    buttons_.pop_front();
+    return b;
+}

@@ -11,7 +11,8 @@ class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
         QString kind; // "info", "warning", "error", "question", "open_files", "open_file", "folder", "save", "url",
-                      // "choice" (text: warning, prompt and option labels, one a line)
+                      // "choice" (text: warning, prompt and option labels, one a line),
+                      // "buttons" (text: the question, then the button texts, one a line)
         QString title;
         QString text;
     };
@@ -24,6 +25,8 @@ public:
     void answer_choice(const QString& value) { std::lock_guard l(m_); choices_.push_back(value); }
     // Path picked in the next save chooser; empty = "Cancel".
     void answer_save(const QString& path) { std::lock_guard l(m_); saves_.push_back(path); }
+    // Text of the button pressed in the next button question; empty = "Cancel".
+    void answer_button(const QString& text) { std::lock_guard l(m_); buttons_.push_back(text); }
 
     QList<Shown> shown() const { std::lock_guard l(m_); return shown_; }
     QStringList opened_urls() const;
@@ -42,6 +45,8 @@ public:
     QString save_file(QWidget*, const QString& title, const QString& suggested_path, const QString& filter) override;
     bool open_url(const QString& url) override { record("url", QString(), url); return true; }
     QString choose_one(QWidget* parent, const ChoiceQuestion& question) override;
+    // Unanswered: "Cancel".
+    QString ask_buttons(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) override;
 
 private:
     void record(const QString& kind, const QString& title, const QString& text);
@@ -52,4 +57,5 @@ private:
     std::deque<QString> folders_;
     std::deque<QString> choices_;
     std::deque<QString> saves_;
+    std::deque<QString> buttons_;
 };

@@ -37,13 +37,19 @@ sim_init() {
     FS=$S/fs
 }
 
-# sim_use_phone SERIAL: several phones behind one bridge. A serial with a state folder of its
-# own under phones/ is a phone of its own; every other serial is the phone of the state folder
-# itself (the first phone). The device list, the server flag, calls.log and faults stay with
-# the bridge in the top folder.
+# sim_use_phone SERIAL [USBPATH]: several phones behind one bridge. A serial with a state folder
+# of its own under phones/ is a phone of its own; every other serial is the phone of the state
+# folder itself (the first phone). Phones that report one serial each have a folder
+# phones/SERIAL@USBPATH (their USB port tells them apart). The device list, the server flag,
+# calls.log and faults stay with the bridge in the top folder.
 sim_use_phone() {
-    [ -d "$S/phones/$1" ] || return 0
-    S=$S/phones/$1
+    if [ -n "${2:-}" ] && [ -d "$S/phones/$1@$2" ]; then
+        S=$S/phones/$1@$2
+    elif [ -d "$S/phones/$1" ]; then
+        S=$S/phones/$1
+    else
+        return 0
+    fi
     FS=$S/fs
     BRENVO_SIM_STATE=$S
     export BRENVO_SIM_STATE

@@ -328,7 +328,9 @@ IFS=$_old_ifs
 check() { # NAME PROFILE SCRIPT
     fresh "$2"
     rm -rf "$W"; mkdir -p "$W"
-    if ( set -e; eval "$3" ) > "$T/check.log" 2>&1; then ok; else bad "$1" "$(tail -5 "$T/check.log")"; fi
+    # Not as an if's condition: there the shell ignores set -e, and only the last command counted.
+    ( set -e; eval "$3" ) > "$T/check.log" 2>&1
+    if [ $? -eq 0 ]; then ok; else bad "$1" "$(tail -5 "$T/check.log")"; fi
 }
 
 has() { grep -qx -- "$2" "$1"; }
@@ -490,7 +492,7 @@ check 'battery level and status come from the state' demo '
 check 'df shows the state values and a raw override' demo '
     printf "/dev/block/dm-7 1000 600 400 /data\n" > "$S/mounts"
     adb shell df /data > "$T/o"
-    has "$T/o" "/dev/block/dm-7     1000  600       400  60% /data"
+    has "$T/o" "/dev/block/dm-7      1000  600       400  60% /data"
     printf "Filesystem Size\n/dev/x 10G 4G 6G\n" > "$S/df.txt"
     adb shell df /data | grep -qx "/dev/x 10G 4G 6G"'
 
@@ -623,6 +625,51 @@ check 'a work profile is a user block of its own and refuses the device owner' d
     ! adb shell dpm set-device-owner com.example.kiosk/.AdminReceiver 2> "$T/err"
     grep -q "because there are already several users on the device" "$T/err"
     [ ! -e "$S/device_owner" ]'
+
+check 'phones that share a serial: -s refused, -t reaches each in its port' demo '
+    sh "$HERE/make_phone.sh" "$S/phones/0123456789ABCDEF@1-1.2" empty > /dev/null
+    sh "$HERE/make_phone.sh" "$S/phones/0123456789ABCDEF@1-1.3" empty > /dev/null
+    setprop ro.product.model "Pixel 7"
+    printf "0123456789ABCDEF	device	1-1.3
+0123456789ABCDEF	device	1-1.2
+" > "$S/devices"
+    adb devices -l > "$T/o"
+    grep -q "^0123456789ABCDEF .* usb:1-1.2 .* transport_id:1$" "$T/o"
+    grep -q "^0123456789ABCDEF .* usb:1-1.3 .* transport_id:2$" "$T/o"
+    ! adb -s 0123456789ABCDEF shell getprop ro.serialno 2> "$T/err"
+    [ "$(cat "$T/err")" = "adb: more than one device" ]
+    adb -t 2 reboot
+    [ "$(cat "$S/phones/0123456789ABCDEF@1-1.3/reboots")" = normal ]
+    [ ! -e "$S/phones/0123456789ABCDEF@1-1.2/reboots" ] && [ ! -e "$S/reboots" ]
+    ! adb -t 5 shell true 2> "$T/err"
+    [ "$(cat "$T/err")" = "adb: no device with transport id '"'"'5'"'"'" ]'
+
+check 'transport ids are never used twice' empty '
+    devs "A device" "B device"
+    adb devices -l | grep -q "^B .* transport_id:2$"
+    devs "B device"
+    adb devices -l | grep -q "^B .* transport_id:2$"
+    devs "A device" "B device"
+    adb devices -l | grep -q "^A .* transport_id:3$"
+    adb -t 3 shell true
+    ! adb -t 1 shell true 2> /dev/null'
+
+check 'the screen woken and the vibration by Android version' empty '
+    devs "SIM0001 device"
+    adb shell input keyevent KEYCODE_WAKEUP
+    [ "$(cat "$S/keyevents")" = KEYCODE_WAKEUP ]
+    sdk 30
+    [ -z "$(adb shell cmd vibrator vibrate -f 1000 2>&1)" ]
+    ! adb shell cmd vibrator_manager synced -f oneshot 1000 2> "$T/err"
+    sdk 33
+    [ -z "$(adb shell cmd vibrator_manager synced -f oneshot 1000 2>&1)" ]
+    set +e
+    adb shell cmd vibrator vibrate -f 1000 2> "$T/err"; rc=$?
+    set -e
+    [ "$rc" = 20 ]
+    [ "$(cat "$T/err")" = "cmd: Can'"'"'t find service: vibrator" ]
+    [ "$(cat "$S/vibrations")" = "vibrator 1000
+vibrator_manager 1000" ]'
 
 printf '%s passed, %s failed\n' "$PASS" "$FAIL"
 [ "$FAIL" -eq 0 ]
