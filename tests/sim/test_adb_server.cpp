@@ -47,8 +47,31 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+Run runAdb(const QStringList& args)
+{
+    QProcess p;
+    p.start(AdbServerRig::realAdbPath(), args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
 const auto nothing = [](PhoneSim&, const QString&) {};
 const auto fine = [](PhoneSim&, const QString&) { return QString(); };
+
+// Two phones that report one serial, in the ports 1-1.2 and 1-1.4 (transport ids 1 and 2 on a
+// fresh bridge); the second is a Moto G with a file of its own.
+void twoInPorts(PhoneSim& p, const QString&)
+{
+    p.setEntries({{kSerial, "device", "1-1.4"}, {kSerial, "device", "1-1.2"}});
+    p.addPhoneAt(kSerial, "1-1.2");
+    PhoneSim second = p.addPhoneAt(kSerial, "1-1.4");
+    second.setProperty("ro.product.model", "Moto G");
+    second.addFile("/sdcard/Download/only-here.txt", "port 1-1.4\n");
+}
 
 QList<Case> cases()
 {
@@ -74,6 +97,20 @@ QList<Case> cases()
         {"offline", [](PhoneSim& p, const QString&) { p.setDevice(kSerial, "offline"); }, s + QStringList{"shell", "true"}, 1, "", "device offline", {}, fine},
         {"unauthorized", [](PhoneSim& p, const QString&) { p.setDevice(kSerial, "unauthorized"); }, s + QStringList{"shell", "true"}, 1, "",
          "device unauthorized.\nThis adb server's $ADB_VENDOR_KEYS is not set", {}, fine},
+        {"-t reaches the phone in its port", twoInPorts, {"-t", "2", "shell", "getprop", "ro.product.model"}, 0, "Moto G\n", "",
+         {"host-transport-id:2:features", "host:transport-id:2"}, fine, true},
+        {"-s of a serial in two ports", twoInPorts, s + QStringList{"shell", "true"}, 1, "", "more than one device", {}, fine},
+        {"-t pulls from the phone in its port", twoInPorts, {"-t", "2", "pull", "/sdcard/Download/only-here.txt", "{scratch}/c.txt"}, 0,
+         "1 file pulled", "", {}, [](PhoneSim&, const QString& d) { return readFile(d + "/c.txt") == "port 1-1.4\n" ? QString() : "not the port's file"; }},
+        {"-t of a port's path", twoInPorts, {"-t", "2", "get-devpath"}, 0, "1-1.4\n", "", {"host-transport-id:2:get-devpath"}, fine, true},
+        // Unplugged and plugged back: a new transport, and the old id reaches nothing.
+        {"-t of a replugged phone's old id", [](PhoneSim& p, const QString& d) {
+             twoInPorts(p, d);
+             QCOMPARE(runAdb({"devices"}).exit, 0);
+             p.replug(kSerial, "1-1.2");
+         },
+         {"-t", "1", "shell", "true"}, 1, "", "no device with transport id '1'", {},
+         [](PhoneSim& p, const QString&) { return p.transportId(kSerial, "1-1.2") == "3" ? QString() : "new id " + p.transportId(kSerial, "1-1.2"); }},
         {"unknown transport id", nothing, {"-t", "9", "shell", "true"}, 1, "", "no device with transport id '9'", {}, fine},
         {"service the phone refuses", nothing, s + QStringList{"root"}, 1, "", "closed", {}, fine},
         {"streamed install", [](PhoneSim&, const QString& d) { writeFile(d + "/shop.apk", "package=com.example.shop\nversion_name=2.5\n"); },
@@ -135,18 +172,6 @@ QList<Case> cases()
     };
 }
 
-Run runAdb(const QStringList& args)
-{
-    QProcess p;
-    p.start(AdbServerRig::realAdbPath(), args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 } // namespace
 
 class TestAdbServer : public QObject {
@@ -201,6 +226,32 @@ private slots:
         }
         const QString problem = c.check(phone, scratch);
         QVERIFY2(problem.isEmpty(), qPrintable(problem + "\n" + context));
+    }
+
+    // The listing the client prints is the script's, ports and transport ids included, also
+    // after a phone was plugged back in (a new id) and while ids are being handed out.
+    void long_listing_is_the_scripts()
+    {
+        QTemporaryDir dir;
+        PhoneSim phone(dir.path());
+        QVERIFY(phone.makePhone("demo"));
+        phone.activate();
+        twoInPorts(phone, QString());
+        phone.setEntries({{kSerial, "device", "1-1.4"}, {kSerial, "device", "1-1.2"}, {"R5CT0000", "unauthorized", ""},
+                          {"192.168.1.20:5555", "device", ""}});
+        const auto script = [] {
+            QProcess p;
+            p.start("/bin/sh", {PhoneSim::adbPath(), "devices", "-l"});
+            return p.waitForFinished(120000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString("(no answer)");
+        };
+        const Run first = runAdb({"devices", "-l"});
+        QCOMPARE(first.exit, 0);
+        QVERIFY2(first.out.contains(kSerial + "         device usb:1-1.4 product:") && first.out.contains("transport_id:2\n"), qPrintable(first.out));
+        QCOMPARE(first.out, script());
+        phone.replug(kSerial, "1-1.2");
+        const Run second = runAdb({"devices", "-l"});
+        QVERIFY2(second.out.contains("usb:1-1.2 ") && second.out.contains("transport_id:5\n"), qPrintable(second.out));
+        QCOMPARE(second.out, script());
     }
 
     // Many clients at once: each connection has a handler of its own, none waits for another.

@@ -338,9 +338,7 @@ bool Connection::deviceHostRequest(const QString& req)
     else if (service == QLatin1String("get-serialno"))
         answer = pick.device->serial;
     else
-        answer = pick.device->network ? QStringLiteral("unknown")
-                                      : (pick.device->usbPath.isEmpty() ? QStringLiteral("1-%1").arg(pick.device->transportId)
-                                                                        : pick.device->usbPath);
+        answer = pick.device->network ? QStringLiteral("unknown") : pick.device->usbPath;
     send(wire::okay_with(answer.toUtf8()));
     finish();
     return true;

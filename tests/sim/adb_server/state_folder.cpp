@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <tuple>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/file.h>
@@ -89,32 +90,114 @@ bool StateFolder::usable() const
     return !m_dir.isEmpty() && QFileInfo(m_dir).isDir();
 }
 
+namespace {
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeText(const QString& path, const QString& text)
+{
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(text.toUtf8());
+        out.commit();
+    }
+}
+
+// One reading of the listing with its transport ids, and what the reading would write back.
+struct Listing
+{
+    QList<DeviceEntry> entries;
+    QStringList kept;   // SERIAL<TAB>USBPATH<TAB>ID of the entries whose id the bridge gave
+    QString next;       // the next id to give, when one was given
+    bool changed = false;
+};
+
+// The script's reading of `devices`, `transports` and `next_transport` (tests/sim/phone/adb,
+// read_devices): USB entries first, then network ones, each in byte order of serial and port;
+// an entry keeps its id while it stays listed, a new one gets the next id never used, and a
+// USB entry without a port sits in port 1-{id}. Both stand-ins must hand out the same ids.
+Listing readListing(const QString& dir)
+{
+    struct Raw
+    {
+        QString serial, state, usbPath, id;
+    };
+    QList<Raw> usb, net;
+    for (const QString& line : readText(dir + QStringLiteral("/devices")).split(QLatin1Char('\n'))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        Raw r{parts.value(0), parts.size() > 1 ? parts.at(1) : QStringLiteral("device"), parts.value(2), parts.value(3)};
+        (isNetwork(r.serial) ? net : usb).append(r);
+    }
+    // sort -t TAB -k1,1 -k3,3 under LC_ALL=C: serial, then port, then the whole line, as bytes.
+    const auto order = [](const Raw& a, const Raw& b) {
+        const auto key = [](const Raw& r) {
+            return std::tuple(r.serial.toUtf8(), r.usbPath.toUtf8(),
+                              QStringList{r.serial, r.state, r.usbPath, r.id}.join(QLatin1Char('\t')).toUtf8());
+        };
+        return key(a) < key(b);
+    };
+    std::sort(usb.begin(), usb.end(), order);
+    std::sort(net.begin(), net.end(), order);
+
+    const QString knownText = readText(dir + QStringLiteral("/transports"));
+    QStringList known = knownText.split(QLatin1Char('\n'));
+    while (!known.isEmpty() && known.last().isEmpty())
+        known.removeLast();
+    Listing out;
+    qint64 next = 0;
+    for (const Raw& r : usb + net) {
+        DeviceEntry e;
+        e.serial = r.serial;
+        e.state = r.state;
+        e.usbPath = r.usbPath;
+        e.network = isNetwork(r.serial);
+        QString id = r.id;
+        if (id.isEmpty()) {
+            const QString prefix = r.serial + QLatin1Char('\t') + r.usbPath + QLatin1Char('\t');
+            const auto hit = std::find_if(known.cbegin(), known.cend(), [&](const QString& k) { return k.startsWith(prefix); });
+            if (hit != known.cend()) {
+                id = hit->mid(prefix.size());
+            } else {
+                if (next == 0) {
+                    const QString stored = readText(dir + QStringLiteral("/next_transport")).trimmed();
+                    next = stored.isEmpty() ? 1 : stored.toLongLong();
+                }
+                id = QString::number(next++);
+                out.next = QString::number(next);
+            }
+            out.kept << r.serial + QLatin1Char('\t') + r.usbPath + QLatin1Char('\t') + id;
+        }
+        e.transportId = id.toLongLong();
+        if (e.usbPath.isEmpty() && !e.network)
+            e.usbPath = QStringLiteral("1-") + id;
+        out.entries << e;
+    }
+    out.changed = out.kept != known || !out.next.isEmpty();
+    return out;
+}
+
+} // namespace
+
 QList<DeviceEntry> StateFolder::devices() const
 {
-    QFile f(m_dir + QStringLiteral("/devices"));
-    QList<DeviceEntry> usb, net;
-    if (f.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& raw : f.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw);
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList parts = line.split(QLatin1Char('\t'));
-            DeviceEntry e;
-            e.serial = parts.value(0);
-            e.state = parts.size() > 1 ? parts.at(1) : QStringLiteral("device");
-            e.usbPath = parts.value(2);
-            e.network = isNetwork(e.serial);
-            (e.network ? net : usb).append(e);
+    Listing listing = readListing(m_dir);
+    if (listing.changed) {
+        // Again under the lock, so that the script and the server give a new entry one id.
+        FolderLock lock(m_dir);
+        listing = readListing(m_dir);
+        if (listing.changed) {
+            writeText(m_dir + QStringLiteral("/transports"), listing.kept.isEmpty() ? QString() : listing.kept.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            if (!listing.next.isEmpty())
+                writeText(m_dir + QStringLiteral("/next_transport"), listing.next + QLatin1Char('\n'));
         }
     }
-    // USB entries first, then network ones, each in byte order of the serial (as the script lists them).
-    const auto bySerial = [](const DeviceEntry& a, const DeviceEntry& b) { return a.serial.toUtf8() < b.serial.toUtf8(); };
-    std::stable_sort(usb.begin(), usb.end(), bySerial);
-    std::stable_sort(net.begin(), net.end(), bySerial);
-    QList<DeviceEntry> all = usb + net;
-    for (qsizetype i = 0; i < all.size(); ++i)
-        all[i].transportId = i + 1;
-    return all;
+    return listing.entries;
 }
 
 Pick StateFolder::pick(const Selector& sel, bool anyState) const
@@ -166,15 +249,21 @@ Pick StateFolder::pick(const Selector& sel, bool anyState) const
     return p;
 }
 
-QString StateFolder::phoneDir(const QString& serial) const
+QString StateFolder::phoneDir(const DeviceEntry& device) const
 {
-    const QString own = m_dir + QStringLiteral("/phones/") + serial;
-    if (!serial.isEmpty() && !serial.contains(QLatin1Char('/')) && QFileInfo(own).isDir())
+    if (device.serial.isEmpty() || device.serial.contains(QLatin1Char('/')))
+        return m_dir;
+    // Phones that report one serial are told apart by their port (phones/SERIAL@USBPATH).
+    const QString atPort = m_dir + QStringLiteral("/phones/") + device.serial + QLatin1Char('@') + device.usbPath;
+    if (!device.usbPath.isEmpty() && !device.usbPath.contains(QLatin1Char('/')) && QFileInfo(atPort).isDir())
+        return atPort;
+    const QString own = m_dir + QStringLiteral("/phones/") + device.serial;
+    if (QFileInfo(own).isDir())
         return own;
     return m_dir;
 }
 
-QString StateFolder::hostPath(const QString& serial, const QString& phonePath) const
+QString StateFolder::hostPath(const DeviceEntry& device, const QString& phonePath) const
 {
     // Normalised inside the phone's file tree: ".." never leaves it.
     QStringList parts;
@@ -188,7 +277,7 @@ QString StateFolder::hostPath(const QString& serial, const QString& phonePath) c
         }
         parts << part;
     }
-    return phoneDir(serial) + QStringLiteral("/fs/") + parts.join(QLatin1Char('/'));
+    return phoneDir(device) + QStringLiteral("/fs/") + parts.join(QLatin1Char('/'));
 }
 
 bool StateFolder::readDenied(const QString& phonePath)

@@ -12,9 +12,9 @@ struct DeviceEntry
 {
     QString serial;
     QString state;   // as `adb devices` prints it
-    QString usbPath; // empty: "1-{transport id}"
+    QString usbPath; // "1-{transport id}" for a USB entry listed without one; empty for network ones
     bool network = false;
-    qint64 transportId = 0; // place in the listing, from 1
+    qint64 transportId = 0; // kept while listed, never given twice (the script's `transports`)
 };
 
 // How a request chose its device: the client's -s, -t, -d, -e or nothing.
@@ -59,8 +59,9 @@ public:
     // `anyState`: get-state answers for every entry; services need a usable phone.
     Pick pick(const Selector& sel, bool anyState = false) const;
 
-    QString phoneDir(const QString& serial) const; // phones/SERIAL when it exists, else the top
-    QString hostPath(const QString& serial, const QString& phonePath) const;
+    // phones/SERIAL@USBPATH or phones/SERIAL when it exists, else the top folder.
+    QString phoneDir(const DeviceEntry& device) const;
+    QString hostPath(const DeviceEntry& device, const QString& phonePath) const;
     // Private folders the shell user may not read (the script's pull refuses them too).
     static bool readDenied(const QString& phonePath);
 

@@ -156,7 +156,7 @@ void Connection::syncRequest(const QByteArray& id, const QString& path)
 
 void Connection::syncStat(const QByteArray& id, const QString& path)
 {
-    const QByteArray host = QFile::encodeName(m_state.hostPath(m_device.serial, path));
+    const QByteArray host = QFile::encodeName(m_state.hostPath(m_device, path));
     struct stat st {};
     int error = 0;
     if (StateFolder::readDenied(path))
@@ -172,7 +172,7 @@ void Connection::syncStat(const QByteArray& id, const QString& path)
 void Connection::syncList(const QByteArray& id, const QString& path)
 {
     const bool v2 = id == "LIS2";
-    const QString hostDir = m_state.hostPath(m_device.serial, path);
+    const QString hostDir = m_state.hostPath(m_device, path);
     QByteArray out;
     if (!StateFolder::readDenied(path)) {
         const QStringList names = QDir(hostDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -208,7 +208,7 @@ void Connection::syncRecv(const QString& path)
     };
     m_mode = Mode::Busy;
     const auto hostData = [this, path] {
-        QFile f(m_state.hostPath(m_device.serial, path));
+        QFile f(m_state.hostPath(m_device, path));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     if (serverFault(args, [this, sendData, hostData](const ServerFault& f) {
