@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QMutex>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -148,14 +150,39 @@ void PhoneSim::activate() const
     qputenv("PATH", parts.join(QDir::listSeparator()).toLocal8Bit());
 }
 
-bool PhoneSim::makePhone(const QString &profile) const
+namespace {
+bool runShell(const QStringList &args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("sh"), {simulatorDir() + QStringLiteral("/make_phone.sh"), m_dir, profile});
+    p.start(QStringLiteral("sh"), args);
     if (!p.waitForFinished(60000))
         return false;
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+} // namespace
+
+bool PhoneSim::makePhone(const QString &profile) const
+{
+    // make_phone.sh runs a few hundred small programs (a second or two on a loaded machine), and
+    // a test process makes many phones of few profiles: each profile is written once, into a
+    // folder of the process, and copied from there. The phone holds no path of its own folder.
+    static QMutex mutex;
+    static QTemporaryDir templates(QDir::tempPath() + QStringLiteral("/brenvo-phones-XXXXXX"));
+    QMutexLocker lock(&mutex);
+    const QString made = templates.path() + QLatin1Char('/') + profile;
+    if (!QFileInfo::exists(made + QStringLiteral("/made"))) {
+        if (!templates.isValid() || !runShell({simulatorDir() + QStringLiteral("/make_phone.sh"), made, profile}))
+            return false;
+        QFile flag(made + QStringLiteral("/made"));
+        if (!flag.open(QIODevice::WriteOnly))
+            return false;
+    }
+    // As make_phone.sh does: the folder itself is kept (a test may hold it open), its contents replaced.
+    return runShell({QStringLiteral("-c"),
+                     QStringLiteral("mkdir -p \"$1\" && find \"$1\" -mindepth 1 -maxdepth 1 -exec rm -rf {} + "
+                                    "&& cp -a \"$2/.\" \"$1/\" && rm -f \"$1/made\""),
+                     QStringLiteral("sh"), m_dir, made});
 }
 
 // ------------------------------------------------------------------ file helpers

@@ -309,10 +309,12 @@ void StateFolder::logCall(const QString& line) const
 
 std::optional<ServerFault> StateFolder::takeServerFault(const QString& args) const
 {
+    // As the script matches: the whole call, or the command after "-s SERIAL" / "-t ID".
     QString cmdArgs = args;
-    if (args.startsWith(QLatin1String("-s "))) {
+    if (args.startsWith(QLatin1String("-s ")) || args.startsWith(QLatin1String("-t "))) {
         const qsizetype space = args.indexOf(QLatin1Char(' '), 3);
-        cmdArgs = space < 0 ? QString() : args.mid(space + 1);
+        if (space >= 0)
+            cmdArgs = args.mid(space + 1);
     }
     FolderLock lock(m_dir);
     QFile f(m_dir + QStringLiteral("/faults"));
