@@ -59,7 +59,8 @@ public:
     static void prependToPath(const QString &dir);
     void activate() const;              // sets BRENVO_SIM_STATE, simulator first on PATH (or the real client)
 
-    // Writes a complete phone ("demo", "demo-accounts" or "empty") with make_phone.sh.
+    // Writes a complete phone ("demo", "demo-accounts" or "empty") with make_phone.sh (once a
+    // profile per test process; later phones are copies of it).
     bool makePhone(const QString &profile = QStringLiteral("demo")) const;
 
     // ---- device list and adb server
