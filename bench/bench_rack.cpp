@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 #include <sys/resource.h>
 #include <algorithm>
 #include <atomic>
@@ -77,7 +78,11 @@ int main(int argc, char** argv)
     const QString alone = QStringLiteral("RACK0008");
     first.setDevices(devices);
     first.setServerRunning(true);
+    // BRENVO_TEST_REAL_CLIENT=1: the distribution's adb client through the simulated adb server.
     first.activate();
+    std::printf("stand-in: %s\n", PhoneSim::realClient() ? "adb client of the system through the simulated adb server"
+                                                          : "the adb script (tests/sim/phone/adb)");
+    std::fflush(stdout);
 
     TestApp t;
     // The program's own pauses (the 2 s settle after each install), not the tests' short ones.
@@ -156,7 +161,8 @@ int main(int argc, char** argv)
                       .arg(cores),
                   1.3);
     // Where the rack's time goes on this machine: the program's own CPU (all its threads) against
-    // the simulated phones' (the adb stand-in and the phone tools it starts).
+    // the simulated phones' (the adb stand-in and the phone tools it starts; through the real
+    // client the server and the phone tools it starts are not children of this process).
     bench::report(QStringLiteral("rack CPU: program"), self_cpu, children_cpu, QStringLiteral("ms"),
                   QStringLiteral("anchor: the simulated phones' CPU in the same run, %1 cores")
                       .arg(std::thread::hardware_concurrency()));

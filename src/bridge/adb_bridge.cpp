@@ -106,7 +106,7 @@ ProcessResult Bridge::run_adb(const Phone& phone, const QStringList& args, int t
     if (!is_listed_ready(phone))
         stop_operation(phone);
     const ProcessResult r = run_adb_host(phone.selector() + args, timeout_s);
-    if (answer_says_phone_gone(r.stderr_text, phone))
+    if (answer_says_phone_gone(adb_own_words(args, r), phone))
         stop_operation(phone);
     return r;
 }

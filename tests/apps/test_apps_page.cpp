@@ -189,6 +189,26 @@ private slots:
         QVERIFY(!complete);
     }
 
+    // The phone's own refusal of a picked file (a base APK without the split it needs): the
+    // failure is told, nothing claims it installed.
+    void install_apk_refused_by_the_phone()
+    {
+        AppsRig rig("empty");
+        QTemporaryDir files;
+        const QString apk = files.filePath("duo.apk");
+        QFile f(apk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("package=com.example.duo\nrequired_splits=config.en\n");
+        f.close();
+        rig.t.dialogs->answer_files({apk});
+        rig.page().install_apk_file();
+        const QRegularExpression refused("^Failed: .*INSTALL_FAILED_MISSING_SPLIT", QRegularExpression::DotMatchesEverythingOption);
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.log_messages().filter(refused).isEmpty(); }, 60000));
+        QVERIFY(rig.drain_and_show());
+        QVERIFY(!rig.t.log_messages().contains("Installed: duo.apk"));
+        QVERIFY(!rig.phone.packageExists("com.example.duo"));
+    }
+
     void search_by_name_and_package_ignoring_case()
     {
         AppsRig rig;

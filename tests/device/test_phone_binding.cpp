@@ -112,6 +112,8 @@ private slots:
         QTest::newRow("another serial not found") << kB << "adb: device 'XYZ' not found\n" << false;
         QTest::newRow("offline, modern") << kB << "adb: device offline\n" << true;
         QTest::newRow("offline, older") << kB << "error: device offline\n" << true;
+        QTest::newRow("offline, push or pull") << kB << "adb: error: failed to get feature set: device offline\n" << true;
+        QTest::newRow("not found, push or pull") << kB << "adb: error: failed to get feature set: device 'R58N12ABCDE' not found\n" << true;
         QTest::newRow("a shell refusal") << kB << "Error: device offline mode is not a package\n" << false;
         QTest::newRow("nothing") << kB << "" << false;
         // A phone whose serial is shared is named by its connection.
@@ -124,6 +126,33 @@ private slots:
         QFETCH(QString, phone);
         QFETCH(QString, stderr_text);
         QTEST(answer_says_phone_gone(stderr_text, Phone(phone)), "gone");
+    }
+
+    // Debian's adb (29.0.6) prints push's and pull's errors on standard output; a phone
+    // command's output is the phone's own and never says that the phone left.
+    void adb_words_by_stream_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("stdout_text");
+        QTest::addColumn<QString>("stderr_text");
+        QTest::addColumn<bool>("gone");
+        const QString not_found = "adb: error: failed to get feature set: device 'R58N12ABCDE' not found\n";
+        QTest::newRow("pull, adb 29") << "pull /sdcard/a.txt /tmp/a.txt" << not_found << "" << true;
+        QTest::newRow("push offline, adb 29") << "push /tmp/a.txt /sdcard/a.txt" << "adb: error: failed to get feature set: device offline\n" << "" << true;
+        QTest::newRow("push, later adb") << "push /tmp/a.txt /sdcard/a.txt" << "" << not_found << true;
+        QTest::newRow("pull that went through") << "pull /sdcard/a.txt /tmp/a.txt" << "/sdcard/a.txt: 1 file pulled, 0 skipped.\n" << "" << false;
+        QTest::newRow("a phone file's text") << "shell cat /sdcard/notes.txt" << "adb: device 'R58N12ABCDE' not found\n" << "" << false;
+    }
+    void adb_words_by_stream()
+    {
+        QFETCH(QString, command);
+        ProcessResult r;
+        r.exit_code = 1;
+        QFETCH(QString, stdout_text);
+        QFETCH(QString, stderr_text);
+        r.stdout_text = stdout_text;
+        r.stderr_text = stderr_text;
+        QTEST(answer_says_phone_gone(adb_own_words(command.split(' '), r), Phone(kB)), "gone");
     }
 
     // Phone B takes A's place while the first of three uninstalls runs: nothing of the batch

@@ -16,8 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -285,7 +287,10 @@ PhoneSim::Fault fault_for(Kind kind, const QString& call, const QString& serial)
         f.stderrText = "adb: device '" + serial + "' not found\n";
         break;
     case Kind::EmptyAnswer:
-        f.exitCode = 0;
+        // The script plays it as exit 0 with no texts; the simulated server as what the
+        // distribution's adb (29) turns into exit 0 and no output: a shell stream cut before
+        // its exit packet.
+        f.exitCode = PhoneSim::realClient() ? PhoneSim::CutStream : 0;
         break;
     case Kind::Hang:
         // Far past every scaled time-out of the hang rig; the runner kills it.
@@ -380,8 +385,14 @@ QStringList sweep(AppsRig& rig, const Operation& op, const Run& clean, Kind kind
     return findings;
 }
 
-// The calls of the clean run a kind is tried on.
-QList<int> calls_to_fail(const Operation& op, const Run& clean, Kind kind)
+// Through the distribution's client push, pull and reboot are no shell streams: their services
+// answer OKAY or FAIL and carry no text beside a success, so a refusal with exit 0 cannot reach
+// the program that way (the client makes every failure of theirs exit 1, as the exit-1 sweep has it).
+const QRegularExpression kNoTextBesideSuccess("^(push|pull|reboot)( |$)");
+
+// The calls of the clean run a kind is tried on. `swept`: calls tried on already in earlier
+// rows, left out (and this row's added).
+QList<int> calls_to_fail(const Operation& op, const Run& clean, Kind kind, QSet<QString>* swept = nullptr)
 {
     QList<int> out;
     for (int i = 0; i < clean.calls.size(); ++i) {
@@ -392,8 +403,15 @@ QList<int> calls_to_fail(const Operation& op, const Run& clean, Kind kind)
         // A command that prints nothing on success and has no read-back cannot tell a cut stream.
         if (kind == Kind::EmptyAnswer && kSilent.match(call).hasMatch())
             continue;
+        if (kind == Kind::RefusalWithExit0 && PhoneSim::realClient() && kNoTextBesideSuccess.match(call).hasMatch())
+            continue;
+        if (swept && swept->contains(call))
+            continue;
         out << i;
     }
+    if (swept)
+        for (int i : out)
+            swept->insert(clean.calls[i]);
     return out;
 }
 
@@ -420,7 +438,13 @@ void sweep_every_command(Kind kind)
 
     const Run clean = run_once(rig, op);
     QVERIFY2(!clean.calls.isEmpty(), "the operation sent nothing");
-    const QStringList findings = sweep(rig, op, clean, kind, calls_to_fail(op, clean, kind));
+    // Through the real client a command is failed in the first operation that sends it only:
+    // what the client makes of its answer is the same in every operation, and what each
+    // operation makes of it is the script sweep's (every command of every operation), which
+    // this one would otherwise repeat at twice the cost a call.
+    static QHash<int, QSet<QString>> swept_by_kind;
+    QSet<QString>* swept = PhoneSim::realClient() ? &swept_by_kind[int(kind)] : nullptr;
+    const QStringList findings = sweep(rig, op, clean, kind, calls_to_fail(op, clean, kind, swept));
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
 }
 } // namespace

@@ -1,11 +1,15 @@
 #include "phone_sim.h"
 
+#include "adb_server_rig.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QMutex>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -109,20 +113,76 @@ void PhoneSim::prependToPath(const QString &dir)
     qputenv("PATH", parts.join(sep).toLocal8Bit());
 }
 
+namespace {
+int g_realClient = -1; // -1: as the environment says
+}
+
+void PhoneSim::useRealClient(bool on)
+{
+    g_realClient = on ? 1 : 0;
+}
+
+bool PhoneSim::realClient()
+{
+    if (g_realClient < 0)
+        g_realClient = qEnvironmentVariable("BRENVO_TEST_REAL_CLIENT") == QLatin1String("1") ? 1 : 0;
+    return g_realClient == 1;
+}
+
 void PhoneSim::activate() const
 {
     qputenv("BRENVO_SIM_STATE", QFile::encodeName(m_dir));
-    prependToPath(simulatorDir());
+    if (!realClient()) {
+        qunsetenv("ADB_SERVER_SOCKET");
+        prependToPath(simulatorDir());
+        return;
+    }
+    AdbServerRig& rig = AdbServerRig::instance();
+    QString error;
+    if (!rig.ensureStarted(&error))
+        qFatal("%s", qPrintable(error));
+    rig.pointAt(m_dir);
+    qputenv("ADB_SERVER_SOCKET", rig.socketSpec().toLatin1());
+    // The script must not shadow the distribution's client.
+    const QString script = QDir::toNativeSeparators(simulatorDir());
+    QStringList parts = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    parts.removeAll(script);
+    qputenv("PATH", parts.join(QDir::listSeparator()).toLocal8Bit());
 }
 
-bool PhoneSim::makePhone(const QString &profile) const
+namespace {
+bool runShell(const QStringList &args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("sh"), {simulatorDir() + QStringLiteral("/make_phone.sh"), m_dir, profile});
+    p.start(QStringLiteral("sh"), args);
     if (!p.waitForFinished(60000))
         return false;
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+} // namespace
+
+bool PhoneSim::makePhone(const QString &profile) const
+{
+    // make_phone.sh runs a few hundred small programs (a second or two on a loaded machine), and
+    // a test process makes many phones of few profiles: each profile is written once, into a
+    // folder of the process, and copied from there. The phone holds no path of its own folder.
+    static QMutex mutex;
+    static QTemporaryDir templates(QDir::tempPath() + QStringLiteral("/brenvo-phones-XXXXXX"));
+    QMutexLocker lock(&mutex);
+    const QString made = templates.path() + QLatin1Char('/') + profile;
+    if (!QFileInfo::exists(made + QStringLiteral("/made"))) {
+        if (!templates.isValid() || !runShell({simulatorDir() + QStringLiteral("/make_phone.sh"), made, profile}))
+            return false;
+        QFile flag(made + QStringLiteral("/made"));
+        if (!flag.open(QIODevice::WriteOnly))
+            return false;
+    }
+    // As make_phone.sh does: the folder itself is kept (a test may hold it open), its contents replaced.
+    return runShell({QStringLiteral("-c"),
+                     QStringLiteral("mkdir -p \"$1\" && find \"$1\" -mindepth 1 -maxdepth 1 -exec rm -rf {} + "
+                                    "&& cp -a \"$2/.\" \"$1/\" && rm -f \"$1/made\""),
+                     QStringLiteral("sh"), m_dir, made});
 }
 
 // ------------------------------------------------------------------ file helpers
@@ -809,7 +869,10 @@ QString PhoneSim::escapeFaultText(const QString &text)
 
 void PhoneSim::addFault(const Fault &fault)
 {
-    const QString exit = fault.passThrough ? QStringLiteral("-") : QString::number(fault.exitCode);
+    const QString exit = fault.passThrough                 ? QStringLiteral("-")
+        : fault.exitCode == CutStream     ? QStringLiteral("cut")
+        : fault.exitCode == DropTransport ? QStringLiteral("drop")
+                                          : QString::number(fault.exitCode);
     QString line = fault.glob + QLatin1Char('\t') + exit + QLatin1Char('\t') + escapeFaultText(fault.stderrText)
         + QLatin1Char('\t') + QString::number(fault.delaySeconds, 'g', 6) + QLatin1Char('\t')
         + QString::number(qMax(0, fault.count));

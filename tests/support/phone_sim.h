@@ -43,13 +43,24 @@ public:
 
     QString stateDir() const { return m_dir; }
 
+    // Exit codes of a Fault that only the simulated adb server acts out (the script stand-in
+    // exits 255 for them, as platform-tools 35 does).
+    static constexpr int CutStream = -1000;     // the stream ends before its exit status
+    static constexpr int DropTransport = -1001; // the connection closes in mid-transfer
+
     // ---- locating and activating the simulator
+    // The real client: from now on activate() puts the distribution's adb in front of the phone,
+    // through one simulated adb server for the test process (ADB_SERVER_SOCKET, the script off
+    // PATH). BRENVO_TEST_REAL_CLIENT=1 in the environment chooses it too.
+    static void useRealClient(bool on = true);
+    static bool realClient();
     static QString simulatorDir();      // folder of the `adb` script
     static QString adbPath();           // simulatorDir() + "/adb"
     static void prependToPath(const QString &dir);
-    void activate() const;              // sets BRENVO_SIM_STATE, simulator first on PATH
+    void activate() const;              // sets BRENVO_SIM_STATE, simulator first on PATH (or the real client)
 
-    // Writes a complete phone ("demo", "demo-accounts" or "empty") with make_phone.sh.
+    // Writes a complete phone ("demo", "demo-accounts" or "empty") with make_phone.sh (once a
+    // profile per test process; later phones are copies of it).
     bool makePhone(const QString &profile = QStringLiteral("demo")) const;
 
     // ---- device list and adb server
