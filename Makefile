@@ -23,7 +23,7 @@ package-deps:
 # The real bridge client is a test peer; the package test validates the menu entry and the
 # metainfo and looks at the program's window on a private X server.
 test-deps:
-	@scripts/install-deps.sh adb $(PACKAGE_DEPS) desktop-file-utils appstream x11-utils
+	@scripts/install-deps.sh adb python3 $(PACKAGE_DEPS) desktop-file-utils appstream x11-utils
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
