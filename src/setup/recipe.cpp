@@ -222,8 +222,8 @@ QString recipe_file_name(const QString& name)
         const bool refused = c.unicode() < 0x20 || QStringLiteral("<>:\"/\\|?*").contains(c);
         out += refused ? QChar(u'_') : c;
     }
-    while (out.startsWith(u'.'))
-        out[0] = u'_';
+    for (qsizetype i = 0; i < out.size() && out.at(i) == u'.'; ++i)
+        out[i] = u'_';
     if (out.isEmpty())
         out = QStringLiteral("recipe");
     return out + QStringLiteral(".json");

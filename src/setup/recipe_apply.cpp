@@ -63,7 +63,7 @@ QList<EntryReport> run_stage(const QList<const RecipeEntry*>& entries, const Rec
 {
     QList<EntryReport> ends;
     auto finish = [&](const RecipeEntry& e, EntryEnd end, const QString& reason = QString()) {
-        EntryReport r{e.stage, e.name, end, reason};
+        EntryReport r{e.stage, e.name, end, reason, e.quiet_when_absent && end == EntryEnd::NotOnPhone};
         ends << r;
         if (progress.entry_ended)
             progress.entry_ended(r);
@@ -97,8 +97,11 @@ QList<EntryReport> run_stage(const QList<const RecipeEntry*>& entries, const Rec
             continue;
         }
         const QList<ProcessResult> again = reads.of(*p.entry);
-        if (p.entry->judge(again) == Reading::Matches)
+        const Reading second = p.entry->judge(again);
+        if (second == Reading::Matches)
             finish(*p.entry, EntryEnd::Changed);
+        else if (second == Reading::NotOnPhone || second == Reading::NotNeeded)
+            finish(*p.entry, end_of_first_reading(second));
         else
             finish(*p.entry, EntryEnd::Failed, failure_line(p, again));
     }
@@ -163,12 +166,11 @@ RecipeOutcome apply_recipe(const Recipe& recipe, const RecipeTarget& target, con
                 for (const RecipeEntry& e : entries)
                     if (e.stage == stage)
                         mine << &e;
-                QList<EntryReport> ends = run_stage(mine, target, call, progress);
-                // The stock launchers of other makers are not on a phone as a rule.
+                const QList<EntryReport> ends = run_stage(mine, target, call, progress);
                 QList<EntryReport> shown;
-                for (qsizetype i = 0; i < ends.size(); ++i)
-                    if (!(mine[i]->quiet_when_absent && ends[i].end == EntryEnd::NotOnPhone))
-                        shown << ends[i];
+                for (const EntryReport& e : ends)
+                    if (!e.quiet)
+                        shown << e;
                 report.result = stage_result_text(shown, target.release);
                 for (const EntryReport& e : ends) {
                     report.failed = report.failed || e.end == EntryEnd::Failed;

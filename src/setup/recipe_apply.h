@@ -27,6 +27,8 @@ struct EntryReport {
     QString entry;
     EntryEnd end = EntryEnd::Matched;
     QString reason; // the phone's line, for a failure
+    // Not on this phone, and not worth a word in the report (another maker's stock launcher).
+    bool quiet = false;
 };
 
 // How one stage ended on the phone.

@@ -110,11 +110,12 @@ private slots:
         QTest::newRow("battery not") << "battery" << out("false\n") << Reading::Differs;
         QTest::newRow("battery no prefix") << "battery"
             << out(fixture_text("android/dumpsys-deviceidle-whitelist.no-prefix.txt")) << Reading::Unreadable;
-        QTest::newRow("home is another app") << "home"
-            << out(fixture_text("android/cmd-package-resolve-activity.home.brief.txt")) << Reading::Differs;
+        const QString quickstep = fixture_text("android/cmd-package-resolve-activity.home.android13-14.txt");
+        QTest::newRow("home is another app") << "home" << out(quickstep) << Reading::Differs;
         QTest::newRow("home is the launcher") << "home"
-            << out("priority=0 preferredOrder=0 match=0x108000 specificIndex=-1 isDefault=true\n"
-                   "com.halvencor.brenvolauncher/.MainActivity\n") << Reading::Matches;
+            << out(QString(quickstep).replace("com.android.launcher3", "com.halvencor.brenvolauncher")) << Reading::Matches;
+        QTest::newRow("no home app") << "home"
+            << out(fixture_text("android/cmd-package-resolve-activity.none.txt")) << Reading::Differs;
         QTest::newRow("accessibility on") << "accessibility"
             << out("com.other/.Reader:com.halvencor.brenvolauncher/.KioskService\n") << Reading::Matches;
         QTest::newRow("accessibility off") << "accessibility" << out("null\n") << Reading::ByHand;
