@@ -534,7 +534,7 @@ void SetupPage::write_rack_report(const std::shared_ptr<RackSession>& session)
     if (session->report_rows.isEmpty())
         return;
     QDir().mkpath(reports_dir());
-    const QString file = QDir(reports_dir()).filePath(recipe_report_file_name(session->report_rows.first().when));
+    const QString file = new_recipe_report_path(reports_dir(), session->report_rows.first().when);
     const QString failure = save_recipe_report(file, session->report_rows);
     if (failure.isEmpty())
         m.log(QStringLiteral("Recipe report saved: %1").arg(QDir::toNativeSeparators(file)));

@@ -120,7 +120,7 @@ void SetupPage::apply_recipe_to_current()
         m.log(QStringLiteral("%1: %2").arg(serial, row.result),
               row.result == QLatin1String("Done") ? LogLevel::Success : LogLevel::Error);
         QDir().mkpath(reports);
-        const QString file = QDir(reports).filePath(recipe_report_file_name(row.when));
+        const QString file = new_recipe_report_path(reports, row.when);
         const QString failure = save_recipe_report(file, {row});
         if (failure.isEmpty())
             m.log(QStringLiteral("Recipe report saved: %1").arg(QDir::toNativeSeparators(file)));

@@ -2,6 +2,9 @@
 #include "app/log_file.h"
 #include "setup/recipe_steps.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 QString csv_line(const QStringList& fields)
 {
@@ -63,6 +66,16 @@ QString recipe_report_csv(const QList<RecipeReportRow>& rows)
 QString recipe_report_file_name(const QDateTime& when)
 {
     return QStringLiteral("recipe-report-%1.csv").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString new_recipe_report_path(const QString& folder, const QDateTime& when)
+{
+    const QDir dir(folder);
+    const QString name = recipe_report_file_name(when);
+    QString path = dir.filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(name.chopped(4) + QStringLiteral("-%1.csv").arg(n));
+    return path;
 }
 
 QString save_recipe_report(const QString& path, const QList<RecipeReportRow>& rows)

@@ -30,5 +30,8 @@ QString csv_field(const QString& text);
 QString recipe_report_csv(const QList<RecipeReportRow>& rows);
 // "recipe-report-{yyyyMMdd-HHmmss}.csv"
 QString recipe_report_file_name(const QDateTime& when);
+// A path in `folder` for a new report of `when`: its file name, with "-2", "-3"... before ".csv"
+// when two runs end within one second.
+QString new_recipe_report_path(const QString& folder, const QDateTime& when);
 // Writes the report whole or not at all; empty on success, else the reason.
 QString save_recipe_report(const QString& path, const QList<RecipeReportRow>& rows);

@@ -53,12 +53,16 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(recipe_report_file_name(row().when));
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("recipe-report-20240603-140509.csv"));
+        QCOMPARE(new_recipe_report_path(dir.path(), row().when), path);
         RecipeReportRow second = row();
         second.serial = QStringLiteral("R58N12");
         second.model = QStringLiteral("Moto g");
         second.stages.clear();
         second.result = QStringLiteral("Disconnected at Apps");
         QCOMPARE(save_recipe_report(path, {row(), second}), QString());
+        // A second run ending within the same second keeps the first report.
+        QCOMPARE(QFileInfo(new_recipe_report_path(dir.path(), row().when)).fileName(),
+                 QStringLiteral("recipe-report-20240603-140509-2.csv"));
 
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
