@@ -1,7 +1,7 @@
 // Per-keystroke rebuild of the app table over 3,000 apps: the search text changes, the model
 // and its filter proxy are rebuilt, the count is read. Anchor, measured in the same run: a plain
 // loop that copies the same records and matches them case-insensitively, without model or view.
-#include "apps/app_listing.h"
+#include "operations/app_listing.h"
 #include "apps/app_table_model.h"
 #include "harness.h"
 

@@ -4,6 +4,7 @@
 // so the ratio tells how much the program (and the installs taking turns through their slots)
 // adds. Also the longest time the UI thread was held during the rack run.
 #include "harness.h"
+#include "rack_run.h"
 #include "stall_monitor.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
@@ -30,33 +31,8 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-double cpu_ms(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-// Ticks `serials` alone, starts, and returns the milliseconds until the summary line counts
-// `started` phones provisioned (every phone the window has started so far).
-double provision(RackWindow* w, const QStringList& serials, int started)
-{
-    for (const RackWindow::Row& r : w->rows)
-        r.tick->setChecked(serials.contains(r.serial));
-    QElapsedTimer clock;
-    clock.start();
-    w->start_button->click();
-    // The window's own summary text: a rack of one reads "1 of 1 phone provisioned".
-    const QString summary = rack_summary(started, started);
-    if (!run_until([&] { return w->status_label->text() == summary; }, 300000)) {
-        std::fprintf(stderr, "rack of %lld did not finish: %s\n", static_cast<long long>(serials.size()),
-                     qPrintable(w->status_label->text()));
-        return -1;
-    }
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-} // namespace
+using bench::cpu_ms;
+using bench::provision;
 
 int main(int argc, char** argv)
 {

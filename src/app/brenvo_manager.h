@@ -5,7 +5,7 @@
 #include "app/log_level.h"
 #include "app/settings.h"
 #include "app/shared_value.h"
-#include "apps/app_record.h"
+#include "operations/app_record.h"
 #include "bridge/phone.h"
 #include "bridge/release_names.h"
 #include "core/services.h"

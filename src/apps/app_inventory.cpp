@@ -2,7 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "app/widget_kit.h"
 #include "bridge/refusal_advice.h"
-#include "apps/app_listing.h"
+#include "operations/app_listing.h"
 #include "apps/app_table_model.h"
 #include "apps/apps_page.h"
 #include "apps/batch_action.h"

@@ -59,5 +59,5 @@ QString refusal_reason(const ProcessResult& r);
 // exit status said (adb's own "error: closed", "adb: no devices/emulators found" with status 1;
 // an old bridge's exit-0 "Exception occurred while executing 'list':", "Error: ...",
 // bridge/answer_lines.h). An answer that is not a list says why in its first line; an empty
-// list is still a list here (apps/app_listing.h, `app_list_may_be_empty`).
+// list is still a list here (operations/app_listing.h, `app_list_may_be_empty`).
 bool list_answer_ok(int exit_code, const QString& combined_output);

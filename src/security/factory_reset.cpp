@@ -8,7 +8,7 @@
 #include "security/security_page.h"
 #include "bridge/launcher_app.h"
 #include "bridge/phone_answers.h"
-#include "security/lockdown_rules.h"
+#include "operations/lockdown_rules.h"
 
 #include <QMainWindow>
 

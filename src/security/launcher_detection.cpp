@@ -8,7 +8,7 @@
 #include "app/palette.h"
 #include "app/widget_kit.h"
 #include "bridge/package_answers.h"
-#include "security/lockdown_rules.h"
+#include "operations/lockdown_rules.h"
 
 #include <QLabel>
 #include <QMainWindow>

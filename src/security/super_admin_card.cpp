@@ -8,7 +8,7 @@
 #include "security/security_page.h"
 #include "app/palette.h"
 #include "app/widget_kit.h"
-#include "security/lockdown_rules.h"
+#include "operations/lockdown_rules.h"
 
 #include <QFrame>
 #include <QGridLayout>

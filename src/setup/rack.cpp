@@ -14,6 +14,7 @@
 #include "setup/provisioning_rules.h"
 #include "setup/rack_rules.h"
 #include "setup/rack_window.h"
+#include "setup/recipe_phone.h"
 #include "setup/setup_page.h"
 #include "setup/wizard_window.h"
 
@@ -37,6 +38,10 @@ struct RackRun {
     std::shared_ptr<InstallSlots> install_slots;
     // Set by "Stop them": the runs of the last Start (or retry) send no further command.
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    // The recipe of the last Start (or retry), run on each phone after its provisioning, and
+    // the report rows of that run, one per phone, in the order they ended.
+    std::optional<PickedRecipe> recipe;
+    QList<RecipeReportRow> report_rows;
 };
 
 namespace {
@@ -125,7 +130,25 @@ public:
             end(RackEnd::Failed, text);
     }
     void stopped(int, const QString& step) override { end(RackEnd::Stopped, step); }
-    void finished(const InstallWizardPlan&) override { end(RackEnd::Done, QString()); }
+    void finished(const InstallWizardPlan&) override
+    {
+        if (!recipe) {
+            end(RackEnd::Done, QString());
+            return;
+        }
+        // The recipe's steps follow on this phone's own task; the row shows each stage.
+        RecipeProgress progress;
+        progress.stage_started = [this](const QString& stage) { state(QStringLiteral("Recipe: %1").arg(stage)); };
+        RecipeReportRow row = run_recipe_on_phone(*m.bridge, phone, *recipe, QString(), progress);
+        const QString result = row.result;
+        recipe_row = std::move(row);
+        if (result == QLatin1String("Done"))
+            end(RackEnd::Done, QString());
+        else if (result.startsWith(QLatin1String("Disconnected at ")))
+            end(RackEnd::Disconnected, result.mid(16));
+        else
+            end(RackEnd::Failed, result.startsWith(QLatin1String("Failed: ")) ? result.mid(8) : result);
+    }
     void log(const QString& text, LogLevel level) override
     {
         if (level == LogLevel::Error)
@@ -157,8 +180,10 @@ public:
             log(text, how == RackEnd::Done ? LogLevel::Success : how == RackEnd::Failed ? LogLevel::Error : LogLevel::Warning);
         SetupPage* p = &page;
         BrenvoManager* app = &m;
-        m.post([p, app, rack = rack, i = index, how, text] {
+        m.post([p, app, rack = rack, i = index, how, text, recipe = recipe, row = recipe_row] {
             rack->ends[i] = how;
+            if (recipe)
+                p->add_rack_report_row(rack, i, recipe, row, text);
             --rack->running;
             --p->_rack_running;
             if (rack->window)
@@ -168,6 +193,8 @@ public:
             const RackTally tally = rack_tally(rack->ends, rack->started);
             const QString summary = rack_summary(tally.done, tally.started);
             app->log(summary, tally.done == tally.started ? LogLevel::Success : LogLevel::Warning);
+            if (rack->recipe)
+                p->write_rack_report(rack);
             if (rack->window) {
                 rack->window->set_status(summary);
                 rack->window->set_running(false, tally.any_to_retry, tally.done > 0);
@@ -192,6 +219,8 @@ private:
     Phone phone;
     const InstallWizardPlan& plan;
     std::shared_ptr<void> claim; // this run's hold on the phone
+    std::optional<PickedRecipe> recipe = rack->recipe;
+    std::optional<RecipeReportRow> recipe_row; // set by the recipe's run, before the row ends
     std::atomic<bool> ended{false};
     std::atomic<bool> error_logged{false};
 };
@@ -297,6 +326,12 @@ void SetupPage::open_rack()
             start_rack(rack, rows);
     };
     w->on_reboot = [this, rack] { reboot_rack(rack); };
+    w->set_recipes(recipe_files(recipes_dir()));
+    w->on_capture = [this, w] {
+        if (m.require_device())
+            capture_recipe_from(m.take_phone(), w);
+    };
+    w->on_export = [this, rack] { export_rack_report(rack); };
     w->on_identify = [this, rack](int row) {
         m.device->identify_phone(row_phone(m, *rack, row));
         if (rack->window)
@@ -352,6 +387,18 @@ void SetupPage::start_rack(const std::shared_ptr<RackRun>& rack, const QList<int
     const QString version = version_from_menu(w->version_entry());
     const ApkSource src = launcher_apk_source(super_admin, version);
     const QString local_path = QDir(m.base_dir).filePath(src.file_name);
+    // A recipe that cannot be read stops the Start before any phone is touched.
+    rack->recipe.reset();
+    if (const QString path = w->recipe_path(); !path.isEmpty()) {
+        QString error;
+        rack->recipe = pick_recipe(path, &error);
+        if (!rack->recipe) {
+            m.log(error, LogLevel::Error);
+            w->set_status(error);
+            return;
+        }
+    }
+    rack->report_rows.clear();
     // Each phone is held from here: one that leaves stops only its own row, and no other run
     // starts on it until its row has ended.
     struct Held {
@@ -453,4 +500,62 @@ bool SetupPage::may_close_rack(const std::shared_ptr<RackRun>& rack)
             w->hide();
     }
     return false;
+}
+
+// A phone whose provisioning ended before the recipe still has its row: its ending is the result.
+void SetupPage::add_rack_report_row(const std::shared_ptr<RackRun>& rack, int row,
+                                    const std::optional<PickedRecipe>& recipe,
+                                    const std::optional<RecipeReportRow>& recipe_row, const QString& end_text)
+{
+    RecipeReportRow r;
+    if (recipe_row) {
+        r = *recipe_row;
+    } else {
+        r.when = QDateTime::currentDateTime();
+        r.serial = rack->serials.value(row);
+        r.recipe_name = recipe->recipe.name;
+        r.recipe_fingerprint = recipe->fingerprint;
+        r.mode = recipe_mode_text(recipe->recipe);
+        r.result = end_text;
+    }
+    if (const std::optional<RackPhoneFacts>& f = rack->facts.value(row)) {
+        if (r.model.isEmpty())
+            r.model = f->model;
+        if (r.android.isEmpty())
+            r.android = f->release;
+    }
+    if (rack->window)
+        r.usb_port = rack->window->rows.value(row).port;
+    rack->report_rows << r;
+}
+
+void SetupPage::write_rack_report(const std::shared_ptr<RackRun>& rack)
+{
+    if (rack->report_rows.isEmpty())
+        return;
+    QDir().mkpath(reports_dir());
+    const QString file = new_recipe_report_path(reports_dir(), rack->report_rows.first().when);
+    const QString failure = save_recipe_report(file, rack->report_rows);
+    if (failure.isEmpty())
+        m.log(QStringLiteral("Recipe report saved: %1").arg(QDir::toNativeSeparators(file)));
+    else
+        m.log(QStringLiteral("Recipe report not saved: %1").arg(failure), LogLevel::Error);
+    if (rack->window)
+        rack->window->export_button->setEnabled(true);
+}
+
+void SetupPage::export_rack_report(const std::shared_ptr<RackRun>& rack)
+{
+    if (rack->report_rows.isEmpty())
+        return;
+    const QString path = m.dialogs->save_file(rack->window, QStringLiteral("Export report"),
+                                              QDir(reports_dir()).filePath(recipe_report_file_name(rack->report_rows.first().when)),
+                                              QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const QString failure = save_recipe_report(path, rack->report_rows);
+    if (failure.isEmpty())
+        m.log(QStringLiteral("Recipe report exported: %1").arg(QDir::toNativeSeparators(path)), LogLevel::Success);
+    else
+        m.dialogs->error(rack->window, QStringLiteral("Export report"), QStringLiteral("Not saved: %1").arg(failure));
 }

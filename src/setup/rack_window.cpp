@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,16 @@ RackWindow::RackWindow(QWidget* parent, const QStringList& serials, const QStrin
     version_menu->setAccessibleName(QStringLiteral("Version"));
     version_label->setBuddy(version_menu);
     mode_row->addWidget(version_menu);
+    mode_row->addSpacing(20);
+    QLabel* recipe_label = make_label(this, QStringLiteral("&Recipe:"), 11, false, TEXT_SECONDARY);
+    mode_row->addWidget(recipe_label);
+    recipe_menu = new QComboBox(this);
+    recipe_menu->setObjectName(QStringLiteral("rack_recipe"));
+    recipe_menu->setAccessibleName(QStringLiteral("Recipe"));
+    recipe_menu->setAccessibleDescription(QStringLiteral("Run after each phone's provisioning"));
+    recipe_label->setBuddy(recipe_menu);
+    set_recipes({});
+    mode_row->addWidget(recipe_menu);
     mode_row->addStretch(1);
     lay->addLayout(mode_row);
     connect(super_admin_choice, &QRadioButton::toggled, this, [this] {
@@ -165,9 +176,13 @@ RackWindow::RackWindow(QWidget* parent, const QStringList& serials, const QStrin
     retry_button = button(this, QStringLiteral("\u21BB  Retry failed phones"), "rack_retry");
     reboot_button = button(this, QStringLiteral("Reboot provisioned phones"), "rack_reboot");
     close_button = button(this, QStringLiteral("Close"), "rack_close");
+    capture_button = button(this, QStringLiteral("Capture recipe..."), "rack_capture");
+    capture_button->setAccessibleDescription(QStringLiteral("Reads the phone shown in the main window into a recipe"));
+    export_button = button(this, QStringLiteral("Export report..."), "rack_export");
     retry_button->setEnabled(false);
     reboot_button->setEnabled(false);
-    for (QPushButton* b : {start_button, retry_button, reboot_button})
+    export_button->setEnabled(false);
+    for (QPushButton* b : {start_button, retry_button, reboot_button, capture_button, export_button})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(close_button);
@@ -184,7 +199,31 @@ RackWindow::RackWindow(QWidget* parent, const QStringList& serials, const QStrin
         if (on_reboot)
             on_reboot();
     });
+    connect(capture_button, &QPushButton::clicked, this, [this] {
+        if (on_capture)
+            on_capture();
+    });
+    connect(export_button, &QPushButton::clicked, this, [this] {
+        if (on_export)
+            on_export();
+    });
     connect(close_button, &QPushButton::clicked, this, [this] { QWidget::close(); });
+}
+
+void RackWindow::set_recipes(const QStringList& paths)
+{
+    const QString chosen = recipe_path();
+    recipe_menu->clear();
+    recipe_menu->addItem(QStringLiteral("No recipe"), QString());
+    for (const QString& p : paths)
+        recipe_menu->addItem(QFileInfo(p).completeBaseName(), p);
+    const int at = recipe_menu->findData(chosen);
+    recipe_menu->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+QString RackWindow::recipe_path() const
+{
+    return recipe_menu->currentData().toString();
 }
 
 void RackWindow::set_facts(int row, const RackPhoneFacts& facts)
@@ -281,7 +320,7 @@ void RackWindow::set_versions(const QStringList& entries, const QString& current
 
 void RackWindow::set_running(bool running, bool any_failed, bool any_done)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{super_admin_choice, normal_choice, version_menu, start_button})
+    for (QWidget* w : std::initializer_list<QWidget*>{super_admin_choice, normal_choice, version_menu, recipe_menu, start_button})
         w->setEnabled(!running);
     for (const Row& r : std::as_const(rows))
         r.tick->setEnabled(!running);

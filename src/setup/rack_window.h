@@ -50,6 +50,11 @@ public:
     // While phones run, the choices and buttons wait; afterwards retry and reboot are offered
     // as far as there are failed and provisioned phones.
     void set_running(bool running, bool any_failed = false, bool any_done = false);
+    // The recipe menu: "No recipe" then the saved recipe files (by their names); the entry chosen
+    // stays chosen when it is still there.
+    void set_recipes(const QStringList& paths);
+    // The recipe file chosen; empty for "No recipe".
+    QString recipe_path() const;
 
     bool super_admin() const;
     QString version_entry() const;
@@ -64,6 +69,9 @@ public:
     QPushButton* retry_button = nullptr;
     QPushButton* reboot_button = nullptr;
     QPushButton* close_button = nullptr;
+    QComboBox* recipe_menu = nullptr;
+    QPushButton* capture_button = nullptr; // "Capture recipe...": from the phone shown
+    QPushButton* export_button = nullptr;  // "Export report...": once a recipe run wrote one
 
     std::function<void()> on_mode_changed;
     // A row's tick was set or cleared (by hand or by the mode's choice).
@@ -71,6 +79,8 @@ public:
     std::function<void()> on_start;
     std::function<void()> on_retry;
     std::function<void()> on_reboot;
+    std::function<void()> on_capture;
+    std::function<void()> on_export;
     // A row's "Identify" was pressed.
     std::function<void(int)> on_identify;
     // Asked first for the close box, the "Close" button and Esc alike; false keeps the window.

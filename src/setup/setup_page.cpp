@@ -135,6 +135,7 @@ void SetupPage::create_setup_tab()
 
     steps.next("Setup page: rack entry");
     _build_rack_entry(right);
+    _build_recipe_entry(right);
     steps.next("Setup page: getting started");
     setup_swap_container = plain_widget(right);
     setup_swap_container->setObjectName(QStringLiteral("setup_swap_container"));

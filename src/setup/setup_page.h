@@ -24,9 +24,12 @@ class PhoneCanvas;
 class QPushButton;
 class WizardWindow;
 class RackWindow;
+class RecipeEditor;
 struct ApkSource;
 struct InstallWizardPlan;
 struct RackRun;
+struct PickedRecipe;
+struct RecipeReportRow;
 
 // The Setup page (phone panel, the three swapped sections, the device cards and the command
 // grids), the two install wizards and the single actions on the launcher app and the phone.
@@ -132,6 +135,26 @@ public:
     // Reads what the rack window lists of one phone. `tick`: the row is ticked for the mode
     // chosen (the first read; a read after a run leaves the operator's ticks).
     void read_rack_phone(const std::shared_ptr<RackRun>& rack, int row, bool tick = true);
+    // The report of a rack run with a recipe: a row per phone as it ends, the CSV written into
+    // the reports folder once the last one has, and "Export report..." to save it elsewhere.
+    void add_rack_report_row(const std::shared_ptr<RackRun>& rack, int row, const std::optional<PickedRecipe>& recipe,
+                             const std::optional<RecipeReportRow>& recipe_row, const QString& end_text);
+    void write_rack_report(const std::shared_ptr<RackRun>& rack);
+    void export_rack_report(const std::shared_ptr<RackRun>& rack);
+
+    // ---- kiosk recipes (setup/recipe_actions.cpp) ---------------------------------------------
+    // "Capture recipe..." and "Apply recipe...", beside the rack's entry.
+    QPushButton* capture_recipe_button = nullptr;
+    QPushButton* apply_recipe_button = nullptr;
+    // The data folder's "recipes" and "reports" folders.
+    QString recipes_dir() const;
+    QString reports_dir() const;
+    // Reads `phone` into a recipe on a worker task, then opens the editor over `parent`.
+    void capture_recipe_from(const Phone& phone, QWidget* parent);
+    // Asks which saved recipe, then applies it to the phone shown and writes its report.
+    void apply_recipe_to_current();
+    // The editor last opened; null once it was closed.
+    QPointer<RecipeEditor> _recipe_editor;
 
     // ---- launcher app actions --------------------------------------------------------------
     void close_brenvo_app();
@@ -156,6 +179,7 @@ private:
 
     void open_install_wizard(bool super_admin);
     void _build_rack_entry(QWidget* right);
+    void _build_recipe_entry(QWidget* right);
     void start_rack(const std::shared_ptr<RackRun>& rack, const QList<int>& rows);
     void reboot_rack(const std::shared_ptr<RackRun>& rack);
     bool may_close_rack(const std::shared_ptr<RackRun>& rack);

@@ -1,6 +1,6 @@
 // The Apps page's decisions on recorded phone outputs: package lists, the label walk, made
 // names, icon addresses, batch answers, install answers and the backup folder reading.
-#include "apps/app_listing.h"
+#include "operations/app_listing.h"
 #include "apps/backup_layout.h"
 #include "apps/batch_action.h"
 #include "apps/icon_address.h"

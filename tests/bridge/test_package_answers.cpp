@@ -1,6 +1,6 @@
 // Judging the phone's answers by its own lines, on real outputs and on the answers that fooled the
 // old judges: a success word inside an echoed path, a refusal with exit 0, an empty answer.
-#include "apps/app_listing.h"
+#include "operations/app_listing.h"
 #include "apps/backup_layout.h"
 #include "apps/batch_action.h"
 #include "bridge/answer_lines.h"
@@ -9,7 +9,7 @@
 #include "bridge/phone_answers.h"
 #include "bridge/read_back.h"
 #include "operations/grant_rules.h"
-#include "security/lockdown_rules.h"
+#include "operations/lockdown_rules.h"
 #include "setup/launcher_answers.h"
 #include "setup/provisioning_rules.h"
 #include "support/phone_answer.h"

@@ -12,12 +12,12 @@
 #include "device/device_stats.h"
 #include "device/install_state.h"
 #include "setup/provisioning_rules.h"
-#include "apps/app_listing.h"
+#include "operations/app_listing.h"
 #include "apps/backup_layout.h"
 #include "apps/batch_action.h"
 #include "apps/icon_address.h"
 #include "operations/grant_rules.h"
-#include "security/lockdown_rules.h"
+#include "operations/lockdown_rules.h"
 #include "coinbox/esptool_output.h"
 
 #include <QMap>

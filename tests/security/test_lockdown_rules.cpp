@@ -1,5 +1,5 @@
 // Home-app detection, the Super Admin command answers and the reset screens, on real outputs.
-#include "security/lockdown_rules.h"
+#include "operations/lockdown_rules.h"
 #include "support/fixture_text.h"
 #include "support/phone_answer.h"
 

@@ -6,6 +6,7 @@
 #include "setup/install_slots.h"
 #include "setup/rack_rules.h"
 #include "setup/rack_window.h"
+#include "setup/recipe.h"
 #include "setup/setup_page.h"
 #include "setup/wizard_window.h"
 #include "support/accessibility_watch.h"
@@ -425,6 +426,95 @@ private slots:
 
         w->close();
         QVERIFY(!rig.t.app->setup->_wizard_open);
+    }
+
+    // A rack of four with a recipe: B is not ticked, C refuses a grant, D leaves mid-recipe, A
+    // gets it all. Three endings in the rows and in the report written into the reports folder,
+    // nothing sent to B; then "Apply recipe..." on A sends no changing command: it already matches.
+    void a_rack_of_four_with_a_recipe()
+    {
+        RackRig rig;
+        rig.phone(kB).setAccountCount(1);
+        Recipe recipe;
+        recipe.name = QStringLiteral("Front desk");
+        recipe.disable = {QStringLiteral("org.example.notes")};
+        recipe.grants.overlay = true;
+        recipe.grants.battery = true;
+        recipe.lockdown.safe_mode_blocked = true;
+        const QString recipe_path = QDir(rig.t.app->setup->recipes_dir()).filePath(recipe_file_name(recipe.name));
+        QVERIFY(QDir().mkpath(rig.t.app->setup->recipes_dir()));
+        QVERIFY(save_recipe(recipe_path, recipe).isEmpty());
+        RackWindow* w = rig.open();
+        QVERIFY(w);
+        QCOMPARE(w->recipe_menu->itemText(0), QString("No recipe"));
+        QCOMPARE(w->recipe_menu->count(), 2);
+        QVERIFY(!w->recipe_menu->accessibleName().isEmpty());
+        w->recipe_menu->setCurrentIndex(1);
+        QCOMPARE(w->recipe_path(), recipe_path);
+        QVERIFY(!rig.ticked(w, kB));
+        QVERIFY(!w->export_button->isEnabled());
+
+        rig.a.addFault("-s " + kC + " shell appops set * SYSTEM_ALERT_WINDOW allow", 255,
+                       "Error: java.lang.SecurityException: uid 2000 does not have android.permission.MANAGE_APP_OPS_MODES.\n");
+        rig.a.addFault("-s " + kD + " shell dumpsys deviceidle *", 1, "adb: device '" + kD + "' not found\n");
+        rig.a.clearCalls();
+        w->start_button->click();
+        QVERIFY(!w->recipe_menu->isEnabled());
+        QVERIFY(rig.wait_summary(w, "1 of 3 phones provisioned"));
+        QCOMPARE(rig.state_of(w, kA), QString("Done"));
+        QCOMPARE(rig.state_of(w, kB), QString());
+        QVERIFY2(rig.state_of(w, kC).startsWith("Failed: Grant Overlay: "), qPrintable(rig.state_of(w, kC)));
+        QCOMPARE(rig.state_of(w, kD), QString("Disconnected at Permissions"));
+        QVERIFY(rig.calls_to(kB).isEmpty());
+        QVERIFY(!rig.a.isPackageEnabled("org.example.notes"));
+        QCOMPARE(rig.a.setting("global", "safe_boot_disallowed"), QString("1"));
+        // C stopped at its refusal: its lock-down was never touched.
+        QVERIFY(rig.phone(kC).setting("global", "safe_boot_disallowed").isNull());
+        QVERIFY(rig.calls_to(kC).filter("safe_boot_disallowed").isEmpty());
+
+        // The run's report: one row per phone that ran, its ending last.
+        QVERIFY(TestApp::wait_for([&] { return w->export_button->isEnabled(); }));
+        const QStringList reports = QDir(rig.t.app->setup->reports_dir()).entryList({"*.csv"}, QDir::Files);
+        QCOMPARE(reports.size(), 1);
+        QFile file(QDir(rig.t.app->setup->reports_dir()).filePath(reports.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray csv = file.readAll();
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(csv.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.filter(kB).size(), 0);
+        for (const auto& [serial, ending] : {std::pair{kA, QString(",Done")}, std::pair{kC, QString("Failed: Grant Overlay: ")},
+                                             std::pair{kD, QString(",Disconnected at Permissions")}}) {
+            const QStringList row = lines.filter("," + serial + ",");
+            QCOMPARE(row.size(), 1);
+            QVERIFY2(row.first().contains(ending), qPrintable(row.first()));
+            QVERIFY2(row.first().contains(",Front desk,"), qPrintable(row.first()));
+        }
+        const QString exported = QDir(rig.t.dir.path()).filePath("export.csv");
+        rig.t.dialogs->answer_save(exported);
+        w->export_button->click();
+        QFile copy(exported);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), csv);
+
+        // The same recipe again, on A alone from the Setup page: every entry already matches.
+        w->close();
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+        rig.a.clearCalls();
+        rig.t.app->current_device.set(kA);
+        rig.t.app->device_connected = true;
+        rig.t.dialogs->answer_choice(recipe_path);
+        rig.t.app->setup->apply_recipe_button->click();
+        // (The rack's run logged A's "Done" and one report already.)
+        QVERIFY(TestApp::wait_for([&] { return rig.t.log_messages().filter("Recipe report saved: ").size() == 2; }, 30000));
+        QCOMPARE(rig.t.log_messages().filter(kA + ": Done").size(), 2);
+        static const QRegularExpression changing("^(reboot|shell (pm (disable-user|enable|uninstall|install-existing)|"
+                                                 "appops set|settings put|dpm |cmd package set-home-activity|"
+                                                 "dumpsys deviceidle whitelist \\+))");
+        QVERIFY(!rig.calls_to(kA).filter(QRegularExpression("^shell appops get")).isEmpty());
+        for (const QString& c : rig.calls_to(kA))
+            QVERIFY2(!changing.match(c).hasMatch(), qPrintable(c));
+        QVERIFY(rig.t.log_messages().contains(kA + ": Apps: Already matched"));
     }
 
     // Two phones that report one serial, beside A, in one run: every command to the two by

@@ -846,6 +846,19 @@ void PhoneSim::setInstallRequiresBypass(bool on)
         removeFile(QStringLiteral("install_requires_bypass"));
 }
 
+void PhoneSim::setUserRestrictions(const QStringList &restrictions)
+{
+    if (restrictions.isEmpty())
+        removeFile(QStringLiteral("user_restrictions"));
+    else
+        writeText(QStringLiteral("user_restrictions"), restrictions.join(u'\n') + u'\n');
+}
+
+QStringList PhoneSim::userRestrictions() const
+{
+    return readLines(QStringLiteral("user_restrictions"));
+}
+
 // ------------------------------------------------------------------ faults
 
 QString PhoneSim::escapeFaultText(const QString &text)

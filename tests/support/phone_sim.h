@@ -155,6 +155,9 @@ public:
     QString appOp(const QString &id, const QString &op) const;
     bool isDeviceIdleWhitelisted(const QString &id) const;
     void setInstallRequiresBypass(bool on);
+    // User restrictions in effect for the owner ("no_factory_reset"), as `dumpsys user` lists them.
+    void setUserRestrictions(const QStringList &restrictions);
+    QStringList userRestrictions() const;
 
     // ---- faults
     void addFault(const Fault &fault);

@@ -1,4 +1,4 @@
-#include "apps/app_listing.h"
+#include "operations/app_listing.h"
 #include "bridge/answer_lines.h"
 
 #include <algorithm>

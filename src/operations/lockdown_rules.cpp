@@ -1,4 +1,4 @@
-#include "security/lockdown_rules.h"
+#include "operations/lockdown_rules.h"
 #include "bridge/answer_lines.h"
 #include "bridge/launcher_app.h"
 #include "bridge/package_answers.h"
