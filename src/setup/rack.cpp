@@ -139,6 +139,7 @@ public:
         // The recipe's steps follow on this phone's own task; the row shows each stage.
         RecipeProgress progress;
         progress.stage_started = [this](const QString& stage) { state(QStringLiteral("Recipe: %1").arg(stage)); };
+        progress.stop_requested = [stop = rack->stop] { return stop->load(); };
         RecipeReportRow row = run_recipe_on_phone(*m.bridge, phone, *recipe, QString(), progress);
         const QString result = row.result;
         recipe_row = std::move(row);
@@ -146,6 +147,8 @@ public:
             end(RackEnd::Done, QString());
         else if (result.startsWith(QLatin1String("Disconnected at ")))
             end(RackEnd::Disconnected, result.mid(16));
+        else if (result.startsWith(QLatin1String("Stopped at ")))
+            end(RackEnd::Stopped, result.mid(11));
         else
             end(RackEnd::Failed, result.startsWith(QLatin1String("Failed: ")) ? result.mid(8) : result);
     }

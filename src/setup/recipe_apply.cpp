@@ -133,10 +133,16 @@ QString stage_result_text(const QList<EntryReport>& ends, const QString& release
     return text;
 }
 
-RecipeOutcome apply_recipe(const Recipe& recipe, const RecipeTarget& target, const PhoneCall& call,
+RecipeOutcome apply_recipe(const Recipe& recipe, const RecipeTarget& target, const PhoneCall& phone_call,
                            const RecipeProgress& progress)
 {
     const QList<RecipeEntry> entries = recipe_entries(recipe);
+    struct Stopped {};
+    const PhoneCall call = [&progress, &phone_call](const QStringList& args) {
+        if (progress.stop_requested && progress.stop_requested())
+            throw Stopped{};
+        return phone_call(args);
+    };
     RecipeOutcome outcome;
     bool any_changed = false;
     for (const QString& stage : recipe_stages()) {
@@ -177,6 +183,10 @@ RecipeOutcome apply_recipe(const Recipe& recipe, const RecipeTarget& target, con
                     report.changed = report.changed || e.end == EntryEnd::Changed;
                 }
             }
+        } catch (const Stopped&) {
+            report.result = QStringLiteral("Stopped");
+            outcome.end = RecipeEnd::Stopped;
+            outcome.text = QStringLiteral("Stopped at %1").arg(stage);
         } catch (const PhoneGone&) {
             report.failed = true;
             report.result = QStringLiteral("Disconnected");

@@ -40,12 +40,12 @@ struct StageReport {
     bool changed = false;
 };
 
-enum class RecipeEnd { Done, Failed, Disconnected };
+enum class RecipeEnd { Done, Failed, Disconnected, Stopped };
 
 struct RecipeOutcome {
     QList<StageReport> stages; // every stage of recipe_stages(), in order ("Not run" after a stop)
     RecipeEnd end = RecipeEnd::Done;
-    QString text; // "Done", "Failed: {entry}: {the phone's line}", "Disconnected at {stage}"
+    QString text; // "Done", "Failed: {entry}: {the phone's line}", "Disconnected at {stage}", "Stopped at {stage}"
 };
 
 struct RecipeProgress {
@@ -53,6 +53,9 @@ struct RecipeProgress {
     std::function<void(const QString& stage)> stage_started;
     std::function<void(const EntryReport&)> entry_ended;
     std::function<void(const StageReport&)> stage_ended;
+    // Asked before every command: once it says yes, no further command goes to the phone (the
+    // one under way finishes) and the recipe ends "Stopped at {stage}".
+    std::function<bool()> stop_requested;
 };
 
 // Runs the recipe's entries on the phone in the fixed order (apps, permissions, lock-down) and,

@@ -178,6 +178,32 @@ private slots:
         QCOMPARE(o.stages[2].result, QStringLiteral("Not run"));
     }
 
+    // Stopped while it works (the rack's "Stop them"): nothing more goes to the phone once the
+    // stop is asked, and the phone ends at the stage it had reached.
+    void aStopSendsNoFurtherCommand()
+    {
+        Rig rig;
+        QVERIFY(rig.ready());
+        bool stop = false;
+        qsizetype calls_at_stop = -1;
+        RecipeProgress progress;
+        progress.stage_started = [&](const QString& stage) {
+            if (stage == QLatin1String("Permissions")) {
+                stop = true;
+                calls_at_stop = rig.phone.phoneCalls(SERIAL).size();
+            }
+        };
+        progress.stop_requested = [&] { return stop; };
+        const RecipeOutcome o = apply_recipe(kiosk_recipe(), {34, "14"}, sim_call(SERIAL), progress);
+        QCOMPARE(o.end, RecipeEnd::Stopped);
+        QCOMPARE(o.text, QStringLiteral("Stopped at Permissions"));
+        QCOMPARE(o.stages[0].result.left(4), QStringLiteral("Done"));
+        QCOMPARE(o.stages[1].result, QStringLiteral("Stopped"));
+        QCOMPARE(o.stages[2].result, QStringLiteral("Not run"));
+        QVERIFY(calls_at_stop > 0);
+        QCOMPARE(rig.phone.phoneCalls(SERIAL).size(), calls_at_stop);
+    }
+
     void olderAndroidsEndTheirOwnWay()
     {
         Rig rig;
