@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     t.app->device->auto_detect_device();
     if (!run_until([&] { return t.app->device->ready_phones().size() == devices.size(); }, 120000))
         return 1;
-    t.app->is_busy = true; // no more listings: the runs alone are measured
+    t.app->coinbox_downloading = true; // no more listings: the runs alone are measured
     run_until([&] { return t.app->running_tasks() == 0; }, 300000);
 
     QFile latency(QDir(state.path()).filePath(QStringLiteral("latency")));
