@@ -1,4 +1,5 @@
 #include "setup/recipe.h"
+#include "bridge/package_name.h"
 #include "app/log_file.h"
 
 #include <QCryptographicHash>
@@ -64,6 +65,17 @@ struct Reader {
             }
             out << item.toString().trimmed();
         }
+        return out;
+    }
+    // Package ids go into the phone's shell: anything that is not one refuses the file.
+    QStringList packages(const QJsonObject& o, const QString& key)
+    {
+        const QStringList out = list(o, key);
+        for (const QString& p : out)
+            if (!is_valid_package_name(p)) {
+                fail(key);
+                return {};
+            }
         return out;
     }
     void fail(const QString& key)
@@ -132,9 +144,9 @@ RecipeLoad recipe_from_json(const QByteArray& bytes, const QString& file_label)
         r.fail(QStringLiteral("mode"));
     recipe.launcher_version = r.text(root, QStringLiteral("launcher_version"), recipe.launcher_version);
     const QJsonObject apps = r.object(root, QStringLiteral("apps"));
-    recipe.disable = r.list(apps, QStringLiteral("disable"));
-    recipe.uninstall = r.list(apps, QStringLiteral("uninstall"));
-    recipe.enable = r.list(apps, QStringLiteral("enable"));
+    recipe.disable = r.packages(apps, QStringLiteral("disable"));
+    recipe.uninstall = r.packages(apps, QStringLiteral("uninstall"));
+    recipe.enable = r.packages(apps, QStringLiteral("enable"));
     const QJsonObject grants = r.object(root, QStringLiteral("grants"));
     recipe.grants.home = r.flag(grants, QStringLiteral("home"));
     recipe.grants.overlay = r.flag(grants, QStringLiteral("overlay"));

@@ -91,6 +91,8 @@ private slots:
         QTest::newRow("format as text") << QByteArray(R"({"format": "1"})") << "not a recipe";
         QTest::newRow("list of numbers") << QByteArray(R"({"format": 1, "apps": {"disable": [3]}})")
                                          << "\"disable\" holds a wrong value";
+        QTest::newRow("shell words as a package") << QByteArray(R"({"format": 1, "apps": {"uninstall": ["com.a; reboot"]}})")
+                                                  << "\"uninstall\" holds a wrong value";
         QTest::newRow("flag as text") << QByteArray(R"({"format": 1, "reboot": "yes"})")
                                       << "\"reboot\" holds a wrong value";
         QTest::newRow("unknown mode") << QByteArray(R"({"format": 1, "mode": "kiosk"})")
