@@ -38,7 +38,7 @@ class PlantedTrees(unittest.TestCase):
          "core/ includes app/brenvo_manager.h"),
         ("operations into a widget header of app/", {"operations/o.h": '#include "app/palette.h"\n'}, False,
          "app/palette.h, which is not a value header"),
-        ("a page into another page", {"security/s.cpp": '#include "operations/grant_rules.h"\n'}, False,
+        ("a page into another page", {"security/s.cpp": '#include "permissions/grant_rules.h"\n'}, False,
          "the page folder security/ includes another page folder"),
         ("a cycle below the pages",
          {"bridge/b.h": '#include "device/d.h"\n', "device/d.h": '#include "bridge/b.h"\n'}, False,
