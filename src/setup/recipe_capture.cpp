@@ -6,14 +6,6 @@
 #include "setup/recipe_steps.h"
 
 namespace {
-const QString SETTINGS_APP = QStringLiteral("com.android.settings");
-
-QStringList shell(std::initializer_list<QString> words)
-{
-    QStringList out{QStringLiteral("shell")};
-    out.append(QStringList(words));
-    return out;
-}
 
 // A switch as read: on, off, or absent when the phone did not say.
 std::optional<bool> switch_of(Reading r)
@@ -54,9 +46,9 @@ void read_mode(RecipeCapture& c, const PhoneCall& call)
 
 void read_apps(RecipeCapture& c, const PhoneCall& call)
 {
-    const PhoneApps apps = phone_apps(call(shell({"pm", "list", "packages", "-u"})),
-                                      call(shell({"pm", "list", "packages"})),
-                                      call(shell({"pm", "list", "packages", "-d"})));
+    const PhoneApps apps = phone_apps(call(recipe_shell({"pm", "list", "packages", "-u"})),
+                                      call(recipe_shell({"pm", "list", "packages"})),
+                                      call(recipe_shell({"pm", "list", "packages", "-d"})));
     if (!apps.read) {
         c.not_read << CaptureField::Apps;
         return;
@@ -106,17 +98,17 @@ void read_grants(RecipeCapture& c, const PhoneCall& call)
         value = r == Reading::Matches;
     };
     grant(CaptureField::Home, g.home,
-          home_reading(call(shell({"cmd", "package", "resolve-activity", "-a", "android.intent.action.MAIN", "-c",
+          home_reading(call(recipe_shell({"cmd", "package", "resolve-activity", "-a", "android.intent.action.MAIN", "-c",
                                    "android.intent.category.HOME"})),
                        pkg));
     const QString overlay = QStringLiteral("SYSTEM_ALERT_WINDOW");
-    grant(CaptureField::Overlay, g.overlay, appop_reading(call(shell({"appops", "get", pkg, overlay})), overlay));
+    grant(CaptureField::Overlay, g.overlay, appop_reading(call(recipe_shell({"appops", "get", pkg, overlay})), overlay));
     grant(CaptureField::Battery, g.battery,
-          idle_whitelist_reading(call(shell({"dumpsys", "deviceidle", "whitelist", QStringLiteral("=%1").arg(pkg)}))));
+          idle_whitelist_reading(call(recipe_shell({"dumpsys", "deviceidle", "whitelist", QStringLiteral("=%1").arg(pkg)}))));
     const QString alarm = QStringLiteral("SCHEDULE_EXACT_ALARM");
-    grant(CaptureField::Alarm, g.alarm, appop_reading(call(shell({"appops", "get", pkg, alarm})), alarm));
+    grant(CaptureField::Alarm, g.alarm, appop_reading(call(recipe_shell({"appops", "get", pkg, alarm})), alarm));
     grant(CaptureField::Accessibility, g.accessibility,
-          accessibility_reading(call(shell({"settings", "get", "secure", "enabled_accessibility_services"})), pkg));
+          accessibility_reading(call(recipe_shell({"settings", "get", "secure", "enabled_accessibility_services"})), pkg));
     // The makers' auto-start screens keep their state to themselves.
     c.not_read << CaptureField::AutoStart;
 }
@@ -125,14 +117,14 @@ void read_lockdown(RecipeCapture& c, const PhoneCall& call)
 {
     RecipeLockdown& l = c.recipe.lockdown;
     auto setting = [&](const char* ns, const char* key, const char* on) {
-        return switch_of(setting_reading(call(shell({"settings", "get", QString::fromLatin1(ns), QString::fromLatin1(key)})),
+        return switch_of(setting_reading(call(recipe_shell({"settings", "get", QString::fromLatin1(ns), QString::fromLatin1(key)})),
                                          QString::fromLatin1(on), true));
     };
     l.status_bar_hidden = setting("global", "policy_control", "immersive.status=*");
     if (!c.recipe.super_admin() || c.not_read.contains(CaptureField::Mode))
         return;
     l.safe_mode_blocked = setting("global", "safe_boot_disallowed", "1");
-    const ProcessResult users = call(shell({"dumpsys", "user"}));
+    const ProcessResult users = call(recipe_shell({"dumpsys", "user"}));
     l.no_factory_reset = switch_of(restriction_reading(users, QStringLiteral("no_factory_reset"), true));
     l.no_add_user = switch_of(restriction_reading(users, QStringLiteral("no_add_user"), true));
     l.no_install_apps = switch_of(restriction_reading(users, QStringLiteral("no_install_apps"), true));
@@ -143,7 +135,7 @@ RecipeCapture capture_recipe(const PhoneCall& call)
 {
     RecipeCapture c;
     auto prop = [&](const char* name) {
-        const ProcessResult r = call(shell({"getprop", QString::fromLatin1(name)}));
+        const ProcessResult r = call(recipe_shell({"getprop", QString::fromLatin1(name)}));
         return r.exit_code == 0 ? r.stdout_text.trimmed() : QString();
     };
     c.model = prop("ro.product.model");

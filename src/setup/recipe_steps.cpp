@@ -5,15 +5,14 @@
 #include "operations/grant_rules.h"
 #include "operations/lockdown_rules.h"
 
-namespace {
-const QString SETTINGS_APP = QStringLiteral("com.android.settings");
-
-QStringList shell(std::initializer_list<QString> words)
+QStringList recipe_shell(std::initializer_list<QString> words)
 {
     QStringList out{QStringLiteral("shell")};
     out.append(QStringList(words));
     return out;
 }
+
+namespace {
 
 // An answer that is one plain line: what `settings get` and `deviceidle whitelist =` print.
 std::optional<QString> single_line(const ProcessResult& r)
@@ -26,9 +25,9 @@ std::optional<QString> single_line(const ProcessResult& r)
     return lines.first();
 }
 
-const QStringList& list_all() { static const QStringList a = shell({"pm", "list", "packages", "-u"}); return a; }
-const QStringList& list_installed() { static const QStringList a = shell({"pm", "list", "packages"}); return a; }
-const QStringList& list_disabled() { static const QStringList a = shell({"pm", "list", "packages", "-d"}); return a; }
+const QStringList& list_all() { static const QStringList a = recipe_shell({"pm", "list", "packages", "-u"}); return a; }
+const QStringList& list_installed() { static const QStringList a = recipe_shell({"pm", "list", "packages"}); return a; }
+const QStringList& list_disabled() { static const QStringList a = recipe_shell({"pm", "list", "packages", "-d"}); return a; }
 
 RecipeEntry app_entry(const QString& stage, const QString& name, const QString& package, AppWant want)
 {
@@ -50,9 +49,9 @@ RecipeEntry appop_entry(const QString& label, const QString& op)
     RecipeEntry e;
     e.stage = QString::fromLatin1(STAGE_PERMISSIONS);
     e.name = QStringLiteral("Grant %1").arg(label);
-    e.reads = {shell({"appops", "get", PACKAGE_NAME, op})};
+    e.reads = {recipe_shell({"appops", "get", PACKAGE_NAME, op})};
     e.judge = [op](const QList<ProcessResult>& a) { return appop_reading(a[0], op); };
-    e.command = [op](const QList<ProcessResult>&) { return shell({"appops", "set", PACKAGE_NAME, op, "allow"}); };
+    e.command = [op](const QList<ProcessResult>&) { return recipe_shell({"appops", "set", PACKAGE_NAME, op, "allow"}); };
     return e;
 }
 
@@ -72,18 +71,18 @@ RecipeEntry fixed_entry(const QString& stage, const QString& name, const QString
 RecipeEntry setting_entry(const QString& name, const QString& ns, const QString& key, const QString& on_value,
                           const QString& off_value, bool want_on)
 {
-    return fixed_entry(QString::fromLatin1(STAGE_LOCKDOWN), name, shell({"settings", "get", ns, key}),
+    return fixed_entry(QString::fromLatin1(STAGE_LOCKDOWN), name, recipe_shell({"settings", "get", ns, key}),
                        [on_value, want_on](const ProcessResult& r) { return setting_reading(r, on_value, want_on); },
-                       shell({"settings", "put", ns, key, want_on ? on_value : off_value}));
+                       recipe_shell({"settings", "put", ns, key, want_on ? on_value : off_value}));
 }
 
 RecipeEntry restriction_entry(const QString& what, const QString& restriction, bool want_on)
 {
     RecipeEntry e = fixed_entry(
         QString::fromLatin1(STAGE_LOCKDOWN), QStringLiteral("%1 %2").arg(want_on ? "Block" : "Unblock", what),
-        shell({"dumpsys", "user"}),
+        recipe_shell({"dumpsys", "user"}),
         [restriction, want_on](const ProcessResult& r) { return restriction_reading(r, restriction, want_on); },
-        shell({"dpm", want_on ? "add-user-restriction" : "clear-user-restriction", restriction}));
+        recipe_shell({"dpm", want_on ? "add-user-restriction" : "clear-user-restriction", restriction}));
     // No Android from 10 to 14 has these verbs (tests/fixtures/android/dpm-add-user-restriction.*):
     // they are not sent there. A later Android is asked, and its answer decides.
     e.unsupported = [](int sdk) { return sdk >= 29 && sdk <= 34; };
@@ -107,7 +106,7 @@ void add_grants(QList<RecipeEntry>& out, const RecipeGrants& g)
     const QString stage = QString::fromLatin1(STAGE_PERMISSIONS);
     if (g.home)
         out << fixed_entry(stage, QStringLiteral("Set as Default Home"),
-                           shell({"cmd", "package", "resolve-activity", "-a", "android.intent.action.MAIN", "-c",
+                           recipe_shell({"cmd", "package", "resolve-activity", "-a", "android.intent.action.MAIN", "-c",
                                   "android.intent.category.HOME"}),
                            [](const ProcessResult& r) { return home_reading(r, PACKAGE_NAME); },
                            launcher_cmd::make_home());
@@ -115,13 +114,13 @@ void add_grants(QList<RecipeEntry>& out, const RecipeGrants& g)
         out << appop_entry(QStringLiteral("Overlay"), QStringLiteral("SYSTEM_ALERT_WINDOW"));
     if (g.battery)
         out << fixed_entry(stage, QStringLiteral("Disable Battery Optimization"),
-                           shell({"dumpsys", "deviceidle", "whitelist", QStringLiteral("=%1").arg(PACKAGE_NAME)}),
+                           recipe_shell({"dumpsys", "deviceidle", "whitelist", QStringLiteral("=%1").arg(PACKAGE_NAME)}),
                            idle_whitelist_reading, launcher_cmd::battery_whitelist());
     if (g.alarm)
         out << appop_entry(QStringLiteral("Alarm"), QStringLiteral("SCHEDULE_EXACT_ALARM"));
     if (g.accessibility)
         out << fixed_entry(stage, QStringLiteral("Accessibility Service"),
-                           shell({"settings", "get", "secure", "enabled_accessibility_services"}),
+                           recipe_shell({"settings", "get", "secure", "enabled_accessibility_services"}),
                            [](const ProcessResult& r) { return accessibility_reading(r, PACKAGE_NAME); }, {});
     if (g.autostart) {
         RecipeEntry e;
@@ -212,12 +211,12 @@ Reading app_reading(const PhoneApps& apps, const QString& package, AppWant want)
 QStringList app_command(const PhoneApps& apps, const QString& package, AppWant want)
 {
     switch (want) {
-    case AppWant::Disabled: return shell({"pm", "disable-user", "--user", "0", package});
-    case AppWant::Removed: return shell({"pm", "uninstall", "-k", "--user", "0", package});
+    case AppWant::Disabled: return recipe_shell({"pm", "disable-user", "--user", "0", package});
+    case AppWant::Removed: return recipe_shell({"pm", "uninstall", "-k", "--user", "0", package});
     case AppWant::Enabled:
         if (apps.known.contains(package) && !apps.installed.contains(package))
-            return shell({"pm", "install-existing", package});
-        return shell({"pm", "enable", package});
+            return recipe_shell({"pm", "install-existing", package});
+        return recipe_shell({"pm", "enable", package});
     }
     return {};
 }

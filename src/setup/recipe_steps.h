@@ -11,6 +11,12 @@
 // What each entry of a recipe reads on a phone, how the answer is judged, and what is sent when
 // the phone differs. Plain functions of the phone's answers; the apply operation runs them.
 
+// The phone's Settings app, which the lock-down disables and capture reads.
+inline const QString SETTINGS_APP = QStringLiteral("com.android.settings");
+
+// `words` as an adb call into the phone's shell.
+QStringList recipe_shell(std::initializer_list<QString> words);
+
 // What a read says about one entry.
 enum class Reading {
     Matches,    // the phone already is as the recipe wants
