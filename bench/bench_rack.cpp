@@ -42,16 +42,10 @@ int main(int argc, char** argv)
     PhoneSim first(state.path());
     if (!first.makePhone(QStringLiteral("demo")))
         return 1;
-    QList<QPair<QString, QString>> devices{{QStringLiteral("28141FDH2000AB"), QStringLiteral("device")}};
-    QStringList rack{QStringLiteral("28141FDH2000AB")};
-    for (int i = 1; i <= 8; ++i) {
-        const QString serial = QStringLiteral("RACK%1").arg(i, 4, 10, QLatin1Char('0'));
-        first.addPhone(serial, QStringLiteral("demo"));
-        devices.append({serial, QStringLiteral("device")});
-        if (i < 8)
-            rack << serial;
-    }
-    const QString alone = QStringLiteral("RACK0008");
+    const bench::RackPhones set = bench::add_rack_phones(first);
+    const QList<QPair<QString, QString>>& devices = set.devices;
+    const QStringList& rack = set.rack;
+    const QString& alone = set.alone;
     first.setDevices(devices);
     first.setServerRunning(true);
     // BRENVO_TEST_REAL_CLIENT=1: the distribution's adb client through the simulated adb server.

@@ -64,20 +64,13 @@ int main(int argc, char** argv)
     PhoneSim first(state.path());
     if (!first.makePhone(QStringLiteral("demo")))
         return 1;
-    QList<PhoneSim> phones{first};
-    QList<QPair<QString, QString>> devices{{QStringLiteral("28141FDH2000AB"), QStringLiteral("device")}};
-    QStringList rack{QStringLiteral("28141FDH2000AB")};
-    for (int i = 1; i <= 8; ++i) {
-        const QString serial = QStringLiteral("RACK%1").arg(i, 4, 10, QLatin1Char('0'));
-        phones << first.addPhone(serial, QStringLiteral("demo"));
-        devices.append({serial, QStringLiteral("device")});
-        if (i < 8)
-            rack << serial;
-    }
-    for (PhoneSim& p : phones)
+    bench::RackPhones set = bench::add_rack_phones(first);
+    for (PhoneSim& p : set.phones)
         for (const QString& id : bloat())
             p.addPackage(id, id.section(u'.', -1));
-    const QString alone = QStringLiteral("RACK0008");
+    const QList<QPair<QString, QString>>& devices = set.devices;
+    const QStringList& rack = set.rack;
+    const QString& alone = set.alone;
     first.setDevices(devices);
     first.setServerRunning(true);
     first.activate();

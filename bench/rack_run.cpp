@@ -36,4 +36,21 @@ double provision(RackWindow* w, const QStringList& serials, int started)
     }
     return double(clock.nsecsElapsed()) / 1e6;
 }
+
+RackPhones add_rack_phones(PhoneSim& first)
+{
+    RackPhones r;
+    r.phones << first;
+    r.devices << qMakePair(QStringLiteral("28141FDH2000AB"), QStringLiteral("device"));
+    r.rack << QStringLiteral("28141FDH2000AB");
+    for (int i = 1; i <= 8; ++i) {
+        const QString serial = QStringLiteral("RACK%1").arg(i, 4, 10, QLatin1Char('0'));
+        r.phones << first.addPhone(serial, QStringLiteral("demo"));
+        r.devices.append({serial, QStringLiteral("device")});
+        if (i < 8)
+            r.rack << serial;
+    }
+    r.alone = QStringLiteral("RACK0008");
+    return r;
+}
 } // namespace bench
