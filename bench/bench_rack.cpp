@@ -106,6 +106,7 @@ int main(int argc, char** argv)
 
     const double one = provision(w, {alone}, 1);
     run_until([&] { return t.app->running_tasks() == 0; }, 300000);
+    const QStringList one_phone_calls = bench::provisioning_calls(first.calls(), alone);
     const double self_before = cpu_ms(RUSAGE_SELF), children_before = cpu_ms(RUSAGE_CHILDREN);
     StallMonitor monitor;
     const double eight = provision(w, rack, 9);
@@ -115,20 +116,21 @@ int main(int argc, char** argv)
     const double command_hold = monitor.longest_command_ms();
     const QString command = monitor.longest_command();
     run_until([&] { return t.app->running_tasks() == 0; }, 300000);
-    if (one < 0 || eight < 0)
+    if (one < 0 || eight < 0 || one_phone_calls.isEmpty())
         return 1;
+    // The floor of eight phones on this machine: the eight phones sent the one phone's calls by
+    // plain threads, the installs taking the same turns and the same settle after them. On a
+    // 2-core machine the adb stand-in (a shell script per call) needs more CPU than the run's
+    // wall time allows, so eight phones take longer than one whatever sends their commands.
+    const double floor = bench::replay(t.app->bridge->get_adb_path(), rack, one_phone_calls, t.app->timings.install_slots,
+                                       t.app->timings.settle_ms);
     bench::report(QStringLiteral("rack of 8 phones"), eight, one, QStringLiteral("ms"),
                   QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone")
                       .arg(t.app->timings.install_slots));
-    // Eight phones cannot finish sooner than one phone alone, nor sooner than the simulated
-    // phones' own CPU spread over the machine's cores: on a 2-core machine the adb stand-in
-    // (a shell script per call) needs more CPU than the run's wall time allows, so the ratio to
-    // one phone measures the stand-in there. The guard is on what the program adds to that bound.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const double bound = std::max(one, children_cpu / cores);
-    bench::report(QStringLiteral("rack of 8 phones: lower bound"), eight, bound, QStringLiteral("ms"),
-                  QStringLiteral("anchor: the larger of one phone alone and the simulated phones' CPU over %1 cores")
-                      .arg(cores),
+    bench::report(QStringLiteral("rack of 8 phones: lower bound"), eight, floor, QStringLiteral("ms"),
+                  QStringLiteral("anchor: the same eight phones sent one phone's %1 calls by plain threads, installs "
+                                 "taking turns, the same settle")
+                      .arg(one_phone_calls.size()),
                   1.3);
     // Where the rack's time goes on this machine: the program's own CPU (all its threads) against
     // the simulated phones' (the adb stand-in and the phone tools it starts; through the real

@@ -7,8 +7,15 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+#include "bridge/process_runner.h"
 
 #include "stall_monitor.h"
 
@@ -52,5 +59,66 @@ RackPhones add_rack_phones(PhoneSim& first)
     }
     r.alone = QStringLiteral("RACK0008");
     return r;
+}
+QStringList provisioning_calls(const QStringList& log, const QString& serial)
+{
+    static const QRegularExpression changing(QStringLiteral("^(install |shell (settings put |dpm |monkey |cmd package set-home-activity ))"));
+    const QString prefix = QStringLiteral("-s %1 ").arg(serial);
+    QStringList calls;
+    for (const QString& line : log)
+        if (line.startsWith(prefix))
+            calls << line.mid(prefix.size());
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        if (changing.match(calls[i]).hasMatch()) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    return first < 0 ? QStringList() : calls.mid(first, last - first + 1);
+}
+
+double replay(const QString& adb, const QStringList& serials, const QStringList& calls, int turns, int settle_ms)
+{
+    // The settle follows the install and the settings that switch verification back on.
+    qsizetype pause_after = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        if (calls[i].startsWith(QLatin1String("install "))) {
+            pause_after = i;
+            while (pause_after + 1 < calls.size() && calls[pause_after + 1].startsWith(QLatin1String("shell settings put ")))
+                ++pause_after;
+            break;
+        }
+    std::mutex mutex;
+    std::condition_variable freed;
+    int free_slots = turns;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::thread> threads;
+    for (const QString& serial : serials)
+        threads.emplace_back([&, serial] {
+            for (qsizetype i = 0; i < calls.size(); ++i) {
+                const QStringList args = QStringList{QStringLiteral("-s"), serial} + calls[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const bool install = calls[i].startsWith(QLatin1String("install "));
+                if (install) {
+                    std::unique_lock lock(mutex);
+                    freed.wait(lock, [&] { return free_slots > 0; });
+                    --free_slots;
+                }
+                run_process(adb, args, 120000);
+                if (install) {
+                    {
+                        std::lock_guard lock(mutex);
+                        ++free_slots;
+                    }
+                    freed.notify_one();
+                }
+                if (i == pause_after)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 } // namespace bench

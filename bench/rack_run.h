@@ -26,4 +26,13 @@ struct RackPhones {
     QString alone;
 };
 RackPhones add_rack_phones(PhoneSim& first);
+
+// What one phone's provisioning sent: the calls logged for `serial` (its "-s SERIAL" dropped)
+// from the first to the last call that changes the phone, in order.
+QStringList provisioning_calls(const QStringList& log, const QString& serial);
+// The floor of a rack on this machine without the program: for each of `serials` a plain thread
+// sends `calls` to that phone through `adb`, one after another, at most `turns` installs at a
+// time, pausing `settle_ms` after the install and the commands that switch verification back on,
+// as a run does. Milliseconds until the last thread is done.
+double replay(const QString& adb, const QStringList& serials, const QStringList& calls, int turns, int settle_ms);
 } // namespace bench
