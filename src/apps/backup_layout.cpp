@@ -190,19 +190,6 @@ bool lists_apk_paths(const ProcessResult& r)
     return false;
 }
 
-bool transfer_done(const ProcessResult& r)
-{
-    // "{path}: 3 files pulled, 0 skipped. 21.7 MB/s (...)": the count follows the path adb repeats.
-    static const QRegularExpression summary(QStringLiteral("(^|: )\\d+ files? (pulled|pushed)\\b"));
-    if (!quietly_accepted(r))
-        return false;
-    for (const QString* stream : {&r.stderr_text, &r.stdout_text})
-        for (const QString& line : answer_lines(*stream))
-            if (summary.match(line).hasMatch())
-                return true;
-    return false;
-}
-
 bool folder_made(const ProcessResult& r)
 {
     return quietly_accepted(r);

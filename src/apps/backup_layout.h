@@ -64,11 +64,6 @@ QStringList install_args(const QStringList& apks, bool bypass);
 bool lists_apk_paths(const ProcessResult& r);
 // Why `pm path` listed nothing: its refusal line, or "the phone lists no APK for it".
 QString apk_listing_refusal(const ProcessResult& r);
-// `adb pull` / `adb push` did their work: exit 0, no refusal line (a refusal prints "adb:
-// error: ..." with exit 1, tests/fixtures/android/adb-pull.missing-remote.adb-modern.stderr.txt)
-// and adb's count line "{path}: N file(s) pulled|pushed, ..." (adb-pull.*, adb-push.*): a stream
-// cut short says nothing and moved nothing.
-bool transfer_done(const ProcessResult& r);
 // `mkdir -p` made the folder: exit 0 and no refusal line (it prints nothing, mkdir-p.success.txt).
 bool folder_made(const ProcessResult& r);
 // The closing text of a backup or restore with failures: what succeeded, then how many failed.

@@ -1,4 +1,7 @@
 #include "bridge/launcher_app.h"
+#include "bridge/package_name.h"
+
+#include <QFileInfo>
 
 const QStringList DEFAULT_LAUNCHERS = {
     QStringLiteral("com.google.android.apps.nexuslauncher"),
@@ -40,6 +43,31 @@ QStringList install(const QString& apk_path, bool bypass_low_target_sdk)
         a << "--bypass-low-target-sdk-block";
     a << apk_path;
     return a;
+}
+
+QString pushed_apk_path(const QString& apk_path)
+{
+    return QStringLiteral("/data/local/tmp/") + QFileInfo(apk_path).fileName();
+}
+
+QStringList push_apk(const QString& apk_path)
+{
+    return {QStringLiteral("push"), apk_path, pushed_apk_path(apk_path)};
+}
+
+// The phone's shell reads these words again: the path goes quoted.
+QStringList install_pushed(const QString& apk_path, bool bypass_low_target_sdk)
+{
+    QStringList a{"shell", "pm", "install", "-r"};
+    if (bypass_low_target_sdk)
+        a << "--bypass-low-target-sdk-block";
+    a << shell_quoted(pushed_apk_path(apk_path));
+    return a;
+}
+
+QStringList remove_pushed(const QString& apk_path)
+{
+    return {QStringLiteral("shell"), QStringLiteral("rm"), QStringLiteral("-f"), shell_quoted(pushed_apk_path(apk_path))};
 }
 
 QStringList set_device_owner() { return {"shell", "dpm", "set-device-owner", component()}; }

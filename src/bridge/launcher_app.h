@@ -17,6 +17,12 @@ QString component();
 QStringList is_installed();
 QStringList version();
 QStringList install(const QString& apk_path, bool bypass_low_target_sdk);
+// Where a pushed APK waits on the phone: the shell's own folder, under the file's name.
+QString pushed_apk_path(const QString& apk_path);
+QStringList push_apk(const QString& apk_path);
+// `pm install` of the APK pushed there, and its removal afterwards.
+QStringList install_pushed(const QString& apk_path, bool bypass_low_target_sdk);
+QStringList remove_pushed(const QString& apk_path);
 QStringList set_device_owner();
 QStringList device_policy();
 QStringList clear_device_owner();

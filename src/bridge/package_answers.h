@@ -30,6 +30,12 @@ bool install_accepted(const ProcessResult& r);
 // there is none.
 QString install_refusal_code(const ProcessResult& r);
 
+// `adb pull` / `adb push` did their work: exit 0, no refusal line (a refusal prints "adb:
+// error: ..." with exit 1, tests/fixtures/android/adb-pull.missing-remote.adb-modern.stderr.txt)
+// and adb's count line "{path}: N file(s) pulled|pushed, ..." (adb-pull.*, adb-push.*): a stream
+// cut short says nothing and moved nothing.
+bool transfer_done(const ProcessResult& r);
+
 // `cmd package set-home-activity {component}`: "Success"; refused with "Error: Failed to set
 // default home." and exit 1 (tests/fixtures/android/cmd-package-set-home-activity.*).
 bool home_activity_set(const ProcessResult& r);

@@ -29,7 +29,11 @@ public:
     virtual void finished(const InstallWizardPlan& plan) = 0;
     // The run's own log lines (not the runner's command lines).
     virtual void log(const QString& text, LogLevel level) = 0;
-    // Blocks until the phone may install; the slot is given back when the value is dropped.
+    // Whether the phone's install takes turns with other phones' (a rack): the APK is then pushed
+    // while the run holds an install slot and installed from the phone's storage after.
+    virtual bool installs_take_turns() const { return false; }
+    // Blocks until the phone may send its APK over the bus; the slot is given back when the
+    // value is dropped.
     virtual std::shared_ptr<void> install_slot() { return nullptr; }
 };
 
@@ -78,6 +82,12 @@ public:
     void finish();
 
 private:
+    // The install as the phone answered it: streamed from the computer, or (turns taken) pushed
+    // under a slot and installed from the phone's storage. `may_send` is asked before each
+    // command; an answer left empty means it said no.
+    ProcessResult send_install(const std::function<bool()>& may_send);
+    ProcessResult install_through_push(const std::function<bool()>& may_send);
+    void remove_pushed_apk();
     bool confirm_existing_owner(const ProcessResult& answer);
     bool device_owner_refused(const ProcessResult& answer);
     // Steps `first` to 5 and then step 6; false when one of them ended the run.

@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "operations/app_verification.h"
 #include "bridge/refusal_advice.h"
+#include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "bridge/launcher_app.h"
 #include "device/device_tracker.h"
@@ -142,13 +143,7 @@ bool InstallWizardRun::install_apk()
         return !held_back;
     };
     try {
-        // The APK's transfer is the heavy part: parallel installs through one bridge share one
-        // USB bus, so a rack takes turns here (the settings around it are small commands).
-        const std::shared_ptr<void> slot = report->install_slot();
-        if (may_send())
-            answer = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120);
-        if (!held_back && install_needs_bypass_retry(answer) && may_send())
-            answer = m.bridge->run_adb(phone, launcher_cmd::install(local_path, true), 120);
+        answer = send_install(may_send);
     } catch (const std::exception& e) {
         install_error = error_text(e);
     }
@@ -163,6 +158,64 @@ bool InstallWizardRun::install_apk()
     row(3, QStringLiteral("Done"));
     std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
     return true;
+}
+
+ProcessResult InstallWizardRun::send_install(const std::function<bool()>& may_send)
+{
+    if (report->installs_take_turns())
+        return install_through_push(may_send);
+    ProcessResult answer;
+    if (may_send())
+        answer = m.bridge->run_adb(phone, launcher_cmd::install(local_path, false), 120);
+    if (install_needs_bypass_retry(answer) && may_send())
+        answer = m.bridge->run_adb(phone, launcher_cmd::install(local_path, true), 120);
+    return answer;
+}
+
+// Phones that install at once share one USB bus, so a rack takes turns for the APK's transfer.
+// A streamed install would hold the turn through the phone's own work on the APK as well (seconds
+// for a large app: dex compiling), keeping the bus idle meanwhile; pushed first, the turn ends
+// with the transfer and the phones install side by side.
+ProcessResult InstallWizardRun::install_through_push(const std::function<bool()>& may_send)
+{
+    {
+        const std::shared_ptr<void> slot = report->install_slot();
+        if (!may_send())
+            return {};
+        const ProcessResult pushed = m.bridge->run_adb(phone, launcher_cmd::push_apk(local_path), 120);
+        if (!transfer_done(pushed)) {
+            remove_pushed_apk(); // what a cut transfer left
+            return pushed;
+        }
+    }
+    ProcessResult answer;
+    try {
+        if (may_send())
+            answer = m.bridge->run_adb(phone, launcher_cmd::install_pushed(local_path, false), 120);
+        if (install_needs_bypass_retry(answer) && may_send())
+            answer = m.bridge->run_adb(phone, launcher_cmd::install_pushed(local_path, true), 120);
+    } catch (...) {
+        remove_pushed_apk();
+        throw;
+    }
+    remove_pushed_apk();
+    return answer;
+}
+
+// The pushed copy is of no use once installed (or refused); a phone that is gone keeps it until
+// the next push replaces it.
+void InstallWizardRun::remove_pushed_apk()
+{
+    if (phone.stopped())
+        return;
+    try {
+        const ProcessResult removed = m.bridge->run_adb(phone, launcher_cmd::remove_pushed(local_path));
+        if (!quietly_accepted(removed))
+            report->log(QStringLiteral("Could not remove %1: %2").arg(launcher_cmd::pushed_apk_path(local_path), refused_text(removed)),
+                        LogLevel::Warning);
+    } catch (const std::exception&) {
+        // The phone left: the step's own command already says so.
+    }
 }
 
 bool InstallWizardRun::make_device_owner()

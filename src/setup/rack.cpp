@@ -158,6 +158,7 @@ public:
             error_logged = true;
         m.log(QStringLiteral("%1: %2").arg(phone.serial(), text), level);
     }
+    bool installs_take_turns() const override { return true; }
     std::shared_ptr<void> install_slot() override
     {
         bool waited = false;

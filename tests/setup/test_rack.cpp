@@ -72,6 +72,8 @@ struct RackRig {
             return false;
         return apk.write("package=com.halvencor.brenvolauncher\nversion_name=" + version + "\n") > 0;
     }
+    // Where the rack finds the Super Admin build.
+    QString cached_apk() const { return QDir(t.dir.path()).filePath(t.app->names.apk_filename); }
     ~RackRig()
     {
         t.app->coinbox_downloading = true;
@@ -273,7 +275,7 @@ private slots:
         RackWindow* w = rig.open();
         QVERIFY(w);
         w->normal_choice->setChecked(true);
-        rig.a.addFault("-s " + kC + " install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]");
+        rig.a.addFault("-s " + kC + " shell pm install *", 1, "", 0, 0, "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n");
         // The poll goes on during the run, as it does for the technician.
         rig.t.app->coinbox_downloading = false;
         w->start_button->click();
@@ -344,11 +346,11 @@ private slots:
 
         rig.a.addFault("-s " + kC + " shell dpm set-device-owner*", 255,
                        fixture_text("android/dpm-set-device-owner.accounts.android12-14.stderr.txt"));
-        rig.a.addFault(PhoneSim::Fault{"-s " + kD + " install *", 0, "", 1.5, 1, "", true});
+        rig.a.addFault(PhoneSim::Fault{"-s " + kD + " push *", 0, "", 1.5, 1, "", true});
         rig.a.clearCalls();
         w->start_button->click();
         QVERIFY(!w->start_button->isEnabled());
-        QVERIFY(TestApp::wait_for([&] { return rig.calls_to(kD).filter(QRegularExpression("^install ")).size() == 1; }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return rig.calls_to(kD).filter(QRegularExpression("^push ")).size() == 1; }, 30000));
         rig.list({kA, kB, kC});
         QVERIFY(rig.wait_summary(w, "1 of 3 phones provisioned"));
 
@@ -404,11 +406,11 @@ private slots:
         QVERIFY(rig.wait_summary(w, "3 of 3 phones provisioned"));
         // A is the phone shown: its own refresh after its install may still be reading it, but
         // nothing of the provisioning reaches it again.
-        static const QRegularExpression provisioning("^(install |shell (dpm |monkey |settings put ))");
+        static const QRegularExpression provisioning("^(push |shell (pm install |dpm |monkey |settings put ))");
         QVERIFY(rig.calls_to(kA).filter(provisioning).isEmpty());
         QVERIFY(rig.calls_to(kB).isEmpty());
         QVERIFY(rig.calls_to(kC).contains("shell dpm set-device-owner " + kComponent));
-        QVERIFY(!rig.calls_to(kD).filter(QRegularExpression("^install ")).isEmpty());
+        QVERIFY(!rig.calls_to(kD).filter(QRegularExpression("^shell pm install ")).isEmpty());
         QCOMPARE(rig.state_of(w, kC), QString("Done"));
         QCOMPARE(rig.state_of(w, kD), QString("Done"));
         QVERIFY(!w->retry_button->isEnabled());
@@ -546,7 +548,7 @@ private slots:
         w->rows[r].tick->setChecked(true);
         QVERIFY(rig.ticked(w, kA) && w->rows[l].tick->isChecked());
 
-        rig.a.addFault("-t " + left_id + " install *", 1, "adb: failed to install x.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n", 0, 1);
+        rig.a.addFault("-t " + left_id + " shell pm install *", 1, "", 0, 1, "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n");
         rig.a.clearCalls();
         w->start_button->click();
         QVERIFY(rig.wait_summary(w, "1 of 3 phones provisioned"));
@@ -592,7 +594,7 @@ private slots:
         QCOMPARE(w->rows.size(), 3);
         QCOMPARE(w->rows[l].state->text(), QString("Done"));
         QCOMPARE(w->rows[r].state->text(), QString("Done"));
-        QCOMPARE(rig.a.transportCalls(new_id).filter(QRegularExpression("^install ")).size(), 1);
+        QCOMPARE(rig.a.transportCalls(new_id).filter(QRegularExpression("^shell pm install ")).size(), 1);
         QVERIFY(rig.a.calls().filter(QRegularExpression("^-t " + left_id + " ")).isEmpty());
         QCOMPARE(left.deviceOwner(), kComponent);
         QCOMPARE(right.deviceOwner(), kComponent);
@@ -610,10 +612,10 @@ private slots:
         QPointer<RackWindow> w = rig.open();
         QVERIFY(w);
         QCOMPARE(w->windowModality(), Qt::NonModal); // "View Log" stays reachable
-        rig.a.addFault(PhoneSim::Fault{"install *", 0, "", 4.0, 0, "", true});
+        rig.a.addFault(PhoneSim::Fault{"shell pm install *", 0, "", 4.0, 0, "", true});
         rig.a.clearCalls();
         w->start_button->click();
-        QVERIFY(TestApp::wait_for([&] { return rig.a.calls().filter(QRegularExpression("^-s \\S+ install ")).size() == 3; }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return rig.a.calls().filter(QRegularExpression("^-s \\S+ shell pm install ")).size() == 3; }, 30000));
         w->close();
         QVERIFY(w->isVisible());
         QCOMPARE(rig.t.dialogs->texts("buttons"), QStringList{"Phones are still being provisioned.\nStop them\nKeep them running"});
@@ -711,15 +713,18 @@ private slots:
         QCOMPARE(rig.phone(kB).rebootCount(), 0); // not provisioned: not rebooted
     }
 
-    // One install slot and three phones whose installs take a second each: the installs take
-    // turns (three seconds at least, where side by side they would take one) and a phone
-    // waiting says so in its row; the small commands around the installs do not wait.
+    // One install slot and three phones whose APK transfers take a second each: the transfers
+    // take turns (three seconds at least, where side by side they would take one) and a phone
+    // waiting says so in its row; the small commands around them do not wait, nor does the
+    // phones' own work on the APK: a phone installs while the next one's APK crosses the bus.
+    // Each pushed copy is installed from the phone's storage and removed after.
     void installs_take_turns_through_their_slots()
     {
         RackRig rig(1, {kA, kB, kC});
         RackWindow* w = rig.open();
         QVERIFY(w);
-        rig.a.addFault(PhoneSim::Fault{"install *", 0, "", 1.0, 0, "", true});
+        rig.a.addFault(PhoneSim::Fault{"push *", 0, "", 1.0, 0, "", true});
+        rig.a.addFault(PhoneSim::Fault{"shell pm install *", 0, "", 1.5, 0, "", true});
         rig.a.clearCalls();
         QElapsedTimer clock;
         clock.start();
@@ -733,11 +738,24 @@ private slots:
         }, 60000));
         QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(waiting.size(), 2);
-        // Every phone had its verification switched off before the first install began.
+        // Every phone had its verification switched off before the first transfer began.
         const QStringList calls = rig.a.calls();
-        const qsizetype first_install = calls.indexOf(QRegularExpression("-s \\S+ install .*"));
-        QVERIFY(first_install > 0);
-        QCOMPARE(calls.mid(0, first_install).filter("verifier_verify_adb_installs 0").size(), 3);
+        const qsizetype first_push = calls.indexOf(QRegularExpression("-s \\S+ push .*"));
+        QVERIFY(first_push > 0);
+        QCOMPARE(calls.mid(0, first_push).filter("verifier_verify_adb_installs 0").size(), 3);
+        // A later phone's push went out while an earlier one was still installing: the turn
+        // ended with the transfer.
+        const qsizetype first_install = calls.indexOf(QRegularExpression("-s \\S+ shell pm install .*"));
+        const qsizetype second_push = calls.indexOf(QRegularExpression("-s \\S+ push .*"), first_push + 1);
+        QVERIFY(first_install > first_push && second_push > first_push);
+        QVERIFY2(second_push < calls.indexOf(QRegularExpression("-s \\S+ shell rm .*")), qPrintable(calls.join('\n')));
+        for (const QString& serial : {kA, kB, kC}) {
+            QCOMPARE(rig.calls_to(serial).filter(QRegularExpression("^(push|shell pm install|shell rm) ")),
+                     (QStringList{"push " + rig.cached_apk() + " /data/local/tmp/superadminmain.apk",
+                                  "shell pm install -r '/data/local/tmp/superadminmain.apk'",
+                                  "shell rm -f '/data/local/tmp/superadminmain.apk'"}));
+            QVERIFY(rig.phone(serial).isPackageInstalled("com.halvencor.brenvolauncher"));
+        }
     }
 };
 
