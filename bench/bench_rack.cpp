@@ -1,8 +1,11 @@
 // A rack of phones: eight simulated phones answering every command in 50 ms, provisioned in
 // Super Admin mode at once, against one phone provisioned alone in the same run (a ninth, fresh
 // phone behind the same bridge, through the same window and code). The phones work in parallel,
-// so the ratio tells how much the program (and the installs taking turns through their slots)
-// adds. Also the longest time the UI thread was held during the rack run.
+// so on a machine with cores to spare the ratio to one phone tells how much the program (and the
+// transfers taking turns through their slots) adds. On a small machine the simulated phones
+// themselves (a shell script per call) compete for the cores, so the guard is on the ratio to
+// what the same eight phones need when plain threads send them one phone's calls. Also the
+// longest time the UI thread was held during the rack run.
 #include "harness.h"
 #include "rack_run.h"
 #include "stall_monitor.h"
@@ -122,12 +125,14 @@ int main(int argc, char** argv)
     // plain threads, the installs taking the same turns and the same settle after them. On a
     // 2-core machine the adb stand-in (a shell script per call) needs more CPU than the run's
     // wall time allows, so eight phones take longer than one whatever sends their commands.
-    const double floor = bench::replay(t.app->bridge->get_adb_path(), rack, one_phone_calls, t.app->timings.install_slots,
+    const double phones_floor = bench::replay(t.app->bridge->get_adb_path(), rack, one_phone_calls, t.app->timings.install_slots,
                                        t.app->timings.settle_ms);
+    if (phones_floor < 0)
+        return 1;
     bench::report(QStringLiteral("rack of 8 phones"), eight, one, QStringLiteral("ms"),
                   QStringLiteral("Super Admin, 50 ms per command, %1 install slots; anchor: one phone")
                       .arg(t.app->timings.install_slots));
-    bench::report(QStringLiteral("rack of 8 phones: lower bound"), eight, floor, QStringLiteral("ms"),
+    bench::report(QStringLiteral("rack of 8 phones: lower bound"), eight, phones_floor, QStringLiteral("ms"),
                   QStringLiteral("anchor: the same eight phones sent one phone's %1 calls by plain threads, installs "
                                  "taking turns, the same settle")
                       .arg(one_phone_calls.size()),

@@ -109,14 +109,24 @@ int main(int argc, char** argv)
 
     const double one = bench::provision(w, {alone}, 1);
     run_until([&] { return t.app->running_tasks() == 0; }, 300000);
+    const QStringList one_phone_calls = bench::provisioning_calls(first.calls(), alone);
+    // The stall monitor's 1 ms beat costs CPU of its own; it is taken out of the program's.
+    const double monitor_per_beat = StallMonitor::cpu_ms_per_beat();
     const double self_before = bench::cpu_ms(RUSAGE_SELF), children_before = bench::cpu_ms(RUSAGE_CHILDREN);
     StallMonitor monitor;
     const double eight = bench::provision(w, rack, 9);
     const double self_cpu = bench::cpu_ms(RUSAGE_SELF) - self_before;
     const double children_cpu = bench::cpu_ms(RUSAGE_CHILDREN) - children_before;
     const double hold = monitor.longest_ms();
+    const double monitor_cpu = monitor_per_beat * double(monitor.beats());
     run_until([&] { return t.app->running_tasks() == 0; }, 300000);
-    if (one < 0 || eight < 0)
+    if (one < 0 || eight < 0 || one_phone_calls.isEmpty())
+        return 1;
+    // What the eight simulated phones need on this machine without the program: one phone's
+    // calls sent to each by plain threads, all at once, the same settle after the install.
+    const double phones_floor = bench::replay(t.app->bridge->get_adb_path(), rack, one_phone_calls, int(rack.size()),
+                                       t.app->timings.settle_ms);
+    if (phones_floor < 0)
         return 1;
     bench::report(QStringLiteral("rack of 8 phones with a recipe"), eight, one, QStringLiteral("ms"),
                   QStringLiteral("Super Admin, 20 apps disabled, every grant, the lock-down; latency model, "
@@ -133,9 +143,15 @@ int main(int argc, char** argv)
                                  "cores; goal ratio <= 1.2")
                       .arg(bus_ms, 0, 'f', 0)
                       .arg(cores));
-    bench::report(QStringLiteral("rack with a recipe: program CPU per phone"), self_cpu / 8, children_cpu / 8,
-                  QStringLiteral("ms"),
-                  QStringLiteral("anchor: the simulated phones' CPU per phone in the same run; goal < 100 ms"));
+    bench::report(QStringLiteral("rack of 8 phones with a recipe: the phones' floor"), eight, phones_floor, QStringLiteral("ms"),
+                  QStringLiteral("anchor: the same eight phones sent one phone's %1 calls by plain threads at once, "
+                                 "no install turns, the same settle")
+                      .arg(one_phone_calls.size()));
+    bench::report(QStringLiteral("rack with a recipe: program CPU per phone"), std::max(0.0, self_cpu - monitor_cpu) / 8,
+                  children_cpu / 8, QStringLiteral("ms"),
+                  QStringLiteral("the stall monitor's %1 ms taken out; anchor: the simulated phones' CPU per phone in "
+                                 "the same run; goal < 100 ms")
+                      .arg(monitor_cpu, 0, 'f', 0));
     bench::report(QStringLiteral("UI stall: rack of 8 phones with a recipe"), hold, 0, QStringLiteral("ms"),
                   QStringLiteral("longest hold of the UI thread during the run; goal <= 50 ms"));
     return bench::exit_code();

@@ -60,35 +60,54 @@ RackPhones add_rack_phones(PhoneSim& first)
     r.alone = QStringLiteral("RACK0008");
     return r;
 }
+
 QStringList provisioning_calls(const QStringList& log, const QString& serial)
 {
-    static const QRegularExpression changing(QStringLiteral("^(install |shell (settings put |dpm |monkey |cmd package set-home-activity ))"));
+    static const QRegularExpression changing(QStringLiteral("^(install |shell settings put )"));
     const QString prefix = QStringLiteral("-s %1 ").arg(serial);
     QStringList calls;
     for (const QString& line : log)
         if (line.startsWith(prefix))
             calls << line.mid(prefix.size());
-    qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < calls.size(); ++i)
-        if (changing.match(calls[i]).hasMatch()) {
-            if (first < 0)
-                first = i;
-            last = i;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < calls.size() && first < 0; ++i)
+        if (changing.match(calls[i]).hasMatch())
+            first = i;
+    if (first < 0)
+        return {};
+    // The rack reads each row's facts again once it is done (model, Android version, accounts,
+    // launcher, owner): those reads that made it into the log are not the run's.
+    static const QStringList read_again = {QStringLiteral("shell getprop ro.product.model"),
+                                           QStringLiteral("shell getprop ro.build.version.release"),
+                                           QStringLiteral("shell dumpsys account")};
+    qsizetype end = calls.size();
+    for (qsizetype i = calls.size() - 1; i > first; --i)
+        if (calls[i] == read_again.first() && calls.mid(i, read_again.size()) == read_again.mid(0, calls.size() - i)) {
+            end = i;
+            break;
         }
-    return first < 0 ? QStringList() : calls.mid(first, last - first + 1);
+    return calls.mid(first, end - first);
 }
 
 double replay(const QString& adb, const QStringList& serials, const QStringList& calls, int turns, int settle_ms)
 {
-    // The settle follows the install and the settings that switch verification back on.
+    // The settle follows the install, the pushed copy's removal and the settings that switch
+    // verification back on.
+    const auto installs = [](const QString& c) {
+        return c.startsWith(QLatin1String("install ")) || c.startsWith(QLatin1String("shell pm install "));
+    };
     qsizetype pause_after = -1;
     for (qsizetype i = 0; i < calls.size(); ++i)
-        if (calls[i].startsWith(QLatin1String("install "))) {
+        if (installs(calls[i])) {
             pause_after = i;
-            while (pause_after + 1 < calls.size() && calls[pause_after + 1].startsWith(QLatin1String("shell settings put ")))
+            while (pause_after + 1 < calls.size()
+                   && (calls[pause_after + 1].startsWith(QLatin1String("shell settings put "))
+                       || calls[pause_after + 1].startsWith(QLatin1String("shell rm "))))
                 ++pause_after;
             break;
         }
+    if (pause_after < 0)
+        return -1;
     std::mutex mutex;
     std::condition_variable freed;
     int free_slots = turns;
@@ -99,7 +118,8 @@ double replay(const QString& adb, const QStringList& serials, const QStringList&
         threads.emplace_back([&, serial] {
             for (qsizetype i = 0; i < calls.size(); ++i) {
                 const QStringList args = QStringList{QStringLiteral("-s"), serial} + calls[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                const bool install = calls[i].startsWith(QLatin1String("install "));
+                // The turn is the transfer's: a streamed install, or the push of a rack's.
+                const bool install = calls[i].startsWith(QLatin1String("install ")) || calls[i].startsWith(QLatin1String("push "));
                 if (install) {
                     std::unique_lock lock(mutex);
                     freed.wait(lock, [&] { return free_slots > 0; });

@@ -27,12 +27,14 @@ struct RackPhones {
 };
 RackPhones add_rack_phones(PhoneSim& first);
 
-// What one phone's provisioning sent: the calls logged for `serial` (its "-s SERIAL" dropped)
-// from the first to the last call that changes the phone, in order.
+// What one phone's provisioning sent: the calls logged for `serial` (its "-s SERIAL" dropped),
+// in order, from its first change of a setting or install to the rack's reading of its facts
+// once the run is done.
 QStringList provisioning_calls(const QStringList& log, const QString& serial);
 // The floor of a rack on this machine without the program: for each of `serials` a plain thread
 // sends `calls` to that phone through `adb`, one after another, at most `turns` installs at a
-// time, pausing `settle_ms` after the install and the commands that switch verification back on,
-// as a run does. Milliseconds until the last thread is done.
+// time (an install or a push), pausing `settle_ms` after the install and the commands that tidy up
+// after it, as a run does. Milliseconds until the last thread is done; negative when the calls
+// hold no install.
 double replay(const QString& adb, const QStringList& serials, const QStringList& calls, int turns, int settle_ms);
 } // namespace bench

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <chrono>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -55,8 +56,28 @@ void StallMonitor::reset()
     longest_command_.clear();
 }
 
+double StallMonitor::cpu_ms_per_beat(int ms)
+{
+    const auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    const double before = cpu();
+    long beats = 0;
+    {
+        StallMonitor idle;
+        QEventLoop wait;
+        QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+        wait.exec();
+        beats = idle.beats();
+    }
+    return beats > 0 ? (cpu() - before) / double(beats) : 0;
+}
+
 void StallMonitor::beat()
 {
+    ++beats_;
     const qint64 now = now_ns();
     const double gap = (now - last_beat_ns_.exchange(now)) / 1e6;
     std::lock_guard lock(mutex_);

@@ -19,6 +19,11 @@ public:
     double longest_ms() const { return longest_ms_; }
     double longest_command_ms() const { return longest_command_ms_; }
     QString longest_command() const { return longest_command_; }
+    // How often the timer beat so far.
+    long beats() const { return beats_; }
+    // The monitor's own CPU per beat (its timer's wake-ups and its watchdog's), measured on the
+    // idle event loop for `ms`: what a CPU figure taken while it watches carries of the monitor.
+    static double cpu_ms_per_beat(int ms = 1000);
 
 private:
     void beat();
@@ -27,6 +32,7 @@ private:
     QTimer timer_;
     int ui_tid_ = 0;
     std::atomic<qint64> last_beat_ns_{0};
+    long beats_ = 0;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     QString child_command_; // guarded by mutex_: a UI-thread child seen since the last beat
