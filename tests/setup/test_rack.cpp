@@ -519,6 +519,60 @@ private slots:
         QVERIFY(rig.t.log_messages().contains(kA + ": Apps: Already matched"));
     }
 
+    // "Stop them" while the phones are in their recipe: the command under way on each ends, no
+    // command of the recipe follows it, and each row and report row says where it stopped.
+    void stopping_the_rack_mid_recipe()
+    {
+        RackRig rig(3, {kA, kB});
+        Recipe recipe;
+        recipe.name = QStringLiteral("Lobby");
+        recipe.disable = {QStringLiteral("org.example.notes")};
+        recipe.grants.overlay = true;
+        recipe.lockdown.safe_mode_blocked = true;
+        const QString recipe_path = QDir(rig.t.app->setup->recipes_dir()).filePath(recipe_file_name(recipe.name));
+        QVERIFY(QDir().mkpath(rig.t.app->setup->recipes_dir()));
+        QVERIFY(save_recipe(recipe_path, recipe).isEmpty());
+        QPointer<RackWindow> w = rig.open();
+        QVERIFY(w);
+        w->recipe_menu->setCurrentIndex(1);
+        QVERIFY(rig.ticked(w, kA) && rig.ticked(w, kB));
+        rig.a.addFault(PhoneSim::Fault{"shell pm disable-user *", 0, "", 3.0, 0, "", true});
+        rig.a.clearCalls();
+        w->start_button->click();
+        static const QRegularExpression disabling("^-s \\S+ shell pm disable-user ");
+        QVERIFY(TestApp::wait_for([&] { return rig.a.calls().filter(disabling).size() == 2; }, 60000));
+        rig.t.dialogs->answer_button("Stop them");
+        w->close();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(rig.wait_summary(w, "0 of 2 phones provisioned"));
+        // (The rows' facts are read again once the run is over: those reads are the window's.)
+        static const QRegularExpression recipe_command(
+            "^(reboot|shell (pm (disable-user|enable|uninstall|install-existing|list packages -[du])|appops |settings |"
+            "dumpsys deviceidle |dpm ))");
+        for (const QString& serial : {kA, kB}) {
+            QCOMPARE(rig.state_of(w, serial), QString("Stopped at Apps"));
+            // The disabling under way ended; nothing of the recipe was sent after it.
+            QVERIFY(!rig.phone(serial).isPackageEnabled("org.example.notes"));
+            const QStringList calls = rig.calls_to(serial);
+            const qsizetype act = calls.indexOf(QRegularExpression("shell pm disable-user .*"));
+            QVERIFY(act >= 0);
+            for (const QString& c : calls.mid(act + 1))
+                QVERIFY2(!recipe_command.match(c).hasMatch(), qPrintable(c));
+            QVERIFY(rig.phone(serial).setting("global", "safe_boot_disallowed").isNull());
+        }
+        // The report keeps both phones with where they stopped.
+        QVERIFY(TestApp::wait_for([&] { return w->export_button->isEnabled(); }));
+        const QStringList reports = QDir(rig.t.app->setup->reports_dir()).entryList({"*.csv"}, QDir::Files);
+        QCOMPARE(reports.size(), 1);
+        QFile file(QDir(rig.t.app->setup->reports_dir()).filePath(reports.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(file.readAll());
+        for (const QString& serial : {kA, kB})
+            QVERIFY2(csv.split("\r\n").filter("," + serial + ",").value(0).contains("Stopped at Apps"), qPrintable(csv));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
+        w->close();
+    }
+
     // Two phones that report one serial, beside A, in one run: every command to the two by
     // transport id, each with its own ending (the left one's install fails, the right one has an
     // account). The left one is plugged back into its port (a new transport id), and the retry
