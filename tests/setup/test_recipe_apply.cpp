@@ -3,6 +3,7 @@
 #include "bridge/process_runner.h"
 #include "setup/recipe_apply.h"
 #include "support/phone_sim.h"
+#include "sim_phone_call.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,18 +12,6 @@
 namespace {
 const QString SERIAL = QStringLiteral("28141FDH2000AB");
 const QString LAUNCHER = QStringLiteral("com.halvencor.brenvolauncher");
-
-// The simulator reached as the program reaches adb: one phone named by -s; a phone that left
-// raises PhoneGone, as the bridge runner does.
-PhoneCall sim_call(const QString& serial)
-{
-    return [serial](const QStringList& args) {
-        const ProcessResult r = run_process(PhoneSim::adbPath(), QStringList{"-s", serial} + args, 60000);
-        if (r.stderr_text.contains(QStringLiteral("device '%1' not found").arg(serial)))
-            throw PhoneGone(serial);
-        return r;
-    };
-}
 
 // Commands that change a phone, as the recipe sends them.
 bool changes_phone(const QString& call)

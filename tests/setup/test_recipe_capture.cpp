@@ -8,6 +8,7 @@
 #include "setup/recipe_phone.h"
 #include "setup/setup_page.h"
 #include "support/phone_sim.h"
+#include "sim_phone_call.h"
 #include "support/test_app.h"
 
 #include <QCheckBox>
@@ -24,16 +25,6 @@
 namespace {
 const QString SERIAL = QStringLiteral("28141FDH2000AB");
 const QString LAUNCHER = QStringLiteral("com.halvencor.brenvolauncher");
-
-PhoneCall sim_call(const QString& serial)
-{
-    return [serial](const QStringList& args) {
-        const ProcessResult r = run_process(PhoneSim::adbPath(), QStringList{"-s", serial} + args, 60000);
-        if (r.stderr_text.contains(QStringLiteral("device '%1' not found").arg(serial)))
-            throw PhoneGone(serial);
-        return r;
-    };
-}
 
 // The demo phone finished as a kiosk: the launcher in Super Admin mode with its grants, apps
 // disabled and one removed for user 0, the Settings app off, safe mode and factory reset blocked.
