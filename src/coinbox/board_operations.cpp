@@ -1,6 +1,7 @@
 // Detect, flash, erase, reset and info: checks on the UI thread, then one worker task each, one
 // at a time.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include <QMainWindow>
 #include "app/palette.h"
 #include "coinbox/coinbox_page.h"
@@ -14,35 +15,10 @@ namespace {
 constexpr int FLASH_TIMEOUT_S = 600;
 } // namespace
 
-std::optional<QString> CoinboxPage::_port_for_operation(bool box_when_no_tool)
+BoardStart CoinboxPage::_board_start(bool box_when_no_tool)
 {
-    if (board_busy)
-        return std::nullopt; // its buttons are disabled; a second tool on the port would reset the chip
-    if (!m.esptool_ready) {
-        if (box_when_no_tool)
-            m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Flash tools not installed"));
-        return std::nullopt;
-    }
-    const std::optional<QString> port = get_selected_port();
-    if (!port)
-        m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Select a serial port first"));
-    return port;
-}
-
-void CoinboxPage::_start_board_operation(std::function<void()> work)
-{
-    // An esptool older than 4.8 takes no lock on the port: a second process resets the chip in
-    // the middle of a write. Nothing that starts another operation or changes its inputs stays
-    // live until this one has ended, whatever its outcome.
-    _set_board_controls_enabled(false);
-    m.run_task([this, work = std::move(work)] {
-        try {
-            work();
-        } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
-        }
-        m.post([this] { _set_board_controls_enabled(true); });
-    });
+    return {board_busy, m.esptool_ready, box_when_no_tool, [this] { return get_selected_port(); },
+            [this](bool held) { _set_board_controls_enabled(!held); }};
 }
 
 void CoinboxPage::_report_exception(const std::exception& e, const QString& prefix)
@@ -77,9 +53,7 @@ void CoinboxPage::_report_tool_failure(const ProcessResult& r, const QString& lo
 
 void CoinboxPage::detect_esp32()
 {
-    const std::optional<QString> port = _port_for_operation(true);
-    if (port)
-        _start_board_operation([this, p = *port] { _detect_task(p); });
+    m.start->on_port(_board_start(true), [this](const QString& port) { _detect_task(port); });
 }
 
 void CoinboxPage::_detect_task(const QString& port)
@@ -116,24 +90,23 @@ void CoinboxPage::_detect_task(const QString& port)
 
 void CoinboxPage::flash_esp32()
 {
-    const std::optional<QString> port = _port_for_operation(true);
-    if (!port)
-        return;
-    const QString file = esp_firmware_path->text().trimmed();
-    const QFileInfo info(file);
-    // Handed to the tool as one argument; anything but a readable file is refused here.
-    if (file.isEmpty() || !info.isFile() || !info.isReadable()) {
-        m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Select a valid firmware file"));
-        return;
-    }
-    const FlashRequest request{*port, get_baud_rate(), get_flash_mode(), get_flash_freq(),
-                               esp_erase_before->isChecked(), file};
-    const QString question = QStringLiteral("Flash firmware to coinbox?\n\nPort: %1\nFile: %2\nSpeed: %3 baud\nErase first: %4")
-                                 .arg(request.port, info.fileName(), request.baud,
-                                      request.erase_all ? QStringLiteral("Yes") : QStringLiteral("No"));
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Flash Firmware"), question))
-        return;
-    _start_board_operation([this, request] { _flash_task(request); });
+    m.start->prepared_on_port(_board_start(true), [this](const QString& port) -> PortTask {
+        const QString file = esp_firmware_path->text().trimmed();
+        const QFileInfo info(file);
+        // Handed to the tool as one argument; anything but a readable file is refused here.
+        if (file.isEmpty() || !info.isFile() || !info.isReadable()) {
+            m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Select a valid firmware file"));
+            return {};
+        }
+        const FlashRequest request{port, get_baud_rate(), get_flash_mode(), get_flash_freq(),
+                                   esp_erase_before->isChecked(), file};
+        const QString question = QStringLiteral("Flash firmware to coinbox?\n\nPort: %1\nFile: %2\nSpeed: %3 baud\nErase first: %4")
+                                     .arg(request.port, info.fileName(), request.baud,
+                                          request.erase_all ? QStringLiteral("Yes") : QStringLiteral("No"));
+        if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Flash Firmware"), question))
+            return {};
+        return [this, request](const QString&) { _flash_task(request); };
+    });
 }
 
 void CoinboxPage::_flash_task(const FlashRequest& request)
@@ -207,65 +180,72 @@ void CoinboxPage::_show_flash_failure(const QString& cause, PortTrouble trouble)
 
 void CoinboxPage::erase_esp32()
 {
-    const std::optional<QString> port = _port_for_operation(false);
-    if (!port || !m.dialogs->ask_yes_no(m.root, QStringLiteral("Factory Reset"),
-                                        QStringLiteral("Erase all flash memory?\nThis deletes all data!\nHold BOOT button if needed.")))
-        return;
-    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
-        m.log(QStringLiteral("Erasing flash..."));
-        _set_esp_status(QStringLiteral("Erasing..."), WARNING_COLOR);
-        try {
-            const ProcessResult r = run_esptool(erase_args(port, baud));
-            if (erase_succeeded(r.exit_code, r.combined())) {
-                m.log(QStringLiteral("Flash erased!"), LogLevel::Success);
-                _set_esp_status(QStringLiteral("Erased"), SUCCESS_COLOR);
-                return;
-            }
-            _report_tool_failure(r, QStringLiteral("Erase may have failed: "), QStringLiteral("Erase failed"));
-        } catch (const std::exception& e) {
-            _report_exception(e, QStringLiteral("Erase failed: "));
+    const Confirm confirm{QStringLiteral("Factory Reset"),
+                          QStringLiteral("Erase all flash memory?\nThis deletes all data!\nHold BOOT button if needed.")};
+    m.start->prepared_on_port(_board_start(false), [this](const QString&) -> PortTask {
+        return [this, baud = get_baud_rate()](const QString& port) { _erase_task(port, baud); };
+    }, confirm);
+}
+
+void CoinboxPage::_erase_task(const QString& port, const QString& baud)
+{
+    m.log(QStringLiteral("Erasing flash..."));
+    _set_esp_status(QStringLiteral("Erasing..."), WARNING_COLOR);
+    try {
+        const ProcessResult r = run_esptool(erase_args(port, baud));
+        if (erase_succeeded(r.exit_code, r.combined())) {
+            m.log(QStringLiteral("Flash erased!"), LogLevel::Success);
+            _set_esp_status(QStringLiteral("Erased"), SUCCESS_COLOR);
+            return;
         }
-    });
+        _report_tool_failure(r, QStringLiteral("Erase may have failed: "), QStringLiteral("Erase failed"));
+    } catch (const std::exception& e) {
+        _report_exception(e, QStringLiteral("Erase failed: "));
+    }
 }
 
 void CoinboxPage::reset_esp32()
 {
-    const std::optional<QString> port = _port_for_operation(false);
-    if (!port)
-        return;
-    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
-        m.log(QStringLiteral("Resetting coinbox..."));
-        try {
-            const ProcessResult r = run_esptool(reset_args(port, baud));
-            if (r.exit_code == 0) {
-                m.log(QStringLiteral("Reset command sent"), LogLevel::Success);
-                return; // a reset that reached the board leaves the status alone
-            }
-            _report_tool_failure(r, QStringLiteral("Reset failed: "), QStringLiteral("Reset failed"));
-        } catch (const std::exception& e) {
-            _report_exception(e, QStringLiteral("Reset failed: "));
-        }
+    m.start->prepared_on_port(_board_start(false), [this](const QString&) -> PortTask {
+        return [this, baud = get_baud_rate()](const QString& port) { _reset_task(port, baud); };
     });
+}
+
+void CoinboxPage::_reset_task(const QString& port, const QString& baud)
+{
+    m.log(QStringLiteral("Resetting coinbox..."));
+    try {
+        const ProcessResult r = run_esptool(reset_args(port, baud));
+        if (r.exit_code == 0) {
+            m.log(QStringLiteral("Reset command sent"), LogLevel::Success);
+            return; // a reset that reached the board leaves the status alone
+        }
+        _report_tool_failure(r, QStringLiteral("Reset failed: "), QStringLiteral("Reset failed"));
+    } catch (const std::exception& e) {
+        _report_exception(e, QStringLiteral("Reset failed: "));
+    }
 }
 
 void CoinboxPage::read_esp32_info()
 {
-    const std::optional<QString> port = _port_for_operation(false);
-    if (!port)
-        return;
-    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
-        m.log(QStringLiteral("Reading device info..."));
-        try {
-            const ProcessResult r = run_esptool(info_args(port, baud));
-            const QStringList facts = info_lines(r.combined());
-            if (r.exit_code == 0 && !facts.isEmpty()) {
-                for (const QString& line : facts)
-                    m.log(line, LogLevel::Success);
-                return; // facts that arrived leave the status alone
-            }
-            _report_tool_failure(r, QStringLiteral("Failed: "), QStringLiteral("Info failed"));
-        } catch (const std::exception& e) {
-            _report_exception(e, QStringLiteral("Failed: "));
-        }
+    m.start->prepared_on_port(_board_start(false), [this](const QString&) -> PortTask {
+        return [this, baud = get_baud_rate()](const QString& port) { _info_task(port, baud); };
     });
+}
+
+void CoinboxPage::_info_task(const QString& port, const QString& baud)
+{
+    m.log(QStringLiteral("Reading device info..."));
+    try {
+        const ProcessResult r = run_esptool(info_args(port, baud));
+        const QStringList facts = info_lines(r.combined());
+        if (r.exit_code == 0 && !facts.isEmpty()) {
+            for (const QString& line : facts)
+                m.log(line, LogLevel::Success);
+            return; // facts that arrived leave the status alone
+        }
+        _report_tool_failure(r, QStringLiteral("Failed: "), QStringLiteral("Info failed"));
+    } catch (const std::exception& e) {
+        _report_exception(e, QStringLiteral("Failed: "));
+    }
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class BrenvoManager;
+struct BoardStart;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -110,11 +111,12 @@ private:
     void _flash_task(const FlashRequest& request);
     void _report_flash(const ProcessResult& result);
 
-    // Checks shared by the board operations; the port when they pass. Refuses silently while
-    // another board operation runs.
-    std::optional<QString> _port_for_operation(bool box_when_no_tool);
-    // Disables the board controls and runs `work` on a worker task; they come back when it ends.
-    void _start_board_operation(std::function<void()> work);
+    // What the board operations start with (app/operation_start.h): this page's busy flag, the
+    // tool, the port chosen, and its controls held while one runs.
+    BoardStart _board_start(bool box_when_no_tool);
+    void _erase_task(const QString& port, const QString& baud);
+    void _reset_task(const QString& port, const QString& baud);
+    void _info_task(const QString& port, const QString& baud);
     void _set_board_controls_enabled(bool enabled);
     // Judges a failed run and logs its cause (when `log_cause`) and, on Linux, the dialout advice.
     ToolFailure _judge_and_log_cause(const ProcessResult& r, bool log_cause);
