@@ -9,7 +9,7 @@
 #include "app/palette.h"
 #include "app/widget_kit.h"
 #include "bridge/package_answers.h"
-#include "operations/lockdown_rules.h"
+#include "operations/home_app.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -26,15 +26,9 @@ void SecurityPage::_detect_launcher_worker(const Phone& phone)
 {
     m.log(QStringLiteral("Detecting current launcher..."));
     try {
-        const QString resolved = m.bridge
-                                     ->run_adb(phone, {"shell", "cmd", "package", "resolve-activity", "-a",
-                                                       "android.intent.action.MAIN", "-c", "android.intent.category.HOME"})
-                                     .stdout_text;
-        QString package = home_package_from_resolve(resolved);
-        if (package.isEmpty() && !resolves_to_fallback_home(resolved))
-            package = home_package_from_dump(m.bridge->run_adb(phone, {"shell", "dumpsys", "package", "r", "home"}).stdout_text);
-        const HomeKind kind = resolves_to_fallback_home(resolved) ? HomeKind::NoHome : home_kind(package);
-        switch (kind) {
+        const HomeApp home = read_home_app(*m.bridge, phone);
+        const QString& package = home.package;
+        switch (home.kind) {
         case HomeKind::Brenvo:
             m.log(QStringLiteral("Current: Brenvo (your app)"), LogLevel::Success);
             _show_detected(phone, QStringLiteral("Brenvo (your app)"), SUCCESS_COLOR, QString());
