@@ -4,7 +4,7 @@
 // anchor). Read once per byte, the long line costs no more than the anchor (ratio about 1 or
 // below: it has fewer lines to scan); re-scanning the open line on every piece made the long
 // line cost thousands of times more.
-#include "coinbox/esptool_output.h"
+#include "operations/esptool_output.h"
 #include "harness.h"
 
 #include <QCoreApplication>

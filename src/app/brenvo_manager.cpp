@@ -1,5 +1,6 @@
 #include "app/brenvo_manager.h"
 #include "app/about_page.h"
+#include "app/operation_start.h"
 #include "app/phone_display.h"
 #include "app/startup_steps.h"
 #include "app/widget_kit.h"
@@ -49,6 +50,7 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     bridge = std::make_unique<Bridge>(*services);
     device = std::make_unique<DeviceTracker>(*services, *bridge, *phone_facts);
     display = std::make_unique<PhoneDisplay>(*this);
+    start = std::make_unique<OperationStart>(*services, *dialogs, root, [this] { return take_phone(); });
     // A page offers another page's action through what the frame hands it, not by reaching it.
     setup = std::make_unique<SetupPage>(*this);
     setup->guided_factory_reset = [this] { security->sa_factory_reset(); };

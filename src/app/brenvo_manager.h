@@ -41,6 +41,7 @@ class AboutPage;
 class Bridge;
 class DeviceTracker;
 class PhoneDisplay;
+class OperationStart;
 class SetupPage;
 class AppsPage;
 class PermissionsPage;
@@ -106,6 +107,9 @@ public:
     std::unique_ptr<Bridge> bridge;
     std::unique_ptr<DeviceTracker> device;
     std::unique_ptr<PhoneDisplay> display;
+    // The one way pages start an operation on the phone worked with or on the coin box's board
+    // (app/operation_start.h).
+    std::unique_ptr<OperationStart> start;
     // The Setup page is built with the window; the other pages after its first frame, or when
     // something reaches them first (lazy_page.h).
     std::unique_ptr<SetupPage> setup;

@@ -1,5 +1,6 @@
 // Copying the selected apps (APK files, obb and data folders) off the phone into a folder.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"
 #include "bridge/answer_lines.h"
@@ -26,18 +27,17 @@ bool make_folder(BrenvoManager& m, const QString& path, const QString& failed_pr
 
 void AppsPage::backup_selected_apps()
 {
-    if (!m.require_device())
-        return;
-    const QStringList packages = get_selected_packages();
-    if (packages.isEmpty()) {
-        m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No apps selected"));
-        return;
-    }
-    const QString folder = m.dialogs->choose_folder(m.root, QStringLiteral("Select backup folder"));
-    if (folder.isEmpty())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, folder, packages] { _backup_task(phone, folder, packages); });
+    m.start->prepared_on_phone([this]() -> PhoneTask {
+        const QStringList packages = get_selected_packages();
+        if (packages.isEmpty()) {
+            m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No apps selected"));
+            return {};
+        }
+        const QString folder = m.dialogs->choose_folder(m.root, QStringLiteral("Select backup folder"));
+        if (folder.isEmpty())
+            return {};
+        return [this, folder, packages](const Phone& phone) { _backup_task(phone, folder, packages); };
+    });
 }
 
 void AppsPage::_backup_task(const Phone& phone, const QString& folder, const QStringList& packages)

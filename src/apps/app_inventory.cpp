@@ -1,5 +1,6 @@
 // Loading the app list, the search, the selection and the batch actions.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "app/widget_kit.h"
 #include "bridge/refusal_advice.h"
 #include "operations/app_listing.h"
@@ -50,13 +51,8 @@ QString listed_text(Bridge& bridge, const Phone& phone, const QStringList& args,
 
 void AppsPage::load_apps()
 {
-    if (!m.device_connected) {
-        m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No device connected"));
-        return;
-    }
     const QString filter = app_filter->currentText();
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, filter] { _load_apps_task(phone, filter); });
+    m.start->on_phone([this, filter](const Phone& phone) { _load_apps_task(phone, filter); }, {}, NoPhone::InfoBox);
 }
 
 // Every list must be a list: with a failed "-d" or "-s" list Settings would show as a user app
@@ -132,17 +128,16 @@ QStringList AppsPage::get_selected_packages() const
 void AppsPage::batch_app_action(BatchAction action)
 {
     const QStringList packages = get_selected_packages();
-    if (!m.require_device())
-        return;
-    if (packages.isEmpty()) {
-        m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No apps selected"));
-        return;
-    }
-    const QString question = QStringLiteral("%1 %2 app(s)?").arg(batch_action_word(action)).arg(packages.size());
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), question))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, action, packages] { _batch_task(phone, action, packages); });
+    m.start->prepared_on_phone([this, action, packages]() -> PhoneTask {
+        if (packages.isEmpty()) {
+            m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No apps selected"));
+            return {};
+        }
+        const QString question = QStringLiteral("%1 %2 app(s)?").arg(batch_action_word(action)).arg(packages.size());
+        if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), question))
+            return {};
+        return [this, action, packages](const Phone& phone) { _batch_task(phone, action, packages); };
+    });
 }
 
 // A phone that leaves mid-batch ends it: the rest counts as failed and no reload follows (the

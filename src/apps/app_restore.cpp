@@ -1,5 +1,6 @@
 // Putting a backup back onto the phone, and installing APK files picked on the computer.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "operations/app_verification.h"
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"
@@ -53,17 +54,16 @@ InstallAnswer install_with_retry(Bridge& bridge, const Phone& phone, const QStri
 
 void AppsPage::restore_backup()
 {
-    if (!m.require_device())
-        return;
-    const QString folder = m.dialogs->choose_folder(m.root, QStringLiteral("Select backup folder"));
-    if (folder.isEmpty())
-        return;
-    if (find_backup_packages(folder).isEmpty()) {
-        m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No backup packages found."));
-        return;
-    }
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, folder] { _restore_task(phone, folder); });
+    m.start->prepared_on_phone([this]() -> PhoneTask {
+        const QString folder = m.dialogs->choose_folder(m.root, QStringLiteral("Select backup folder"));
+        if (folder.isEmpty())
+            return {};
+        if (find_backup_packages(folder).isEmpty()) {
+            m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No backup packages found."));
+            return {};
+        }
+        return [this, folder](const Phone& phone) { _restore_task(phone, folder); };
+    });
 }
 
 void AppsPage::_restore_task(const Phone& phone, const QString& folder)
@@ -133,14 +133,13 @@ bool AppsPage::_restore_package(const Phone& phone, const BackupPackage& pkg)
 
 void AppsPage::install_apk_file()
 {
-    if (!m.require_device())
-        return;
-    const QStringList files = m.dialogs->open_files(m.root, QStringLiteral("Select APK files"),
-                                                    QStringLiteral("APK files (*.apk)"));
-    if (files.isEmpty())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, files] { _install_files_task(phone, files); });
+    m.start->prepared_on_phone([this]() -> PhoneTask {
+        const QStringList files = m.dialogs->open_files(m.root, QStringLiteral("Select APK files"),
+                                                        QStringLiteral("APK files (*.apk)"));
+        if (files.isEmpty())
+            return {};
+        return [this, files](const Phone& phone) { _install_files_task(phone, files); };
+    });
 }
 
 void AppsPage::_install_files_task(const Phone& phone, const QStringList& files)

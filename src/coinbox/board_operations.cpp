@@ -1,48 +1,20 @@
 // Detect, flash, erase, reset and info: checks on the UI thread, then one worker task each, one
 // at a time.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include <QMainWindow>
 #include "app/palette.h"
 #include "coinbox/coinbox_page.h"
-#include "coinbox/esptool_output.h"
+#include "operations/board.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 
-namespace {
-constexpr int FLASH_TIMEOUT_S = 600;
-} // namespace
-
-std::optional<QString> CoinboxPage::_port_for_operation(bool box_when_no_tool)
+BoardStart CoinboxPage::_board_start(bool box_when_no_tool)
 {
-    if (board_busy)
-        return std::nullopt; // its buttons are disabled; a second tool on the port would reset the chip
-    if (!m.esptool_ready) {
-        if (box_when_no_tool)
-            m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Flash tools not installed"));
-        return std::nullopt;
-    }
-    const std::optional<QString> port = get_selected_port();
-    if (!port)
-        m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Select a serial port first"));
-    return port;
-}
-
-void CoinboxPage::_start_board_operation(std::function<void()> work)
-{
-    // An esptool older than 4.8 takes no lock on the port: a second process resets the chip in
-    // the middle of a write. Nothing that starts another operation or changes its inputs stays
-    // live until this one has ended, whatever its outcome.
-    _set_board_controls_enabled(false);
-    m.run_task([this, work = std::move(work)] {
-        try {
-            work();
-        } catch (const std::exception& e) {
-            m.log(QStringLiteral("Failed: %1").arg(error_text(e)), LogLevel::Error);
-        }
-        m.post([this] { _set_board_controls_enabled(true); });
-    });
+    return {board_busy, m.esptool_ready, box_when_no_tool, [this] { return get_selected_port(); },
+            [this](bool held) { _set_board_controls_enabled(!held); }};
 }
 
 void CoinboxPage::_report_exception(const std::exception& e, const QString& prefix)
@@ -57,29 +29,43 @@ ToolFailure CoinboxPage::_judge_and_log_cause(const ProcessResult& r, bool log_c
     const ToolFailure f = judge_failure(r.combined());
     if (log_cause && !f.cause.isEmpty())
         m.log(f.cause, LogLevel::Warning);
-    if (f.trouble == PortTrouble::NoPermission && platform_system(m.settings) == QLatin1String("Linux"))
-        m.log(QString::fromLatin1(DIALOUT_ADVICE), LogLevel::Warning);
+    _log_dialout_advice(f.trouble);
     return f;
 }
 
-void CoinboxPage::_report_tool_failure(const ProcessResult& r, const QString& log_prefix, const QString& status)
+void CoinboxPage::_report_board_failure(const BoardAnswer& a, const QString& failed_prefix, const QString& not_run_prefix,
+                                        const QString& status)
 {
-    // A tool ended by a signal says nothing of the board: no port advice.
-    if (const QString ended = abnormal_end_line(r); !ended.isEmpty()) {
-        m.log(log_prefix + ended, LogLevel::Error);
+    switch (a.outcome) {
+    case BoardOutcome::Done:
+        return;
+    case BoardOutcome::Stopped:
+        // A tool ended by a signal says nothing of the board: no port advice.
+        m.log(failed_prefix + a.line, LogLevel::Error);
         _set_esp_status(status + QStringLiteral(": stopped"), ERROR_COLOR);
         return;
+    case BoardOutcome::Refused:
+        _log_dialout_advice(a.trouble);
+        m.log(failed_prefix + a.line, LogLevel::Warning);
+        _set_esp_status(failure_status(status, a.trouble), ERROR_COLOR);
+        return;
+    case BoardOutcome::TimedOut:
+    case BoardOutcome::NotRun:
+        m.log(not_run_prefix + a.line, LogLevel::Error);
+        _set_esp_status(a.outcome == BoardOutcome::TimedOut ? QStringLiteral("Timeout") : QStringLiteral("Error"), ERROR_COLOR);
+        return;
     }
-    const ToolFailure f = _judge_and_log_cause(r, false);
-    m.log(log_prefix + f.cause, LogLevel::Warning);
-    _set_esp_status(failure_status(status, f.trouble), ERROR_COLOR);
+}
+
+void CoinboxPage::_log_dialout_advice(PortTrouble trouble)
+{
+    if (trouble == PortTrouble::NoPermission && platform_system(m.settings) == QLatin1String("Linux"))
+        m.log(QString::fromLatin1(DIALOUT_ADVICE), LogLevel::Warning);
 }
 
 void CoinboxPage::detect_esp32()
 {
-    const std::optional<QString> port = _port_for_operation(true);
-    if (port)
-        _start_board_operation([this, p = *port] { _detect_task(p); });
+    m.start->on_port(_board_start(true), [this](const QString& port) { _detect_task(port); });
 }
 
 void CoinboxPage::_detect_task(const QString& port)
@@ -116,24 +102,23 @@ void CoinboxPage::_detect_task(const QString& port)
 
 void CoinboxPage::flash_esp32()
 {
-    const std::optional<QString> port = _port_for_operation(true);
-    if (!port)
-        return;
-    const QString file = esp_firmware_path->text().trimmed();
-    const QFileInfo info(file);
-    // Handed to the tool as one argument; anything but a readable file is refused here.
-    if (file.isEmpty() || !info.isFile() || !info.isReadable()) {
-        m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Select a valid firmware file"));
-        return;
-    }
-    const FlashRequest request{*port, get_baud_rate(), get_flash_mode(), get_flash_freq(),
-                               esp_erase_before->isChecked(), file};
-    const QString question = QStringLiteral("Flash firmware to coinbox?\n\nPort: %1\nFile: %2\nSpeed: %3 baud\nErase first: %4")
-                                 .arg(request.port, info.fileName(), request.baud,
-                                      request.erase_all ? QStringLiteral("Yes") : QStringLiteral("No"));
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Flash Firmware"), question))
-        return;
-    _start_board_operation([this, request] { _flash_task(request); });
+    m.start->prepared_on_port(_board_start(true), [this](const QString& port) -> PortTask {
+        const QString file = esp_firmware_path->text().trimmed();
+        const QFileInfo info(file);
+        // Handed to the tool as one argument; anything but a readable file is refused here.
+        if (file.isEmpty() || !info.isFile() || !info.isReadable()) {
+            m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Select a valid firmware file"));
+            return {};
+        }
+        const FlashRequest request{port, get_baud_rate(), get_flash_mode(), get_flash_freq(),
+                                   esp_erase_before->isChecked(), file};
+        const QString question = QStringLiteral("Flash firmware to coinbox?\n\nPort: %1\nFile: %2\nSpeed: %3 baud\nErase first: %4")
+                                     .arg(request.port, info.fileName(), request.baud,
+                                          request.erase_all ? QStringLiteral("Yes") : QStringLiteral("No"));
+        if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Flash Firmware"), question))
+            return {};
+        return [this, request](const QString&) { _flash_task(request); };
+    });
 }
 
 void CoinboxPage::_flash_task(const FlashRequest& request)
@@ -142,30 +127,26 @@ void CoinboxPage::_flash_task(const FlashRequest& request)
     _set_esp_status(QStringLiteral("Flashing..."), WARNING_COLOR);
     // A flash takes a minute or more: the progress row follows the percentages the tool prints.
     m.show_progress(QStringLiteral("Flashing..."));
-    FlashProgressReader progress;
-    const auto on_output = [this, &progress](const QByteArray& piece) {
-        if (const std::optional<double> percent = progress.feed(piece))
-            m.update_progress(*percent);
-    };
-    try {
-        const ProcessResult r = run_esptool(flash_args(request), FLASH_TIMEOUT_S, on_output);
-        m.hide_progress();
-        _report_flash(r);
-    } catch (const CommandTimeout&) {
-        m.hide_progress();
+    const BoardAnswer answer = flash_board(*m.bridge, *m.services, request, [this](double percent) { m.update_progress(percent); });
+    m.hide_progress();
+    switch (answer.outcome) {
+    case BoardOutcome::TimedOut:
         m.log(QStringLiteral("Flash timed out"), LogLevel::Error);
         _set_esp_status(QStringLiteral("Timeout"), ERROR_COLOR);
         _show_flash_failure(QStringLiteral("The tool did not finish in time."), PortTrouble::NoAnswer);
-    } catch (const std::exception& e) {
-        m.hide_progress();
-        _report_exception(e, QStringLiteral("Flash failed: ")); // the tool missing or not starting: no board advice
+        return;
+    case BoardOutcome::NotRun: // the tool missing or not starting: no board advice
+        _report_board_failure(answer, QString(), QStringLiteral("Flash failed: "), QString());
+        return;
+    default:
+        _report_flash(answer);
     }
 }
 
-void CoinboxPage::_report_flash(const ProcessResult& result)
+void CoinboxPage::_report_flash(const BoardAnswer& answer)
 {
-    const QString out = result.combined();
-    if (flash_succeeded(result.exit_code, out)) {
+    const QString out = answer.answer.combined();
+    if (answer.done()) {
         for (const QString& line : flash_log_lines(out))
             m.log(line);
         m.log(QStringLiteral("Flash complete!"), LogLevel::Success);
@@ -175,7 +156,8 @@ void CoinboxPage::_report_flash(const ProcessResult& result)
         });
         return;
     }
-    if (const QString ended = abnormal_end_line(result); !ended.isEmpty()) {
+    if (answer.outcome == BoardOutcome::Stopped) {
+        const QString ended = answer.line;
         for (const QString& line : flash_log_lines(out))
             m.log(line);
         m.log(ended, LogLevel::Error);
@@ -183,20 +165,21 @@ void CoinboxPage::_report_flash(const ProcessResult& result)
         m.post([this, ended] { m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Flash failed: %1").arg(ended)); });
         return;
     }
-    const ToolFailure f = judge_failure(out);
     // The cause stands among the tool's lines, where it was printed, as a warning.
     bool cause_logged = false;
     for (const QString& line : flash_log_lines(out)) {
-        const bool is_cause = !cause_logged && line == f.cause;
+        const bool is_cause = !cause_logged && line == answer.line;
         cause_logged = cause_logged || is_cause;
         m.log(line, is_cause ? LogLevel::Warning : LogLevel::Info);
     }
-    _judge_and_log_cause(result, !cause_logged);
+    if (!cause_logged && !answer.line.isEmpty())
+        m.log(answer.line, LogLevel::Warning);
+    _log_dialout_advice(answer.trouble);
     m.log(QStringLiteral("Flash may have failed"), LogLevel::Error);
     if (needs_slower_baud(out))
         m.log(QStringLiteral("Try a slower baud rate"), LogLevel::Warning);
-    _set_esp_status(failure_status(QStringLiteral("Flash failed"), f.trouble), ERROR_COLOR);
-    _show_flash_failure(f.cause.isEmpty() ? QStringLiteral("The tool gave no reason.") : f.cause, f.trouble);
+    _set_esp_status(failure_status(QStringLiteral("Flash failed"), answer.trouble), ERROR_COLOR);
+    _show_flash_failure(answer.line.isEmpty() ? QStringLiteral("The tool gave no reason.") : answer.line, answer.trouble);
 }
 
 void CoinboxPage::_show_flash_failure(const QString& cause, PortTrouble trouble)
@@ -207,65 +190,60 @@ void CoinboxPage::_show_flash_failure(const QString& cause, PortTrouble trouble)
 
 void CoinboxPage::erase_esp32()
 {
-    const std::optional<QString> port = _port_for_operation(false);
-    if (!port || !m.dialogs->ask_yes_no(m.root, QStringLiteral("Factory Reset"),
-                                        QStringLiteral("Erase all flash memory?\nThis deletes all data!\nHold BOOT button if needed.")))
+    const Confirm confirm{QStringLiteral("Factory Reset"),
+                          QStringLiteral("Erase all flash memory?\nThis deletes all data!\nHold BOOT button if needed.")};
+    m.start->prepared_on_port(_board_start(false), [this](const QString&) -> PortTask {
+        return [this, baud = get_baud_rate()](const QString& port) { _erase_task(port, baud); };
+    }, confirm);
+}
+
+void CoinboxPage::_erase_task(const QString& port, const QString& baud)
+{
+    m.log(QStringLiteral("Erasing flash..."));
+    _set_esp_status(QStringLiteral("Erasing..."), WARNING_COLOR);
+    const BoardAnswer answer = erase_board(*m.bridge, *m.services, port, baud);
+    if (!answer.done()) {
+        _report_board_failure(answer, QStringLiteral("Erase may have failed: "), QStringLiteral("Erase failed: "),
+                              QStringLiteral("Erase failed"));
         return;
-    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
-        m.log(QStringLiteral("Erasing flash..."));
-        _set_esp_status(QStringLiteral("Erasing..."), WARNING_COLOR);
-        try {
-            const ProcessResult r = run_esptool(erase_args(port, baud));
-            if (erase_succeeded(r.exit_code, r.combined())) {
-                m.log(QStringLiteral("Flash erased!"), LogLevel::Success);
-                _set_esp_status(QStringLiteral("Erased"), SUCCESS_COLOR);
-                return;
-            }
-            _report_tool_failure(r, QStringLiteral("Erase may have failed: "), QStringLiteral("Erase failed"));
-        } catch (const std::exception& e) {
-            _report_exception(e, QStringLiteral("Erase failed: "));
-        }
-    });
+    }
+    m.log(QStringLiteral("Flash erased!"), LogLevel::Success);
+    _set_esp_status(QStringLiteral("Erased"), SUCCESS_COLOR);
 }
 
 void CoinboxPage::reset_esp32()
 {
-    const std::optional<QString> port = _port_for_operation(false);
-    if (!port)
-        return;
-    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
-        m.log(QStringLiteral("Resetting coinbox..."));
-        try {
-            const ProcessResult r = run_esptool(reset_args(port, baud));
-            if (r.exit_code == 0) {
-                m.log(QStringLiteral("Reset command sent"), LogLevel::Success);
-                return; // a reset that reached the board leaves the status alone
-            }
-            _report_tool_failure(r, QStringLiteral("Reset failed: "), QStringLiteral("Reset failed"));
-        } catch (const std::exception& e) {
-            _report_exception(e, QStringLiteral("Reset failed: "));
-        }
+    m.start->prepared_on_port(_board_start(false), [this](const QString&) -> PortTask {
+        return [this, baud = get_baud_rate()](const QString& port) { _reset_task(port, baud); };
     });
+}
+
+void CoinboxPage::_reset_task(const QString& port, const QString& baud)
+{
+    m.log(QStringLiteral("Resetting coinbox..."));
+    const BoardAnswer answer = reset_board(*m.bridge, *m.services, port, baud);
+    if (!answer.done()) {
+        _report_board_failure(answer, QStringLiteral("Reset failed: "), QStringLiteral("Reset failed: "), QStringLiteral("Reset failed"));
+        return;
+    }
+    m.log(QStringLiteral("Reset command sent"), LogLevel::Success); // a reset that reached the board leaves the status alone
 }
 
 void CoinboxPage::read_esp32_info()
 {
-    const std::optional<QString> port = _port_for_operation(false);
-    if (!port)
-        return;
-    _start_board_operation([this, port = *port, baud = get_baud_rate()] {
-        m.log(QStringLiteral("Reading device info..."));
-        try {
-            const ProcessResult r = run_esptool(info_args(port, baud));
-            const QStringList facts = info_lines(r.combined());
-            if (r.exit_code == 0 && !facts.isEmpty()) {
-                for (const QString& line : facts)
-                    m.log(line, LogLevel::Success);
-                return; // facts that arrived leave the status alone
-            }
-            _report_tool_failure(r, QStringLiteral("Failed: "), QStringLiteral("Info failed"));
-        } catch (const std::exception& e) {
-            _report_exception(e, QStringLiteral("Failed: "));
-        }
+    m.start->prepared_on_port(_board_start(false), [this](const QString&) -> PortTask {
+        return [this, baud = get_baud_rate()](const QString& port) { _info_task(port, baud); };
     });
+}
+
+void CoinboxPage::_info_task(const QString& port, const QString& baud)
+{
+    m.log(QStringLiteral("Reading device info..."));
+    const BoardAnswer answer = read_board_info(*m.bridge, *m.services, port, baud);
+    if (!answer.done()) {
+        _report_board_failure(answer, QStringLiteral("Failed: "), QStringLiteral("Failed: "), QStringLiteral("Info failed"));
+        return;
+    }
+    for (const QString& line : info_lines(answer.answer.combined()))
+        m.log(line, LogLevel::Success); // facts that arrived leave the status alone
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "bridge/process_runner.h"
-#include "coinbox/esptool_commands.h"
-#include "coinbox/esptool_output.h"
+#include "operations/esptool_commands.h"
+#include "operations/esptool_output.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +9,8 @@
 #include <optional>
 
 class BrenvoManager;
+struct BoardStart;
+struct BoardAnswer;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -108,21 +110,27 @@ private:
     void _start_firmware_download(const QString& first_line, bool report_failure);
     void _detect_task(const QString& port);
     void _flash_task(const FlashRequest& request);
-    void _report_flash(const ProcessResult& result);
+    void _report_flash(const BoardAnswer& answer);
 
-    // Checks shared by the board operations; the port when they pass. Refuses silently while
-    // another board operation runs.
-    std::optional<QString> _port_for_operation(bool box_when_no_tool);
-    // Disables the board controls and runs `work` on a worker task; they come back when it ends.
-    void _start_board_operation(std::function<void()> work);
+    // What the board operations start with (app/operation_start.h): this page's busy flag, the
+    // tool, the port chosen, and its controls held while one runs.
+    BoardStart _board_start(bool box_when_no_tool);
+    void _erase_task(const QString& port, const QString& baud);
+    void _reset_task(const QString& port, const QString& baud);
+    void _info_task(const QString& port, const QString& baud);
     void _set_board_controls_enabled(bool enabled);
     // Judges a failed run and logs its cause (when `log_cause`) and, on Linux, the dialout advice.
     ToolFailure _judge_and_log_cause(const ProcessResult& r, bool log_cause);
     // Logs "{prefix}{error}" and sets the status "Timeout" or "Error".
     void _report_exception(const std::exception& e, const QString& prefix);
-    // A run that did not do its work: "{log_prefix}{cause}" as a warning, and the final status
-    // `status` naming the port's trouble, in the error colour.
-    void _report_tool_failure(const ProcessResult& r, const QString& log_prefix, const QString& status);
+    // An operation that did not do its work: "{failed_prefix}{cause}" as a warning (a tool that
+    // ran) or "{not_run_prefix}{why}" as an error (it did not run or timed out), and the final
+    // status `status` naming the port's trouble ("Timeout" / "Error" for a tool that never
+    // answered), in the error colour.
+    void _report_board_failure(const BoardAnswer& answer, const QString& failed_prefix, const QString& not_run_prefix,
+                               const QString& status);
+    // On Linux, the dialout advice for a port the user may not open.
+    void _log_dialout_advice(PortTrouble trouble);
     // The error box after a failed flash: the cause and the one thing to try.
     void _show_flash_failure(const QString& cause, PortTrouble trouble);
     // Posts a new text and colour for esp_status_label.

@@ -28,45 +28,37 @@ QList<QWidget*> PermissionsPage::action_buttons() const
 
 void PermissionsPage::grant_special_permission(const QString& permission)
 {
-    when_launcher_installed(m, action_buttons(), [this, permission](const Phone& phone) {
-        m.run_task([this, phone, permission] {
-            m.log(QStringLiteral("Granting %1...").arg(permission));
-            JudgedCommand c = single_action({"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
-                                            QStringLiteral("Granted: %1").arg(permission));
-            c.not_needed = appop_unknown;
-            c.not_needed_line = appop_not_needed_line(permission);
-            run_judged(*m.bridge, phone, c);
-        });
+    on_launcher_phone(*m.start, *m.bridge, action_buttons(), [this, permission](const Phone& phone) {
+        m.log(QStringLiteral("Granting %1...").arg(permission));
+        JudgedCommand c = single_action({"shell", "appops", "set", kPkg, permission, "allow"}, appop_granted,
+                                        QStringLiteral("Granted: %1").arg(permission));
+        c.not_needed = appop_unknown;
+        c.not_needed_line = appop_not_needed_line(permission);
+        run_judged(*m.bridge, phone, c);
     });
 }
 
 void PermissionsPage::disable_battery_optimization()
 {
-    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
-        m.run_task([this, phone] {
-            m.log(QStringLiteral("Disabling battery optimization..."));
-            run_judged(*m.bridge, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
-                                               QStringLiteral("Battery optimization disabled")));
-        });
+    on_launcher_phone(*m.start, *m.bridge, action_buttons(), [this](const Phone& phone) {
+        m.log(QStringLiteral("Disabling battery optimization..."));
+        run_judged(*m.bridge, phone, single_action(launcher_cmd::battery_whitelist(), idle_whitelist_added,
+                                           QStringLiteral("Battery optimization disabled")));
     });
 }
 
 void PermissionsPage::open_accessibility_settings()
 {
-    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
-        m.run_task([this, phone] {
-            m.log(QStringLiteral("Opening accessibility settings..."));
-            run_judged(*m.bridge, phone, single_action(accessibility_settings_command(), screen_opened,
-                                               QStringLiteral("Enable Brenvo service on device")));
-        });
+    on_launcher_phone(*m.start, *m.bridge, action_buttons(), [this](const Phone& phone) {
+        m.log(QStringLiteral("Opening accessibility settings..."));
+        run_judged(*m.bridge, phone, single_action(accessibility_settings_command(), screen_opened,
+                                           QStringLiteral("Enable Brenvo service on device")));
     });
 }
 
 void PermissionsPage::open_autostart_settings()
 {
-    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
-        m.run_task([this, phone] { _open_autostart_worker(phone); });
-    });
+    on_launcher_phone(*m.start, *m.bridge, action_buttons(), [this](const Phone& phone) { _open_autostart_worker(phone); });
 }
 
 void PermissionsPage::_open_autostart_worker(const Phone& phone)
@@ -92,14 +84,11 @@ void PermissionsPage::_open_autostart_worker(const Phone& phone)
 
 void PermissionsPage::grant_all_permissions()
 {
-    when_launcher_installed(m, action_buttons(), [this](const Phone& phone) {
-        if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
-                                   QStringLiteral("Grant all permissions for Brenvo?\n\nThis will set home launcher, grant "
-                                                  "overlay,\ndisable battery optimization, grant alarm,\nand open "
-                                                  "accessibility settings.")))
-            return;
-        m.run_task([this, phone] { _grant_all_worker(phone); });
-    });
+    const Confirm confirm{QStringLiteral("Confirm"),
+                          QStringLiteral("Grant all permissions for Brenvo?\n\nThis will set home launcher, grant "
+                                         "overlay,\ndisable battery optimization, grant alarm,\nand open "
+                                         "accessibility settings.")};
+    on_launcher_phone(*m.start, *m.bridge, action_buttons(), [this](const Phone& phone) { _grant_all_worker(phone); }, confirm);
 }
 
 void PermissionsPage::_grant_all_worker(const Phone& phone)

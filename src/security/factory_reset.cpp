@@ -1,6 +1,7 @@
 // The guided factory reset: the operator picks the phone's reset screen or recovery and finishes
 // the reset on the phone; this program never wipes it by itself.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
@@ -14,22 +15,21 @@
 
 void SecurityPage::sa_factory_reset()
 {
-    if (!m.require_device())
-        return;
-    const ChoiceQuestion question{
-        QStringLiteral("Factory Reset"),
-        QStringLiteral("WARNING: This will erase ALL data."),
-        QStringLiteral("Choose a reset method:"),
-        {{QStringLiteral("settings"), QStringLiteral("Via Settings  (opens reset screen on device)")},
-         {QStringLiteral("recovery"), QStringLiteral("Via Recovery  (reboots to recovery menu)")}}};
-    const QString method = m.dialogs->choose_one(m.root, question);
-    if (method.isEmpty())
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Final Confirmation"),
-                               QStringLiteral("All data will be permanently deleted. Continue?")))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, method] { _factory_reset_worker(phone, method); });
+    m.start->prepared_on_phone([this]() -> PhoneTask {
+        const ChoiceQuestion question{
+            QStringLiteral("Factory Reset"),
+            QStringLiteral("WARNING: This will erase ALL data."),
+            QStringLiteral("Choose a reset method:"),
+            {{QStringLiteral("settings"), QStringLiteral("Via Settings  (opens reset screen on device)")},
+             {QStringLiteral("recovery"), QStringLiteral("Via Recovery  (reboots to recovery menu)")}}};
+        const QString method = m.dialogs->choose_one(m.root, question);
+        if (method.isEmpty())
+            return {};
+        if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Final Confirmation"),
+                                   QStringLiteral("All data will be permanently deleted. Continue?")))
+            return {};
+        return [this, method](const Phone& phone) { _factory_reset_worker(phone, method); };
+    });
 }
 
 void SecurityPage::_factory_reset_worker(const Phone& phone, const QString& method)

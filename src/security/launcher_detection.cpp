@@ -1,5 +1,6 @@
 // Finding the phone's home app and disabling it.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "bridge/failure_log.h"
@@ -8,33 +9,26 @@
 #include "app/palette.h"
 #include "app/widget_kit.h"
 #include "bridge/package_answers.h"
-#include "operations/lockdown_rules.h"
+#include "operations/home_app.h"
 
 #include <QLabel>
 #include <QMainWindow>
 
 void SecurityPage::detect_current_launcher()
 {
-    if (!m.require_device())
-        return;
-    detected_launcher.clear();
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] { _detect_launcher_worker(phone); });
+    m.start->prepared_on_phone([this]() -> PhoneTask {
+        detected_launcher.clear();
+        return [this](const Phone& phone) { _detect_launcher_worker(phone); };
+    });
 }
 
 void SecurityPage::_detect_launcher_worker(const Phone& phone)
 {
     m.log(QStringLiteral("Detecting current launcher..."));
     try {
-        const QString resolved = m.bridge
-                                     ->run_adb(phone, {"shell", "cmd", "package", "resolve-activity", "-a",
-                                                       "android.intent.action.MAIN", "-c", "android.intent.category.HOME"})
-                                     .stdout_text;
-        QString package = home_package_from_resolve(resolved);
-        if (package.isEmpty() && !resolves_to_fallback_home(resolved))
-            package = home_package_from_dump(m.bridge->run_adb(phone, {"shell", "dumpsys", "package", "r", "home"}).stdout_text);
-        const HomeKind kind = resolves_to_fallback_home(resolved) ? HomeKind::NoHome : home_kind(package);
-        switch (kind) {
+        const HomeApp home = read_home_app(*m.bridge, phone);
+        const QString& package = home.package;
+        switch (home.kind) {
         case HomeKind::Brenvo:
             m.log(QStringLiteral("Current: Brenvo (your app)"), LogLevel::Success);
             _show_detected(phone, QStringLiteral("Brenvo (your app)"), SUCCESS_COLOR, QString());
@@ -80,13 +74,11 @@ void SecurityPage::disable_detected_launcher()
         return;
     }
     const QString package = detected_launcher;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Disable launcher:\n%1?").arg(package)))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, package] {
+    const Confirm confirm{QStringLiteral("Confirm"), QStringLiteral("Disable launcher:\n%1?").arg(package)};
+    m.start->on_phone([this, package](const Phone& phone) {
         if (run_judged(*m.bridge, phone, single_action({"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer(package),
                                                QStringLiteral("Disabled: %1").arg(package), QStringLiteral("Could not disable: ")))
                 .done())
             _show_detected(phone, package + QStringLiteral(" (DISABLED)"), SUCCESS_COLOR, package);
-    });
+    }, confirm, NoPhone::TaskSays);
 }

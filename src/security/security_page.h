@@ -70,6 +70,8 @@ private:
     // The trimmed package entry; an "Error" box (and empty text) when it is empty or not a package id.
     QString _custom_package_or_complain();
     void _factory_reset_worker(const Phone& phone, const QString& method);
+    // Worker task of a Super Admin button: the command, judged against the phone's Android release.
+    void _sa_command_task(const Phone& phone, const QString& description, const QStringList& args, const QString& release);
     void _reset_by_settings(const Phone& phone);
 
     BrenvoManager& m;

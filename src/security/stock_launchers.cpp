@@ -1,5 +1,6 @@
 // The phone's stock home apps: which are present, switching them on and off.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "device/install_state.h"
@@ -29,10 +30,7 @@ QStringList SecurityPage::get_installed_launchers(const Phone& phone)
 
 void SecurityPage::toggle_default_launcher(bool enable)
 {
-    if (!m.require_device())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, enable] {
+    m.start->on_phone([this, enable](const Phone& phone) {
         const QStringList present = get_installed_launchers(phone);
         if (present.isEmpty()) {
             m.log(QStringLiteral("No default launcher found"), LogLevel::Warning);
@@ -58,10 +56,7 @@ void SecurityPage::toggle_default_launcher(bool enable)
 
 void SecurityPage::reinstall_default_launcher()
 {
-    if (!m.require_device())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
+    m.start->on_phone([this](const Phone& phone) {
         int count = 0;
         for (const QString& launcher : DEFAULT_LAUNCHERS) {
             try {

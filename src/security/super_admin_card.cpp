@@ -1,6 +1,7 @@
 // The Super Admin card: status, removal, the user-restriction and status-bar buttons, and the
 // factory reset. Shown only while the launcher is the phone's device owner.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "bridge/read_back.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
@@ -94,7 +95,7 @@ void SecurityPage::_build_sa_commands(QGridLayout* grid, int first_row)
 
 void SecurityPage::update_security_tab_status()
 {
-    const Phone phone = m.take_phone();
+    const Phone phone = m.start->phone_now();
     if (phone.valid() && m.device->check_device_owner(phone)) {
         _show_sa_status(QStringLiteral("Active"), SUCCESS_COLOR, true, true);
         return;
@@ -128,30 +129,33 @@ void SecurityPage::_show_sa_status(const QString& text, const char* color, bool 
 
 void SecurityPage::sa_run_adb_command(const QString& description, const QStringList& args)
 {
-    if (!m.require_device())
-        return;
-    const Phone phone = m.take_phone();
-    // The phone's version as read when it was taken up (empty / 0 when not read yet).
-    const QMap<QString, QString> info = m.device_info.get();
-    const QString release = info.value(QStringLiteral("ro.build.version.release"));
-    const int sdk = info.value(QStringLiteral("ro.build.version.sdk")).toInt();
-    if (!sa_command_supported(args, sdk)) {
-        m.log(sa_unsupported_line(description, release), LogLevel::Warning);
-        return;
-    }
-    m.run_task([this, phone, description, args, release] {
-        try {
-            LogLine line = judge_sa_command(description, m.bridge->run_adb(phone, args), release);
-            // `settings put` says nothing when it takes: the value read back is the proof.
-            const std::optional<ReadBack> back = read_back_for(args);
-            if (line.level == LogLevel::Success && back) {
-                const ProcessResult seen = m.bridge->run_adb(phone, back->args);
-                if (!back->shows(seen))
-                    line = {QStringLiteral("%1: %2").arg(description, read_back_reason(seen)), LogLevel::Warning};
-            }
-            m.log(line.message, line.level);
-        } catch (const std::exception& e) {
-            log_failure(m.services->log, QStringLiteral("%1 failed: ").arg(description), e);
+    m.start->prepared_on_phone([this, description, args]() -> PhoneTask {
+        // The phone's version as read when it was taken up (empty / 0 when not read yet).
+        const QMap<QString, QString> info = m.device_info.get();
+        const QString release = info.value(QStringLiteral("ro.build.version.release"));
+        const int sdk = info.value(QStringLiteral("ro.build.version.sdk")).toInt();
+        if (!sa_command_supported(args, sdk)) {
+            m.log(sa_unsupported_line(description, release), LogLevel::Warning);
+            return {};
         }
+        return [this, description, args, release](const Phone& phone) { _sa_command_task(phone, description, args, release); };
     });
+}
+
+void SecurityPage::_sa_command_task(const Phone& phone, const QString& description, const QStringList& args,
+                                    const QString& release)
+{
+    try {
+        LogLine line = judge_sa_command(description, m.bridge->run_adb(phone, args), release);
+        // `settings put` says nothing when it takes: the value read back is the proof.
+        const std::optional<ReadBack> back = read_back_for(args);
+        if (line.level == LogLevel::Success && back) {
+            const ProcessResult seen = m.bridge->run_adb(phone, back->args);
+            if (!back->shows(seen))
+                line = {QStringLiteral("%1: %2").arg(description, read_back_reason(seen)), LogLevel::Warning};
+        }
+        m.log(line.message, line.level);
+    } catch (const std::exception& e) {
+        log_failure(m.services->log, QStringLiteral("%1 failed: ").arg(description), e);
+    }
 }

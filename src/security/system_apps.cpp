@@ -1,5 +1,6 @@
 // Switching apps on and off by package id: the Settings app and any app the operator names.
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "bridge/refusal_advice.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
@@ -14,10 +15,7 @@
 
 void SecurityPage::toggle_system_app(const QString& package, bool enable)
 {
-    if (!m.require_device())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, package, enable] {
+    m.start->on_phone([this, package, enable](const Phone& phone) {
         if (!enable) {
             run_judged(*m.bridge, phone, {{"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer(package),
                                   QStringLiteral("Disabled: %1").arg(package)});
@@ -33,10 +31,7 @@ void SecurityPage::toggle_system_app(const QString& package, bool enable)
 
 void SecurityPage::reinstall_app(const QString& package)
 {
-    if (!m.require_device())
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, package] {
+    m.start->on_phone([this, package](const Phone& phone) {
         m.log(QStringLiteral("Reinstalling: %1").arg(package));
         run_judged(*m.bridge, phone, single_action({"shell", "pm", "install-existing", package}, reinstalled_answer(package),
                                            QStringLiteral("Reinstalled: %1").arg(package)));
@@ -70,11 +65,9 @@ void SecurityPage::uninstall_custom_app()
     const QString package = _custom_package_or_complain();
     if (package.isEmpty())
         return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Uninstall %1?").arg(package)))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone, package] {
+    const Confirm confirm{QStringLiteral("Confirm"), QStringLiteral("Uninstall %1?").arg(package)};
+    m.start->on_phone([this, package](const Phone& phone) {
         run_judged(*m.bridge, phone, single_action({"shell", "pm", "uninstall", "-k", "--user", "0", package}, uninstalled_answer,
                                            QStringLiteral("Uninstalled: %1").arg(package), QStringLiteral("Could not uninstall: ")));
-    });
+    }, confirm, NoPhone::TaskSays);
 }

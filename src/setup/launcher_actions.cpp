@@ -5,7 +5,9 @@
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
+#include "operations/device_owner.h"
 #include "operations/grant_rules.h"
+#include "operations/reboot.h"
 #include "setup/launcher_answers.h"
 #include "device/device_tracker.h"
 #include "setup/setup_page.h"
@@ -122,24 +124,15 @@ void SetupPage::reboot_device()
 
 QString SetupPage::send_reboot(const Phone& phone, const QString& prefix)
 {
-    ProcessResult r;
-    try {
-        r = m.bridge->run_adb(phone, {QStringLiteral("reboot")});
-    } catch (const std::exception& e) {
-        // The runner has said why (and nothing more for a phone that left); an exception must
-        // not reach the event loop.
-        log_failure(m.services->log, prefix + QStringLiteral("Reboot failed: "), e);
-        return error_text(e);
+    const RebootAnswer answer = reboot_phone(*m.bridge, phone);
+    if (answer.sent()) {
+        m.log(prefix + QStringLiteral("Reboot command sent"));
+        return {};
     }
-    // Only the bridge's own answer tells that the phone took it ("error: device unauthorized.",
-    // "error: closed" come with the phone still up).
-    if (!reboot_sent(r)) {
-        const QString reason = refusal_reason(r);
-        m.log(prefix + QStringLiteral("Reboot failed: %1").arg(reason), LogLevel::Error);
-        return reason;
-    }
-    m.log(prefix + QStringLiteral("Reboot command sent"));
-    return {};
+    // A phone that left has its line from the runner already.
+    if (!answer.phone_gone)
+        m.log(prefix + QStringLiteral("Reboot failed: %1").arg(answer.line), LogLevel::Error);
+    return answer.line;
 }
 
 void SetupPage::set_device_owner()
@@ -247,13 +240,6 @@ void SetupPage::restore_default_launcher()
     });
 }
 
-std::optional<bool> SetupPage::clear_device_owner_and_recheck(const Phone& phone)
-{
-    m.bridge->run_adb(phone, launcher_cmd::clear_device_owner());
-    std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
-    return m.device->read_device_owner(phone);
-}
-
 void SetupPage::uninstall_brenvo()
 {
     if (!m.require_device())
@@ -268,7 +254,7 @@ void SetupPage::uninstall_brenvo()
         try {
             if (m.device->check_device_owner(phone)) {
                 m.log(QStringLiteral("Removing Super Admin before uninstall..."));
-                if (clear_device_owner_and_recheck(phone).value_or(false)) {
+                if (remove_launcher_owner(*m.bridge, *m.device, phone, m.timings.settle_ms).outcome == OwnerRemoval::StillOwner) {
                     m.log(QStringLiteral("Cannot remove Super Admin remotely. Remove it from the app first."), LogLevel::Error);
                     m.post([this] {
                         m.dialogs->error(m.root, QStringLiteral("Error"),
@@ -313,12 +299,12 @@ void SetupPage::remove_device_owner()
     m.run_task([this, phone] {
         try {
             m.log(QStringLiteral("Removing Super Admin..."));
-            const std::optional<bool> still_owner = clear_device_owner_and_recheck(phone);
-            if (!still_owner) {
+            const OwnerRemoval removal = remove_launcher_owner(*m.bridge, *m.device, phone, m.timings.settle_ms).outcome;
+            if (removal == OwnerRemoval::Unconfirmed) {
                 // Only a dump that was read proves the removal (the phone may have been
                 // unplugged during the wait); the stored owner flag stays as it was.
                 m.log(QStringLiteral("Could not confirm that Super Admin was removed"), LogLevel::Warning);
-            } else if (!*still_owner) {
+            } else if (removal == OwnerRemoval::Removed) {
                 m.log(QStringLiteral("Super Admin removed!"), LogLevel::Success);
                 m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Super Admin removed!")); });
                 m.device->refresh_after_launcher_change(phone);

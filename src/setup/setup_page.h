@@ -185,9 +185,6 @@ private:
     bool may_close_rack(const std::shared_ptr<RackRun>& rack);
     WizardWindow* open_wizard_window(const InstallWizardPlan& plan, const Phone& phone);
     bool may_close_wizard(WizardWindow* w, const QString& serial, bool working, std::atomic<bool>& stop);
-    // Asks the launcher to give up device owner, waits, and checks again; true while it still is,
-    // absent when the check could not read the phone's device-policy dump.
-    std::optional<bool> clear_device_owner_and_recheck(const Phone& phone);
     // Enable Superadmin after an "already" answer: names the app that owns the phone.
     void report_existing_owner(const Phone& phone, const QString& answer);
     // Sends "reboot" and logs "{prefix}Reboot command sent" when the bridge took it; otherwise

@@ -1,7 +1,7 @@
 // Reading the flashing tool's answers and choosing its command lines, on recorded runs of
 // esptool 4.x and 5.x.
-#include "coinbox/esptool_commands.h"
-#include "coinbox/esptool_output.h"
+#include "operations/esptool_commands.h"
+#include "operations/esptool_output.h"
 #include "coinbox/esptool_fixture.h"
 
 #include <QRegularExpression>

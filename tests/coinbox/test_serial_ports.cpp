@@ -1,7 +1,7 @@
 // Listing serial ports from a device folder per system, and the Windows fallback probe.
 #include "coinbox/serial_ports.h"
 #include "coinbox/usb_serial.h"
-#include "coinbox/esptool_commands.h"
+#include "operations/esptool_commands.h"
 
 #include <QDir>
 #include <QFile>

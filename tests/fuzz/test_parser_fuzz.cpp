@@ -18,7 +18,7 @@
 #include "apps/icon_address.h"
 #include "operations/grant_rules.h"
 #include "operations/lockdown_rules.h"
-#include "coinbox/esptool_output.h"
+#include "operations/esptool_output.h"
 
 #include <QMap>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "coinbox/esptool_output.h"
+#include "operations/esptool_output.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "coinbox/esptool_commands.h"
+#include "operations/esptool_commands.h"
 #include "bridge/release_names.h"
 
 #include <QDir>

@@ -1,0 +1,155 @@
+// The operations that pages, wizards and the rack share, run against the simulated phone without
+// any window: what each returns is what the page then shows.
+#include "bridge/bridge.h"
+#include "core/services.h"
+#include "device/device_tracker.h"
+#include "device/phone_facts.h"
+#include "operations/device_owner.h"
+#include "operations/home_app.h"
+#include "operations/reboot.h"
+#include "support/phone_answer.h"
+#include "support/phone_sim.h"
+#include "support/test_app.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kSerial = QStringLiteral("28141FDH2000AB"); // the "demo" phone
+const QString kPkg = QStringLiteral("com.halvencor.brenvolauncher");
+const QString kComponent = QStringLiteral("com.halvencor.brenvolauncher/com.halvencor.brenvolauncher.DeviceAdminReceiver");
+
+struct Rig {
+    QTemporaryDir state;
+    PhoneSim phone{state.path()};
+    QTemporaryDir dir;
+    std::unique_ptr<Services> services;
+    std::unique_ptr<Bridge> bridge;
+    PhoneFacts facts;
+    std::unique_ptr<DeviceTracker> device;
+
+    explicit Rig(const QString& profile = QStringLiteral("demo"))
+    {
+        if (!phone.makePhone(profile))
+            qFatal("the simulated phone could not be made");
+        phone.activate();
+        Settings s;
+        s.base_dir = dir.path();
+        s.product_site_url = QStringLiteral("http://127.0.0.1:9");
+        services = std::make_unique<Services>(s, TestApp::fast_timings(), QStringLiteral("coinbox.bin"));
+        bridge = std::make_unique<Bridge>(*services);
+        device = std::make_unique<DeviceTracker>(*services, *bridge, facts);
+        bridge->check_adb();
+        bridge->set_ready_serials({kSerial});
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto& [message, level] : services->log.snapshot())
+            out << message;
+        return out;
+    }
+};
+} // namespace
+
+class TestPhoneOperations : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The bridge's own answer decides; a refusal keeps its first line, the phone's own words.
+    void reboot_answers_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("sent") << "adb-reboot.success" << 0 << int(RebootOutcome::Sent) << "";
+        QTest::newRow("unauthorized") << "adb-reboot.unauthorized" << 1 << int(RebootOutcome::Refused)
+                                      << "error: device unauthorized.";
+        QTest::newRow("offline") << "adb-reboot.offline" << 1 << int(RebootOutcome::Refused) << "error: device offline";
+        QTest::newRow("no device") << "adb-reboot.no-device" << 1 << int(RebootOutcome::Refused)
+                                   << "error: no devices/emulators found";
+    }
+    void reboot_answers()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, exit_code);
+        const RebootAnswer a = judge_reboot(phone_answer("android/" + fixture, exit_code));
+        QTEST(int(a.outcome), "outcome");
+        QTEST(a.line, "line");
+        QVERIFY(!a.phone_gone);
+    }
+
+    // Sent to the phone it was given; a phone that left is told apart from a refusal, so that the
+    // runner's one line about it is not followed by another.
+    void reboot_on_the_phone()
+    {
+        Rig r;
+        const RebootAnswer sent = reboot_phone(*r.bridge, Phone(kSerial));
+        QCOMPARE(int(sent.outcome), int(RebootOutcome::Sent));
+        QVERIFY(r.messages().contains("$ adb -s 28141FDH2000AB reboot"));
+
+        const RebootAnswer none = reboot_phone(*r.bridge, Phone());
+        QCOMPARE(int(none.outcome), int(RebootOutcome::NotRun));
+        QCOMPARE(none.line, QString("No device connected"));
+        QVERIFY(!none.phone_gone);
+
+        r.bridge->set_ready_serials({});
+        const RebootAnswer gone = reboot_phone(*r.bridge, Phone(kSerial));
+        QCOMPARE(int(gone.outcome), int(RebootOutcome::NotRun));
+        QVERIFY(gone.phone_gone);
+        QCOMPARE(gone.line, QString("phone 28141FDH2000AB was disconnected"));
+    }
+
+    void home_app_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("the stock launcher") << "" << int(HomeKind::Other) << "com.android.launcher3";
+        QTest::newRow("the launcher") << kPkg + "/.MainActivity" << int(HomeKind::Brenvo) << kPkg;
+    }
+    void home_app()
+    {
+        QFETCH(QString, home);
+        Rig r;
+        if (!home.isEmpty()) {
+            r.phone.addPackage(kPkg, "Brenvo", "4.2.0");
+            r.phone.setPackageValue(kPkg, "home_activity", kPkg + ".MainActivity");
+            r.phone.setHomeActivity(home);
+        }
+        const HomeApp found = read_home_app(*r.bridge, Phone(kSerial));
+        QTEST(int(found.kind), "kind");
+        QTEST(found.package, "package");
+    }
+
+    // Only the owner dump read after the broadcast tells; an unreadable dump proves nothing.
+    void owner_removal_data()
+    {
+        QTest::addColumn<bool>("ignores");
+        QTest::addColumn<bool>("dump_fails");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("removed") << false << false << int(OwnerRemoval::Removed);
+        QTest::newRow("the app keeps it") << true << false << int(OwnerRemoval::StillOwner);
+        QTest::newRow("dump unreadable") << false << true << int(OwnerRemoval::Unconfirmed);
+    }
+    void owner_removal()
+    {
+        QFETCH(bool, ignores);
+        QFETCH(bool, dump_fails);
+        Rig r;
+        r.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        r.phone.setDeviceOwner(kComponent);
+        r.phone.setPackageFlag(kPkg, "ignores_clear_owner", ignores);
+        if (dump_fails)
+            r.phone.addFault("shell dumpsys device_policy", 1, "Can't find service: device_policy\n");
+        const OwnerRemovalAnswer a = remove_launcher_owner(*r.bridge, *r.device, Phone(kSerial), 0);
+        QTEST(int(a.outcome), "outcome");
+        QVERIFY(a.line.startsWith("Broadcasting: Intent"));
+        QCOMPARE(r.phone.deviceOwner().isEmpty(), !ignores);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPhoneOperations)
+#include "test_phone_operations.moc"
