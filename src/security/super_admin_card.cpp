@@ -100,8 +100,8 @@ void SecurityPage::update_security_tab_status()
         return;
     }
     // The flag follows what was just found, also when no phone answered.
-    if (!phone.valid() || m.device->is_current(phone))
-        m.is_device_owner = false;
+    if (const PhoneSessions::Session session = m.device->session_of(phone))
+        session->is_device_owner = false;
     _show_sa_status(QStringLiteral("Not Active"), ERROR_COLOR, false, true);
 }
 
@@ -132,7 +132,8 @@ void SecurityPage::sa_run_adb_command(const QString& description, const QStringL
         return;
     const Phone phone = m.take_phone();
     // The phone's version as read when it was taken up (empty / 0 when not read yet).
-    const QMap<QString, QString> info = m.device_info.get();
+    const PhoneSessions::Session session = m.device->session_of(phone);
+    const QMap<QString, QString> info = session ? session->device_info.get() : QMap<QString, QString>();
     const QString release = info.value(QStringLiteral("ro.build.version.release"));
     const int sdk = info.value(QStringLiteral("ro.build.version.sdk")).toInt();
     if (!sa_command_supported(args, sdk)) {
