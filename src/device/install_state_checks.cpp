@@ -35,8 +35,10 @@ bool DeviceTracker::check_brenvo_installed(const Phone& phone)
     if (!listed)
         return false;
     const bool installed = launcher_listed(*listed);
-    if (const PhoneSessions::Session session = session_of(phone))
+    if (const PhoneSessions::Session session = session_of(phone)) {
         session->brenvo_installed = installed;
+        session->tell_facts_changed();
+    }
     return installed;
 }
 
@@ -51,8 +53,10 @@ std::optional<bool> DeviceTracker::read_device_owner(const Phone& phone)
     if (!dump)
         return std::nullopt;
     const bool owner = launcher_is_device_owner(*dump);
-    if (const PhoneSessions::Session session = session_of(phone))
+    if (const PhoneSessions::Session session = session_of(phone)) {
         session->is_device_owner = owner;
+        session->tell_facts_changed();
+    }
     return owner;
 }
 

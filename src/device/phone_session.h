@@ -47,6 +47,8 @@ public:
     SharedValue<QString> other_device_owner;
     // Until its install state and mode are read: the Setup page offers no install card meanwhile.
     std::atomic<bool> install_state_pending{false};
+    // The home app the last detection found (the Security page's "Disable"); empty when none.
+    SharedValue<QString> detected_launcher;
     // The Apps page's list, as its last load read it.
     SharedValue<QList<AppRecord>> installed_apps;
     // What a list of phones (the rack) shows of it; absent until read.

@@ -112,7 +112,6 @@ void SecurityPage::await_phone_status()
 
 void SecurityPage::forget_phone()
 {
-    detected_launcher.clear();
     set_value_text(current_launcher_label, QStringLiteral("No launcher detected"));
     current_launcher_label->setStyleSheet(label_style(TEXT_SECONDARY));
     _show_sa_status(QStringLiteral("Not Active"), ERROR_COLOR, false, true);

@@ -259,10 +259,10 @@ private slots:
         QVERIFY(s.t.wait_for_log("Device connected: " + kA, 30000));
         SecurityPage& sec = *s.t.app->security;
         sec.detect_current_launcher();
-        QVERIFY(TestApp::wait_for([&] { return !sec.detected_launcher.isEmpty(); }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return !shown_phone(*s.t.app)->detected_launcher.get().isEmpty(); }, 30000));
         s.a.setDevices({{kB, "device"}});
         QVERIFY(s.t.wait_for_log("Device connected: " + kB, 30000));
-        QVERIFY(TestApp::wait_for([&] { return sec.detected_launcher.isEmpty(); }));
+        QVERIFY(TestApp::wait_for([&] { return shown_phone(*s.t.app)->detected_launcher.get().isEmpty(); }));
         QCOMPARE(sec.current_launcher_label->text(), QString("No launcher detected"));
         sec.disable_detected_launcher();
         QCOMPARE(s.t.dialogs->texts("info").last(), QString("No launcher detected. Click 'Detect' first."));
