@@ -262,7 +262,9 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return !shown_phone(*s.t.app)->detected_launcher.get().isEmpty(); }, 30000));
         s.a.setDevices({{kB, "device"}});
         QVERIFY(s.t.wait_for_log("Device connected: " + kB, 30000));
-        QVERIFY(TestApp::wait_for([&] { return shown_phone(*s.t.app)->detected_launcher.get().isEmpty(); }));
+        // B's session has found no home app; the label follows once the window heard of the switch.
+        QVERIFY(shown_phone(*s.t.app)->detected_launcher.get().isEmpty());
+        QVERIFY(TestApp::wait_for([&] { return sec.current_launcher_label->text() == "No launcher detected"; }));
         QCOMPARE(sec.current_launcher_label->text(), QString("No launcher detected"));
         sec.disable_detected_launcher();
         QCOMPARE(s.t.dialogs->texts("info").last(), QString("No launcher detected. Click 'Detect' first."));
