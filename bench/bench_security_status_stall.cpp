@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     // The phone is taken up by the poll as in the program (operations hold the phone connected
     // when they start); the poll goes on every 100 ms through the measurement.
     app.device->auto_detect_device();
-    if (!run_until([&] { return bool(app.device_connected); }, 60000)) {
+    if (!run_until([&] { return bool(app.session()); }, 60000)) {
         std::fprintf(stderr, "security status: the phone did not connect\n");
         return 1;
     }

@@ -33,7 +33,7 @@ struct Phase {
 // Commands to a phone go with its serial ("-s SERIAL shell ..."); the sim strips it.
 bool has_call(const PhoneSim& phone, const BrenvoManager& app, const QString& call)
 {
-    const QString serial = app.current_device.get();
+    const QString serial = app.take_phone().serial();
     return !serial.isEmpty() && phone.phoneCalls(serial).contains(call);
 }
 

@@ -48,7 +48,7 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     steps.next("subsystems");
     kit = std::make_unique<WidgetKit>();
     bridge = std::make_unique<Bridge>(*services);
-    device = std::make_unique<DeviceTracker>(*services, *bridge, *phone_facts);
+    device = std::make_unique<DeviceTracker>(*services, *bridge, *sessions);
     display = std::make_unique<PhoneDisplay>(*this);
     start = std::make_unique<OperationStart>(*services, *dialogs, root, [this] { return take_phone(); });
     // A page offers another page's action through what the frame hands it, not by reaching it.
@@ -112,7 +112,7 @@ void BrenvoManager::connect_device()
 
 bool BrenvoManager::require_device()
 {
-    if (device_connected)
+    if (session())
         return true;
     dialogs->error(root, QStringLiteral("Error"), QStringLiteral("No device connected"));
     return false;

@@ -5,11 +5,10 @@
 #include "app/log_level.h"
 #include "app/settings.h"
 #include "app/shared_value.h"
-#include "operations/app_record.h"
 #include "bridge/phone.h"
 #include "bridge/release_names.h"
 #include "core/services.h"
-#include "device/phone_facts.h"
+#include "device/phone_sessions.h"
 
 #include <QList>
 #include <QMap>
@@ -87,18 +86,10 @@ public:
     std::atomic<bool>& adb_ready;
     std::atomic<bool>& esptool_ready;
     std::atomic<bool>& coinbox_downloading;
-    // The phone worked with (device/phone_facts.h), as the device poll keeps it.
-    const std::unique_ptr<PhoneFacts> phone_facts = std::make_unique<PhoneFacts>();
-    std::atomic<bool>& device_connected = phone_facts->device_connected;
-    std::atomic<bool>& is_device_owner = phone_facts->is_device_owner;
-    std::atomic<bool>& brenvo_installed = phone_facts->brenvo_installed;
-    SharedValue<QString>& current_device = phone_facts->current_device;
-    SharedValue<QString>& brenvo_flavor = phone_facts->brenvo_flavor;
-    SharedValue<QString>& device_mode = phone_facts->device_mode;
-    SharedValue<QMap<QString, QString>>& device_info = phone_facts->device_info;
+    // A session per listed phone (device/phone_sessions.h), made and ended by the device poll.
+    const std::unique_ptr<PhoneSessions> sessions = std::make_unique<PhoneSessions>();
     SharedValue<QStringList> sa_versions;
     SharedValue<QStringList> normal_versions;
-    SharedValue<QList<AppRecord>> installed_apps;
     // The flashing tool's version line as its version query last read it; empty before.
     SharedValue<QString> esptool_version;
 
@@ -124,6 +115,10 @@ public:
     void run_task(std::function<void()> task) { services->tasks.run(std::move(task)); }
     void post(std::function<void()> fn, int delay_ms = 0) { services->tasks.post(std::move(fn), delay_ms); }
     int running_tasks() const { return services->tasks.running(); }
+    // The session of the phone worked with: everything read from it is there. Null while none
+    // is connected. A switch points this at another session; hold the pointer only for one
+    // showing or one operation.
+    PhoneSessions::Session session() const { return sessions->current(); }
     // UI thread: "Error" / "No device connected" when no phone is there.
     bool require_device();
     // UI thread: the phone worked with now, for an operation to hold from start to end

@@ -25,7 +25,9 @@ QString BrenvoManager::log_file_contents() const
     h.adb_version = bridge->adb_version(h.adb_path);
     h.esptool_path = coinbox->get_esptool_path();
     h.esptool_version = esptool_version.get();
-    h.phone = log_phone_line(device_connected, device_info.get(), current_device.get(), device->last_phone.get());
+    const PhoneSessions::Session phone = session();
+    h.phone = log_phone_line(phone != nullptr, phone ? phone->device_info.get() : QMap<QString, QString>(),
+                             phone ? phone->name() : QString(), device->last_phone.get());
     h.coinbox_port = coinbox->get_selected_port().value_or(QString());
     return log_file_text(h, log_records());
 }

@@ -65,7 +65,8 @@ const char* battery_color(int level)
 void PhoneDisplay::update_device_display()
 {
     PhoneCanvas* canvas = m.setup->phone_canvas;
-    const bool connected = m.device_connected;
+    const PhoneSessions::Session phone = m.session();
+    const bool connected = phone != nullptr;
     for (int id : {m.setup->_phone_title_id, m.setup->_phone_steps_id, m.setup->waiting_label_id})
         canvas->set_visible(id, !connected);
     for (int id : {m.setup->_phone_connected_icon_id, m.setup->_phone_device_name_id, m.setup->_phone_device_details_id, m.setup->_phone_serial_id})
@@ -74,15 +75,15 @@ void PhoneDisplay::update_device_display()
     const QList<PickerEntry> entries = m.device->picker.get();
     const bool several = entries.size() > 1;
     if (several)
-        fill_picker(m.device_picker, entries, connected ? m.current_device.get() : QString());
+        fill_picker(m.device_picker, entries, connected ? phone->name() : QString());
     m.device_picker->setVisible(several);
     m.identify_button->setVisible(several && connected);
     m.device_name_label->setVisible(!several);
     m.setup->show_rack_entry(m.device->ready_phones().size() > 1);
 
     if (connected) {
-        const QMap<QString, QString> info = m.device_info.get();
-        const QString serial = m.current_device.get();
+        const QMap<QString, QString> info = phone->device_info.get();
+        const QString serial = phone->name();
         const QString name = device_display_name(info, serial);
         set_indicator(m.device_indicator, QStringLiteral("\u25CF Connected"), INDICATOR_CONNECTED);
         m.device_name_label->setText(name);
@@ -106,7 +107,7 @@ void PhoneDisplay::show_adb_state()
 {
     const bool missing = !m.adb_ready && m.bridge->adb_download_failed() && !m.bridge->adb_download_running();
     const QString missing_text = QStringLiteral("\u26A0 ADB not found");
-    if (missing && !m.device_connected)
+    if (missing && !m.session())
         set_waiting_text(missing_text);
     else if (waiting_text == missing_text)
         set_waiting_text(QStringLiteral("\u23F3 Waiting for device..."));

@@ -64,7 +64,8 @@ void AppsPage::_icon_pass()
 {
     // Cache phase: files on disk first, no network, no pauses.
     QStringList queue;
-    for (const AppRecord& app : m.installed_apps.get()) {
+    const PhoneSessions::Session phone = m.session();
+    for (const AppRecord& app : phone ? phone->installed_apps.get() : QList<AppRecord>()) {
         const QString file = _icon_file(app.package);
         if (file.isEmpty() || !cached_icon(app.package).isNull())
             continue;

@@ -74,10 +74,12 @@ void AppsPage::_load_apps_task(const Phone& phone, const QString& filter)
         } catch (const std::exception&) {
             // Without labels every name is made from its package id.
         }
-        // A load that ends after another phone was taken up belongs to no list shown.
-        if (m.current_device.get() != phone.serial())
+        // A load that ends after another phone was taken up is kept with its phone, not shown.
+        const PhoneSessions::Session session = m.device->session_of(phone);
+        if (session)
+            session->installed_apps.set(build_app_records(packages, disabled, system, labels));
+        if (!session || !m.device->is_current(phone))
             return;
-        m.installed_apps.set(build_app_records(packages, disabled, system, labels));
         m.post([this] { update_app_list(); });
         m.log(QStringLiteral("Found %1 apps").arg(packages.size()), LogLevel::Success);
     } catch (const std::exception& e) {
@@ -87,14 +89,18 @@ void AppsPage::_load_apps_task(const Phone& phone, const QString& filter)
 
 void AppsPage::clear_app_list()
 {
-    m.installed_apps.set({});
+    if (const PhoneSessions::Session phone = m.session())
+        phone->installed_apps.set({});
+    app_model->set_records({});
     update_app_list();
 }
 
 void AppsPage::update_app_list()
 {
     app_tree->clearSelection();
-    app_model->set_records(m.installed_apps.get());
+    // Without a phone the table keeps the list of the phone that left (a replug shows it again).
+    if (const PhoneSessions::Session phone = m.session())
+        app_model->set_records(phone->installed_apps.get());
     app_proxy->set_search(search_var->text());
     set_value_text(app_count_label, QStringLiteral("%1 apps").arg(app_proxy->rowCount()));
     fetch_icons_background();

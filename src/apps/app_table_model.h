@@ -1,6 +1,6 @@
 #pragma once
 // The app table: a model over the records of the last load and a proxy that applies the search.
-#include "operations/app_record.h"
+#include "device/app_record.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

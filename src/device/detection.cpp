@@ -1,6 +1,5 @@
 // The device poll: one chain of listings, each scheduling the next when it ends.
 #include "core/services.h"
-#include "device/phone_facts.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "device/device_listing.h"
@@ -64,25 +63,19 @@ void DeviceTracker::apply_listing(const DeviceListing& listing)
         s.log.add(line, LogLevel::Warning);
     last_ready_ = listing.serials;
     picker.set(listing.entries.size() > 1 ? picker_entries(listing, models_) : QList<PickerEntry>());
-    QString previous = facts.device_connected ? facts.current_device.get() : QString();
-    // The phone worked with keeps its connection while a phone with its serial comes or goes;
-    // only its name changes.
-    for (const ListedEntry& was : listed.get()) {
-        if (previous.isEmpty() || was.serial != previous)
-            continue;
-        const QString renamed = same_connection(listing.listed, was);
-        if (renamed != previous) {
-            facts.current_device.set(renamed);
-            last_serial_ = renamed;
-            previous = renamed;
-        }
-        break;
-    }
+    // The phone worked with keeps its session while its connection is listed: a phone with its
+    // serial coming or going renames it only.
+    const PhoneSessions::Session was = sessions.current();
+    sessions.update(listing.listed);
+    if (was && !was->ended() && last_session_ == was)
+        last_serial_ = was->name();
     listed.set(listing.listed);
-    const QString serial = pick_current_device(listing, previous);
-    if (!previous.isEmpty() && serial != previous)
+    // A phone plugged in again under its name is a new session, but still the one preferred.
+    const QString serial = pick_current_device(listing, was ? was->name() : QString());
+    const bool kept = was && !was->ended() && serial == was->name();
+    if (was && !kept)
         forget_disconnected_phone(true);
-    if (!serial.isEmpty() && serial != previous)
+    if (!serial.isEmpty() && !kept)
         take_up_phone(serial, QStringLiteral("Device connected: %1").arg(serial));
     log_other_phones(listing, serial);
     s.tasks.post([this] { emit display_changed(); });
@@ -131,10 +124,11 @@ void DeviceTracker::choose_phone(const QString& serial)
 {
     {
         std::lock_guard<std::mutex> lock(choice_mutex_);
-        const QString previous = facts.device_connected ? facts.current_device.get() : QString();
+        const PhoneSessions::Session was = sessions.current();
+        const QString previous = was ? was->name() : QString();
         if (serial.isEmpty() || serial == previous || !last_ready_.contains(serial))
             return;
-        if (!previous.isEmpty())
+        if (was)
             forget_disconnected_phone(false);
         take_up_phone(serial, QStringLiteral("Working with phone %1").arg(serial));
     }
@@ -147,18 +141,26 @@ QStringList DeviceTracker::ready_phones() const
     for (const PickerEntry& e : picker.get())
         if (e.ready)
             out << e.serial;
-    if (out.isEmpty() && facts.device_connected)
-        out << facts.current_device.get();
+    if (out.isEmpty())
+        if (const PhoneSessions::Session current = sessions.current())
+            out << current->name();
     return out;
 }
 
+// The pages are pointed at the phone's session; what they showed of the phone before is not
+// this one's and is not looked at again.
 void DeviceTracker::take_up_phone(const QString& serial, const QString& line)
 {
+    const PhoneSessions::Session session = sessions.set_current(serial);
+    if (!session)
+        return;
     const bool another_phone = serial != last_serial_;
+    // The same phone plugged in again is a new session; its Apps list stays until it is loaded.
+    if (!another_phone && last_session_ && last_session_ != session)
+        session->installed_apps.set(last_session_->installed_apps.get());
     last_serial_ = serial;
-    install_state_pending = true;
-    facts.current_device.set(serial);
-    facts.device_connected = true;
+    last_session_ = session;
+    session->install_state_pending = true;
     s.log.add(line, LogLevel::Success);
     s.tasks.post([this, another_phone] {
         emit phone_taken_up(another_phone);
@@ -166,28 +168,16 @@ void DeviceTracker::take_up_phone(const QString& serial, const QString& line)
     });
 }
 
-// Everything read from the phone that left goes with it at once, so that no page shows it or
-// acts on it (a "Disable" of the old phone's home app, a Super Admin card reading "Active").
+// The phone that left keeps its facts in its session; no page looks at them any more (a
+// "Disable" of the old phone's home app, a Super Admin card reading "Active").
 void DeviceTracker::forget_disconnected_phone(bool disconnected)
 {
-    last_phone.set({phone_model_name(facts.device_info.get()), facts.current_device.get(), QDateTime::currentDateTime()});
-    // Facts first: whoever sees the phone gone finds its facts gone too.
-    forget_phone_facts();
-    facts.device_connected = false;
-    facts.current_device.set(QString());
+    if (const PhoneSessions::Session was = sessions.current())
+        last_phone.set({phone_model_name(was->device_info.get()), was->name(), QDateTime::currentDateTime()});
+    sessions.set_current(QString());
     if (disconnected)
         s.log.add(QStringLiteral("Device disconnected"), LogLevel::Warning);
     s.tasks.post([this] { emit phone_forgotten(); });
-}
-
-void DeviceTracker::forget_phone_facts()
-{
-    facts.brenvo_installed = false;
-    facts.is_device_owner = false;
-    facts.brenvo_flavor.set(QString());
-    facts.device_mode.set(QStringLiteral("unknown"));
-    facts.device_info.set({});
-    other_device_owner.set(QString());
 }
 
 // Each waiting entry is reported once while it stays listed (again if its state changes); the
@@ -224,7 +214,8 @@ void DeviceTracker::_on_device_connected()
             if (!is_current(phone) || phone.stopped())
                 return;
             get_device_info(phone);
-            const bool found = !facts.device_info.get().value(QStringLiteral("brenvo_version")).isEmpty();
+            const PhoneSessions::Session session = session_of(phone);
+            const bool found = session && !session->device_info.get().value(QStringLiteral("brenvo_version")).isEmpty();
             if (!shown || found)
                 post_state_refreshes(phone);
             shown = true;
@@ -247,6 +238,9 @@ void DeviceTracker::post_state_refreshes(const Phone& phone)
 
 void DeviceTracker::refresh_after_launcher_change(const Phone& phone)
 {
+    // What a list of phones showed of it is read again when next shown.
+    if (const PhoneSessions::Session session = session_of(phone))
+        session->rack_facts.set(std::nullopt);
     s.tasks.run([this, phone] {
         if (!is_current(phone))
             return;

@@ -1,6 +1,5 @@
 // Reading the phone's properties and the launcher's version.
 #include "core/services.h"
-#include "device/phone_facts.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "device/device_tracker.h"
@@ -31,11 +30,13 @@ bool DeviceTracker::get_device_info(const Phone& phone)
     }
     // A read that ends after its phone left (or another was taken up) describes no phone shown.
     info.insert(QStringLiteral("brenvo_version"), version);
-    const bool kept = !phone.stopped() && store_if_current(phone, [&] {
-        facts.brenvo_flavor.set(flavor_of(version));
-        facts.device_info.set(info);
-    });
-    if (!kept)
+    const PhoneSessions::Session session = session_of(phone);
+    if (phone.stopped() || !session)
+        return false;
+    session->brenvo_flavor.set(flavor_of(version));
+    session->device_info.set(info);
+    session->tell_facts_changed();
+    if (!is_current(phone))
         return false;
     s.tasks.post([this] { emit display_changed(); });
     s.tasks.post([this, phone] { _fetch_device_stats(phone); }, 100);

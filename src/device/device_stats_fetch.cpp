@@ -1,6 +1,5 @@
 // Reading storage, memory and battery from the phone for the Device Info cards.
 #include "core/services.h"
-#include "device/phone_facts.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "device/device_stats.h"

@@ -1,9 +1,11 @@
 #pragma once
 #include "app/log_file.h"
 #include "app/shared_value.h"
+#include "device/device_mode.h"
 #include "device/device_states.h"
 #include "device/device_stats.h"
 #include "device/phone_choice.h"
+#include "device/phone_sessions.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -21,16 +23,15 @@ class Bridge;
 class Phone;
 class Services;
 struct DeviceListing;
-struct PhoneFacts;
 
 // Device tracking: the poll that notices the phone coming and going, the connect follow-up,
-// the phone's details and statistics, and its install state and device mode. It keeps what it
-// reads in the phone's facts and tells the window through its signals (all sent on the UI
-// thread); it knows no page.
+// the phone's details and statistics, and its install state and device mode. It opens and ends
+// a session per listed phone (phone_sessions.h), keeps what it reads from a phone in that phone's
+// session and tells the window through its signals (all sent on the UI thread); it knows no page.
 class DeviceTracker : public QObject {
     Q_OBJECT
 public:
-    DeviceTracker(Services& s, Bridge& bridge, PhoneFacts& facts) : s(s), bridge(bridge), facts(facts) {}
+    DeviceTracker(Services& s, Bridge& bridge, PhoneSessions& sessions) : s(s), bridge(bridge), sessions(sessions) {}
 
     // The phone worked with, for an operation to hold from start to end (invalid when none is
     // connected).
@@ -41,9 +42,9 @@ public:
     void _on_device_connected();
     // Whether `phone` is still the phone the window shows (results of another are dropped).
     bool is_current(const Phone& phone) const;
-    // Runs `store` (which keeps facts read from `phone`) only while `phone` is the phone shown,
-    // atomically with a disconnect or a switch: a read that ends as its phone leaves keeps nothing.
-    bool store_if_current(const Phone& phone, const std::function<void()>& store);
+    // The session of the phone `phone` names (null once it is no longer listed): what is read
+    // from `phone` is kept there, whether or not it is the phone shown.
+    PhoneSessions::Session session_of(const Phone& phone) const;
     // After the launcher was installed, removed, or changed owner: the phone panel's version
     // line, the Super Admin status and the install state are read again (worker task).
     void refresh_after_launcher_change(const Phone& phone);
@@ -80,21 +81,21 @@ public:
     // The package of the phone's device owner: empty when there is none, absent when the dump
     // could not be read.
     std::optional<QString> read_device_owner_package(const Phone& phone);
-    QString check_device_owner_eligible(const Phone& phone);
-    QString detect_device_mode(const Phone& phone);
+    DeviceMode check_device_owner_eligible(const Phone& phone);
+    DeviceMode detect_device_mode(const Phone& phone);
+    // What the rack lists of `session`'s phone (rack_phone_facts.h), read once per session, or
+    // again with `again` (after a run changed the phone); `done` gets it on the UI thread. A
+    // phone no longer listed gets empty facts without a command.
+    void read_rack_facts(const PhoneSessions::Session& session, bool again,
+                         std::function<void(const RackPhoneFacts&)> done);
     void update_setup_install_state();
     void update_setup_install_state(const Phone& phone);
-    // The package of an app other than the launcher that owns the phone shown (empty: none).
-    SharedValue<QString> other_device_owner;
-    // From taking up a phone until its install state and mode are read: the Setup page offers
-    // no install card meanwhile (the mode of the phone before, or none, would choose them).
-    std::atomic<bool> install_state_pending{false};
 
 Q_SIGNALS:
     // A phone became the one worked with (`another_phone`: not the one taken up before, so what
     // was listed of that one is not this one's). The connect follow-up starts right after.
     void phone_taken_up(bool another_phone);
-    // The phone worked with left or another was chosen; its facts are gone already.
+    // The phone worked with left or another was chosen; no session is current any more.
     void phone_forgotten();
     // The phone's owner status was read again (the Security page's Super Admin card).
     void owner_status_read();
@@ -115,16 +116,15 @@ private:
     void apply_listing(const DeviceListing& listing);
     QStringList read_listed_phones(const QString& adb, const DeviceListing& listing);
     void forget_disconnected_phone(bool disconnected);
-    void forget_phone_facts();
     void take_up_phone(const QString& serial, const QString& line);
     void post_state_refreshes(const Phone& phone);
     void log_other_phones(const DeviceListing& listing, const QString& current);
     std::optional<QString> read_device_policy(const Phone& phone);
-    QString eligibility(const Phone& phone, const std::optional<QString>& policy_dump);
+    DeviceMode eligibility(const Phone& phone, const std::optional<QString>& policy_dump);
 
     Services& s;
     Bridge& bridge;
-    PhoneFacts& facts;
+    PhoneSessions& sessions;
     // Other listed phones already reported, with the text they were reported with. Only the
     // poll chain touches it, one poll at a time.
     QHash<QString, QString> noticed_;
@@ -133,14 +133,14 @@ private:
     // The phone taken up last (kept across a disconnect: a replug of the same phone keeps the
     // Apps list, another phone clears it). Touched under choice_mutex_ (the poll and the picker).
     QString last_serial_;
+    PhoneSessions::Session last_session_;
     // Entries listed in a state other than "device" already reported, and the clock that tells
     // how long a passing state has lasted (poll chain only, like noticed_).
     ListedStateWarnings state_warnings_;
     // The models and phone serials read for the picker and the twins (poll chain only).
     QHash<QString, QString> models_;
     QHash<QString, QString> phone_serials_;
-    // Held while a listing or the picker changes the phone worked with, and while facts read
-    // from a phone are kept.
+    // Held while a listing or the picker changes the phone worked with.
     std::mutex choice_mutex_;
     QStringList last_ready_;
     // Serials already warned of as reported by several phones (poll chain only).

@@ -1,6 +1,5 @@
 // "Identify": the phone's screen woken and a one-second vibration, on a worker task.
 #include "core/services.h"
-#include "device/phone_facts.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "device/identify.h"

@@ -59,7 +59,16 @@ QString other_owner_of(const QString& owner_package)
     return owner_package == QLatin1String(PACKAGE_NAME) ? QString() : owner_package;
 }
 
-QString mode_from_accounts(const QString& combined_output)
+std::optional<int> account_count(const QString& dump)
+{
+    static const QRegularExpression count(QStringLiteral("Accounts:\\s*(\\d+)"));
+    std::optional<int> total;
+    for (auto it = count.globalMatch(dump); it.hasNext();)
+        total = total.value_or(0) + it.next().captured(1).toInt();
+    return total;
+}
+
+DeviceMode mode_from_accounts(const QString& combined_output)
 {
     static const QRegularExpression count(QStringLiteral("Accounts:\\s*(\\d+)"));
     static const QRegularExpression user(QStringLiteral("^User UserInfo\\{"), QRegularExpression::MultilineOption);
@@ -72,19 +81,19 @@ QString mode_from_accounts(const QString& combined_output)
         any_account = any_account || digits.count(QLatin1Char('0')) != digits.size();
     }
     if (!any_line)
-        return QStringLiteral("unknown");
+        return DeviceMode::Unknown;
     qsizetype users = 0;
     for (auto it = user.globalMatch(combined_output); it.hasNext(); it.next())
         ++users;
     // A dump without user titles shows no second user either.
-    return any_account || users > 1 ? QStringLiteral("normal") : QStringLiteral("superadmin");
+    return any_account || users > 1 ? DeviceMode::Normal : DeviceMode::SuperAdmin;
 }
 
-QString mode_for_installed_launcher(const QString& flavor, bool is_device_owner)
+DeviceMode mode_for_installed_launcher(const QString& flavor, bool is_device_owner)
 {
     if (flavor == QLatin1String("deviceowner"))
-        return QStringLiteral("superadmin");
+        return DeviceMode::SuperAdmin;
     if (flavor == QLatin1String("normal"))
-        return QStringLiteral("normal");
-    return is_device_owner ? QStringLiteral("superadmin") : QStringLiteral("normal");
+        return DeviceMode::Normal;
+    return is_device_owner ? DeviceMode::SuperAdmin : DeviceMode::Normal;
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include "device/device_mode.h"
+
 #include <QString>
+#include <optional>
 
 // Judging the answers of the install-state and device-mode checks.
 
@@ -18,10 +21,13 @@ QString device_owner_package(const QString& dump);
 // `owner_package` when it names an app other than the launcher, else empty.
 QString other_owner_of(const QString& owner_package);
 // `dumpsys account` prints one block per user ("User UserInfo{...}:"), each with its own
-// "Accounts: N" line. "superadmin" only for one user block (or none titled) whose count is 0; "normal"
+// "Accounts: N" line. SuperAdmin only for one user block (or none titled) whose count is 0; Normal
 // when any block counts accounts or several users exist (a device owner is refused either way);
-// "unknown" when no "Accounts:" line is found.
-QString mode_from_accounts(const QString& combined_output);
+// Unknown when no "Accounts:" line is found.
+DeviceMode mode_from_accounts(const QString& combined_output);
+// The accounts a `dumpsys account` dump counts over all its users; absent without any
+// "Accounts:" line.
+std::optional<int> account_count(const QString& dump);
 // Device mode of a phone with the launcher installed: its flavour decides first, then whether
 // it is the device owner.
-QString mode_for_installed_launcher(const QString& flavor, bool is_device_owner);
+DeviceMode mode_for_installed_launcher(const QString& flavor, bool is_device_owner);

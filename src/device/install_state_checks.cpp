@@ -1,9 +1,8 @@
 // Finding whether the launcher is installed, whether it is device owner, and the device mode.
-// Each check stores what a completed command told about the phone the window shows; without a
-// phone, after a failed command, or for a phone that is no longer the one shown, it answers
-// false (or "unknown") and leaves the stored value alone.
+// Each check keeps what a completed command told in the session of the phone it asked (shown or
+// not); without a phone or after a failed command it answers false (or Unknown) and leaves the
+// stored value alone.
 #include "core/services.h"
-#include "device/phone_facts.h"
 #include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
@@ -12,21 +11,19 @@
 
 Phone DeviceTracker::current_phone() const
 {
-    return facts.device_connected ? Phone(facts.current_device.get()) : Phone();
+    const PhoneSessions::Session current = sessions.current();
+    return current ? current->phone() : Phone();
 }
 
 bool DeviceTracker::is_current(const Phone& phone) const
 {
-    return phone.valid() && facts.device_connected && facts.current_device.get() == phone.serial();
+    const PhoneSessions::Session current = sessions.current();
+    return phone.valid() && current && current->name() == phone.serial();
 }
 
-bool DeviceTracker::store_if_current(const Phone& phone, const std::function<void()>& store)
+PhoneSessions::Session DeviceTracker::session_of(const Phone& phone) const
 {
-    std::lock_guard<std::mutex> lock(choice_mutex_);
-    if (!is_current(phone))
-        return false;
-    store();
-    return true;
+    return phone.valid() ? sessions.find(phone.serial()) : nullptr;
 }
 
 bool DeviceTracker::check_brenvo_installed(const Phone& phone)
@@ -38,7 +35,10 @@ bool DeviceTracker::check_brenvo_installed(const Phone& phone)
     if (!listed)
         return false;
     const bool installed = launcher_listed(*listed);
-    store_if_current(phone, [&] { facts.brenvo_installed = installed; });
+    if (const PhoneSessions::Session session = session_of(phone)) {
+        session->brenvo_installed = installed;
+        session->tell_facts_changed();
+    }
     return installed;
 }
 
@@ -53,7 +53,10 @@ std::optional<bool> DeviceTracker::read_device_owner(const Phone& phone)
     if (!dump)
         return std::nullopt;
     const bool owner = launcher_is_device_owner(*dump);
-    store_if_current(phone, [&] { facts.is_device_owner = owner; });
+    if (const PhoneSessions::Session session = session_of(phone)) {
+        session->is_device_owner = owner;
+        session->tell_facts_changed();
+    }
     return owner;
 }
 
@@ -78,40 +81,46 @@ std::optional<QString> DeviceTracker::read_device_policy(const Phone& phone)
     return dump;
 }
 
-QString DeviceTracker::check_device_owner_eligible(const Phone& phone)
+DeviceMode DeviceTracker::check_device_owner_eligible(const Phone& phone)
 {
     if (!phone.valid())
-        return QStringLiteral("unknown");
-    if (is_current(phone) && facts.is_device_owner)
-        return QStringLiteral("superadmin");
+        return DeviceMode::Unknown;
+    const PhoneSessions::Session session = session_of(phone);
+    if (session && session->is_device_owner)
+        return DeviceMode::SuperAdmin;
     return eligibility(phone, read_device_policy(phone));
 }
 
 // Another app as device owner rules Super Admin out whatever the accounts say: the launcher can
 // never become owner beside it (tests/fixtures/android/dpm-set-device-owner.already-set.*).
-QString DeviceTracker::eligibility(const Phone& phone, const std::optional<QString>& policy_dump)
+DeviceMode DeviceTracker::eligibility(const Phone& phone, const std::optional<QString>& policy_dump)
 {
     const QString other = policy_dump ? other_owner_of(device_owner_package(*policy_dump)) : QString();
-    store_if_current(phone, [&] { other_device_owner.set(other); });
+    if (const PhoneSessions::Session session = session_of(phone))
+        session->other_device_owner.set(other);
     if (!other.isEmpty())
-        return QStringLiteral("normal");
+        return DeviceMode::Normal;
     const std::optional<QString> accounts =
         bridge.read_answer(phone, {QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")});
-    return accounts ? mode_from_accounts(*accounts) : QStringLiteral("unknown");
+    return accounts ? mode_from_accounts(*accounts) : DeviceMode::Unknown;
 }
 
-QString DeviceTracker::detect_device_mode(const Phone& phone)
+DeviceMode DeviceTracker::detect_device_mode(const Phone& phone)
 {
     const std::optional<QString> dump = read_device_policy(phone);
     const bool owner = dump && launcher_is_device_owner(*dump);
-    if (dump)
-        store_if_current(phone, [&] { facts.is_device_owner = owner; });
-    QString mode;
-    if (facts.brenvo_installed)
-        mode = mode_for_installed_launcher(facts.brenvo_flavor.get(), facts.is_device_owner);
+    const PhoneSessions::Session session = session_of(phone);
+    if (dump && session)
+        session->is_device_owner = owner;
+    DeviceMode mode = DeviceMode::Unknown;
+    if (session && session->brenvo_installed)
+        mode = mode_for_installed_launcher(session->brenvo_flavor.get(), session->is_device_owner);
     else
-        mode = owner ? QStringLiteral("superadmin") : eligibility(phone, dump);
-    store_if_current(phone, [&] { facts.device_mode.set(mode); });
+        mode = owner ? DeviceMode::SuperAdmin : eligibility(phone, dump);
+    if (session) {
+        session->device_mode.set(mode);
+        session->tell_facts_changed();
+    }
     return mode;
 }
 
@@ -127,7 +136,8 @@ void DeviceTracker::update_setup_install_state(const Phone& phone)
     s.tasks.run([this, phone] {
         check_brenvo_installed(phone);
         detect_device_mode(phone);
-        store_if_current(phone, [this] { install_state_pending = false; });
+        if (const PhoneSessions::Session session = session_of(phone))
+            session->install_state_pending = false;
         s.tasks.post([this, phone] {
             if (is_current(phone))
                 emit install_state_read();

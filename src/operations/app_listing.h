@@ -1,6 +1,6 @@
 #pragma once
 // Reading the phone's package lists and launcher query into app records (no widgets, no processes).
-#include "operations/app_record.h"
+#include "device/app_record.h"
 #include "bridge/package_answers.h" // list_answer_ok
 
 #include <QList>

@@ -17,7 +17,8 @@
 void SecurityPage::detect_current_launcher()
 {
     m.start->prepared_on_phone([this]() -> PhoneTask {
-        detected_launcher.clear();
+        if (const PhoneSessions::Session session = m.session())
+            session->detected_launcher.set(QString());
         return [this](const Phone& phone) { _detect_launcher_worker(phone); };
     });
 }
@@ -55,13 +56,15 @@ void SecurityPage::_detect_launcher_worker(const Phone& phone)
     }
 }
 
-// A detection that ends after its phone left shows nothing: its home app is not this phone's.
+// A detection that ends after its phone left or another was chosen is kept with its phone and
+// not shown: its home app is not the shown phone's.
 void SecurityPage::_show_detected(const Phone& phone, const QString& text, const char* color, const QString& package)
 {
-    m.post([this, phone, text, color, package] {
+    if (const PhoneSessions::Session session = m.device->session_of(phone))
+        session->detected_launcher.set(package);
+    m.post([this, phone, text, color] {
         if (!m.device->is_current(phone))
             return;
-        detected_launcher = package;
         set_value_text(current_launcher_label, text);
         current_launcher_label->setStyleSheet(label_style(color));
     });
@@ -69,11 +72,12 @@ void SecurityPage::_show_detected(const Phone& phone, const QString& text, const
 
 void SecurityPage::disable_detected_launcher()
 {
-    if (detected_launcher.isEmpty()) {
+    const PhoneSessions::Session shown = m.session();
+    const QString package = shown ? shown->detected_launcher.get() : QString();
+    if (package.isEmpty()) {
         m.dialogs->info(m.root, QStringLiteral("Info"), QStringLiteral("No launcher detected. Click 'Detect' first."));
         return;
     }
-    const QString package = detected_launcher;
     const Confirm confirm{QStringLiteral("Confirm"), QStringLiteral("Disable launcher:\n%1?").arg(package)};
     m.start->on_phone([this, package](const Phone& phone) {
         if (run_judged(*m.bridge, phone, single_action({"shell", "pm", "disable-user", "--user", "0", package}, disabled_answer(package),

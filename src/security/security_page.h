@@ -32,9 +32,8 @@ public:
 
     // ---- the phone's home app -------------------------------------------------------------------
     void detect_current_launcher();
+    // Disables the home app the last detection found on the phone shown (its session keeps it).
     void disable_detected_launcher();
-    // The home app found by the last detection; empty when none.
-    QString detected_launcher;
 
     // ---- any app by package name ----------------------------------------------------------------
     void toggle_custom_app(bool enable);

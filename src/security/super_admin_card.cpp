@@ -101,8 +101,8 @@ void SecurityPage::update_security_tab_status()
         return;
     }
     // The flag follows what was just found, also when no phone answered.
-    if (!phone.valid() || m.device->is_current(phone))
-        m.is_device_owner = false;
+    if (const PhoneSessions::Session session = m.device->session_of(phone))
+        session->is_device_owner = false;
     _show_sa_status(QStringLiteral("Not Active"), ERROR_COLOR, false, true);
 }
 
@@ -113,7 +113,6 @@ void SecurityPage::await_phone_status()
 
 void SecurityPage::forget_phone()
 {
-    detected_launcher.clear();
     set_value_text(current_launcher_label, QStringLiteral("No launcher detected"));
     current_launcher_label->setStyleSheet(label_style(TEXT_SECONDARY));
     _show_sa_status(QStringLiteral("Not Active"), ERROR_COLOR, false, true);
@@ -131,7 +130,8 @@ void SecurityPage::sa_run_adb_command(const QString& description, const QStringL
 {
     m.start->prepared_on_phone([this, description, args]() -> PhoneTask {
         // The phone's version as read when it was taken up (empty / 0 when not read yet).
-        const QMap<QString, QString> info = m.device_info.get();
+        const PhoneSessions::Session session = m.session();
+        const QMap<QString, QString> info = session ? session->device_info.get() : QMap<QString, QString>();
         const QString release = info.value(QStringLiteral("ro.build.version.release"));
         const int sdk = info.value(QStringLiteral("ro.build.version.sdk")).toInt();
         if (!sa_command_supported(args, sdk)) {

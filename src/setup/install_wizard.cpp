@@ -16,9 +16,9 @@ namespace {
 class WizardReport : public RunReport {
 public:
     WizardReport(BrenvoManager& m, QPointer<WizardWindow> window) : m(m), window(std::move(window)) {}
-    void row(int n, const QString& word) override
+    void row(int n, StepState state) override
     {
-        ui([n, word](WizardWindow* w) { w->set_row(n - 1, word); });
+        ui([n, state](WizardWindow* w) { w->set_row(n - 1, state); });
     }
     void status(const QString& text) override
     {
@@ -30,13 +30,13 @@ public:
     }
     void failed(int n, const QString& text) override
     {
-        row(n, QStringLiteral("Failed"));
+        row(n, StepState::Failed);
         status(text);
         ui([](WizardWindow* w) { w->stop_progress(); });
     }
     void stopped(int n, const QString& step) override
     {
-        row(n, QStringLiteral("Stopped at %1").arg(step));
+        ui([n, text = QStringLiteral("Stopped at %1").arg(step)](WizardWindow* w) { w->set_row(n - 1, StepState::Stopped, text); });
         status(QStringLiteral("Stopped"));
         ui([](WizardWindow* w) { w->stop_progress(); });
     }
@@ -111,12 +111,12 @@ void SetupPage::start_install_normal()
 
 void SetupPage::open_install_wizard(bool super_admin)
 {
-    if (!m.device_connected) {
+    if (!m.session()) {
         m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("No device connected.\nPlease connect your phone first."));
         return;
     }
     const Phone phone = m.take_phone();
-    std::shared_ptr<void> claim = provisioning_runs.claim(phone.serial());
+    std::shared_ptr<void> claim = m.sessions->claim(phone.serial());
     if (!claim) {
         refuse_while_provisioning(phone.serial());
         return;

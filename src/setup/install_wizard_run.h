@@ -1,4 +1,5 @@
 #pragma once
+#include "setup/step_state.h"
 #include "app/log_level.h"
 #include "bridge/phone.h"
 #include "bridge/process_runner.h"
@@ -17,8 +18,8 @@ struct InstallWizardPlan;
 class RunReport {
 public:
     virtual ~RunReport() = default;
-    // Step `n` (from 1) shows `word`: "Working...", "Done", "Warning", "Ready".
-    virtual void row(int n, const QString& word) = 0;
+    // Step `n` (from 1) is in `state` (Working, Done, Warning, Ready).
+    virtual void row(int n, StepState state) = 0;
     virtual void status(const QString& text) = 0;
     virtual void start() {}
     // The run ended at step `n`, `text` saying why.
@@ -96,7 +97,7 @@ private:
     bool run_step(int n);
     // True (and reported) when a stop was asked for before step `n` sends its next command.
     bool halted(int n) const;
-    void row(int n, const QString& word) const;
+    void row(int n, StepState state) const;
     void status(const QString& text) const;
     // Row `n` "Failed" with `text` in the status line, bar stopped; returns false for the walk.
     bool fail(int n, const QString& text) const;

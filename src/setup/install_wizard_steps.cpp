@@ -70,9 +70,9 @@ void InstallWizardRun::walk(int first)
     finish();
 }
 
-void InstallWizardRun::row(int n, const QString& word) const
+void InstallWizardRun::row(int n, StepState state) const
 {
-    report->row(n, word);
+    report->row(n, state);
 }
 
 void InstallWizardRun::status(const QString& text) const
@@ -96,7 +96,7 @@ bool InstallWizardRun::fail(int n, const QString& text) const
 
 bool InstallWizardRun::prepare_tools()
 {
-    row(1, QStringLiteral("Working..."));
+    row(1, StepState::Working);
     status(QStringLiteral("Checking ADB tools..."));
     try {
         if (!m.adb_ready) {
@@ -108,14 +108,14 @@ bool InstallWizardRun::prepare_tools()
     }
     if (!m.adb_ready)
         return fail(1, QStringLiteral("Failed to prepare ADB tools"));
-    row(1, QStringLiteral("Done"));
+    row(1, StepState::Done);
     return true;
 }
 
 // The APK is downloaded once and kept beside the program as the cached copy.
 bool InstallWizardRun::fetch_apk()
 {
-    row(2, QStringLiteral("Working..."));
+    row(2, StepState::Working);
     if (!QFileInfo::exists(local_path)) {
         status(QStringLiteral("Downloading %1 v%2...").arg(plan.apk_name, version));
         m.bridge->download_file(url, local_path);
@@ -124,7 +124,7 @@ bool InstallWizardRun::fetch_apk()
     }
     if (!QFileInfo::exists(local_path))
         return fail(2, QStringLiteral("Failed to download APK"));
-    row(2, QStringLiteral("Done"));
+    row(2, StepState::Done);
     return true;
 }
 
@@ -132,7 +132,7 @@ bool InstallWizardRun::fetch_apk()
 // phone settle before step 4.
 bool InstallWizardRun::install_apk()
 {
-    row(3, QStringLiteral("Working..."));
+    row(3, StepState::Working);
     status(QStringLiteral("Installing app on device..."));
     disable_app_verification(*m.bridge, phone);
     ProcessResult answer;
@@ -155,7 +155,7 @@ bool InstallWizardRun::install_apk()
         return fail(3, QStringLiteral("Install failed: %1").arg(install_error));
     if (!install_accepted(answer))
         return fail(3, QStringLiteral("Install failed: %1").arg(refused_text(answer)));
-    row(3, QStringLiteral("Done"));
+    row(3, StepState::Done);
     std::this_thread::sleep_for(std::chrono::milliseconds(m.timings.settle_ms));
     return true;
 }
@@ -220,7 +220,7 @@ void InstallWizardRun::remove_pushed_apk()
 
 bool InstallWizardRun::make_device_owner()
 {
-    row(4, QStringLiteral("Working..."));
+    row(4, StepState::Working);
     status(QStringLiteral("Setting Super Admin..."));
     ProcessResult answer;
     try {
@@ -232,7 +232,7 @@ bool InstallWizardRun::make_device_owner()
         return device_owner_refused(answer);
     if (judge_set_device_owner(answer) == DeviceOwnerOutcome::AlreadySet)
         return confirm_existing_owner(answer);
-    row(4, QStringLiteral("Done"));
+    row(4, StepState::Done);
     return true;
 }
 
@@ -255,7 +255,7 @@ bool InstallWizardRun::confirm_existing_owner(const ProcessResult& answer)
     const std::optional<QString> owner = m.device->read_device_owner_package(phone);
     switch (owner_after_already(owner)) {
     case ExistingOwner::Launcher:
-        row(4, QStringLiteral("Done"));
+        row(4, StepState::Done);
         return true;
     case ExistingOwner::OtherApp: {
         const QString text = QStringLiteral("Another app is device owner: %1").arg(*owner);
@@ -273,7 +273,7 @@ bool InstallWizardRun::confirm_existing_owner(const ProcessResult& answer)
 // tests/fixtures/android/cmd-package-set-home-activity.fail.txt).
 bool InstallWizardRun::make_home_app()
 {
-    row(4, QStringLiteral("Working..."));
+    row(4, StepState::Working);
     status(QStringLiteral("Setting as default launcher..."));
     ProcessResult answer;
     try {
@@ -288,13 +288,13 @@ bool InstallWizardRun::make_home_app()
         report->log(text, LogLevel::Error);
         return fail(4, text);
     }
-    row(4, QStringLiteral("Done"));
+    row(4, StepState::Done);
     return true;
 }
 
 bool InstallWizardRun::open_app()
 {
-    row(5, QStringLiteral("Working..."));
+    row(5, StepState::Working);
     status(QStringLiteral("Opening Brenvo app for configuration..."));
     bool opened = false;
     try {
@@ -304,10 +304,10 @@ bool InstallWizardRun::open_app()
         opened = false;
     }
     if (opened) {
-        row(5, QStringLiteral("Done"));
+        row(5, StepState::Done);
         status(QStringLiteral("App opened! Configure the app on the device, then reboot."));
     } else {
-        row(5, QStringLiteral("Warning"));
+        row(5, StepState::Warning);
         status(QStringLiteral("Could not open app automatically. Open it manually on the device."));
     }
     return true; // an app that did not open is a warning, not the end of the run
@@ -316,7 +316,7 @@ bool InstallWizardRun::open_app()
 // Ready to reboot; the Setup page learns the new install state even when the window is gone.
 void InstallWizardRun::finish()
 {
-    row(6, QStringLiteral("Ready"));
+    row(6, StepState::Ready);
     m.device->refresh_after_launcher_change(phone);
     report->finished(plan);
 }

@@ -34,9 +34,9 @@ QStringList home_settings()
 
 bool SetupPage::refuse_while_provisioning(const QString& serial)
 {
-    if (serial.isEmpty() || !provisioning_runs.working_on(serial))
+    if (serial.isEmpty() || !m.sessions->provisioning(serial))
         return false;
-    const QString line = ProvisioningRuns::refusal(serial);
+    const QString line = PhoneSession::provisioning_refusal(serial);
     m.log(line, LogLevel::Error);
     m.dialogs->error(m.root, QStringLiteral("Error"), line);
     return true;
@@ -58,7 +58,7 @@ void SetupPage::close_brenvo_app()
 
 void SetupPage::set_as_home_launcher()
 {
-    if (m.device_connected && refuse_while_provisioning(m.take_phone().serial()))
+    if (m.session() && refuse_while_provisioning(m.take_phone().serial()))
         return;
     QList<QWidget*> hold{configure_grid, adv_grid};
     if (QWidget* permissions = m.page_frame(QStringLiteral("Permissions")))
@@ -113,7 +113,7 @@ void SetupPage::factory_reset_device()
 
 void SetupPage::reboot_device()
 {
-    if (!m.device_connected)
+    if (!m.session())
         return;
     if (refuse_while_provisioning(m.take_phone().serial()))
         return;
@@ -270,8 +270,8 @@ void SetupPage::uninstall_brenvo()
                                                                  : explained_refusal(r.combined(), r.combined().trimmed());
             if (uninstalled_answer(r)) {
                 m.log(QStringLiteral("Brenvo uninstalled!"), LogLevel::Success);
-                if (m.device->is_current(phone))
-                    m.brenvo_installed = false;
+                if (const PhoneSessions::Session session = m.device->session_of(phone))
+                    session->brenvo_installed = false;
                 m.post([this] { _apply_setup_install_state(); });
                 m.device->refresh_after_launcher_change(phone);
                 m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Brenvo has been uninstalled.")); }, 100);

@@ -85,7 +85,7 @@ void show_tick_warning(RackRun& rack, int row)
 class ComputerReport : public RunReport {
 public:
     ComputerReport(BrenvoManager& m, std::shared_ptr<RackRun> rack) : m(m), rack(std::move(rack)) {}
-    void row(int, const QString&) override {}
+    void row(int, StepState) override {}
     void status(const QString& text) override
     {
         post_to_window(m, rack, [text](RackWindow* w) { w->set_status(text); });
@@ -116,9 +116,9 @@ public:
           claim(std::move(claim))
     {
     }
-    void row(int n, const QString& word) override
+    void row(int n, StepState step) override
     {
-        if (word == QLatin1String("Working..."))
+        if (step == StepState::Working)
             state(plan.steps.value(n - 1));
     }
     void status(const QString& text) override { state(text); }
@@ -206,7 +206,7 @@ public:
             // What the run changed (the launcher, the owner) shows in the rows.
             for (int r = 0; r < rack->started.size(); ++r)
                 if (rack->started[r])
-                    p->read_rack_phone(rack, r, false);
+                    p->show_rack_phone(rack, r, false, true);
         });
     }
 
@@ -262,8 +262,8 @@ void SetupPage::open_rack()
     if (serials.size() < 2)
         return;
     for (const QString& serial : serials) {
-        if (provisioning_runs.working_on(serial)) {
-            m.log(ProvisioningRuns::refusal(serial), LogLevel::Error);
+        if (m.sessions->provisioning(serial)) {
+            m.log(PhoneSession::provisioning_refusal(serial), LogLevel::Error);
             return;
         }
     }
@@ -346,38 +346,23 @@ void SetupPage::open_rack()
     w->setWindowModality(Qt::NonModal);
     w->show();
     for (int i = 0; i < serials.size(); ++i)
-        read_rack_phone(rack, i);
+        show_rack_phone(rack, i);
 }
 
-// What the window lists of one phone, read without touching the fields of the phone shown.
-void SetupPage::read_rack_phone(const std::shared_ptr<RackRun>& rack, int row, bool tick)
+// What the window lists of one phone: what its session read (once per session; again after a run
+// changed the phone). A row whose phone is no longer listed shows nothing read.
+void SetupPage::show_rack_phone(const std::shared_ptr<RackRun>& rack, int row, bool tick, bool again)
 {
     const Phone phone = row_phone(m, *rack, row);
-    m.run_task([this, rack, row, phone, tick] {
-        RackPhoneFacts f;
-        auto run = [&](const QStringList& args) { return m.bridge->read_answer(phone, args); };
-        auto prop = [&](const char* name) {
-            return run({QStringLiteral("shell"), QStringLiteral("getprop"), QString::fromLatin1(name)}).value_or(QString()).trimmed();
-        };
-        f.model = prop("ro.product.model");
-        f.release = prop("ro.build.version.release");
-        const std::optional<QString> accounts = run({QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("account")});
-        f.accounts = accounts ? account_count(*accounts) : std::nullopt;
-        f.accounts_mode = accounts ? mode_from_accounts(*accounts) : QStringLiteral("unknown");
-        if (const std::optional<QString> listed = run(launcher_cmd::is_installed()))
-            f.launcher_installed = launcher_listed(*listed);
-        if (const std::optional<QString> dump = run(launcher_cmd::device_policy()))
-            f.other_owner = other_owner_of(device_owner_package(*dump));
-        m.post([rack, row, f, tick] {
-            rack->facts[row] = f;
-            RackWindow* w = rack->window;
-            if (!w)
-                return;
-            w->set_facts(row, f);
-            if (tick)
-                w->rows[row].tick->setChecked(rack_ticked(f, w->super_admin()));
-            show_tick_warning(*rack, row);
-        });
+    m.device->read_rack_facts(m.sessions->find(phone.serial()), again, [rack, row, tick](const RackPhoneFacts& f) {
+        rack->facts[row] = f;
+        RackWindow* w = rack->window;
+        if (!w)
+            return;
+        w->set_facts(row, f);
+        if (tick)
+            w->rows[row].tick->setChecked(rack_ticked(f, w->super_admin()));
+        show_tick_warning(*rack, row);
     });
 }
 
@@ -413,9 +398,9 @@ void SetupPage::start_rack(const std::shared_ptr<RackRun>& rack, const QList<int
     QList<Held> phones;
     for (int r : rows) {
         const Phone phone = row_phone(m, *rack, r);
-        std::shared_ptr<void> claim = provisioning_runs.claim(phone.serial());
+        std::shared_ptr<void> claim = m.sessions->claim(phone.serial());
         if (!claim) {
-            const QString line = ProvisioningRuns::refusal(rack->serials[r]);
+            const QString line = PhoneSession::provisioning_refusal(rack->serials[r]);
             m.log(line, LogLevel::Error);
             w->set_state(r, line);
             continue;

@@ -3,27 +3,18 @@
 
 #include <QRegularExpression>
 
-std::optional<int> account_count(const QString& dump)
-{
-    static const QRegularExpression count(QStringLiteral("Accounts:\\s*(\\d+)"));
-    std::optional<int> total;
-    for (auto it = count.globalMatch(dump); it.hasNext();)
-        total = total.value_or(0) + it.next().captured(1).toInt();
-    return total;
-}
-
 bool super_admin_eligible(const RackPhoneFacts& facts)
 {
-    return facts.other_owner.isEmpty() && facts.accounts_mode == QLatin1String("superadmin");
+    return facts.other_owner.isEmpty() && facts.accounts_mode == DeviceMode::SuperAdmin;
 }
 
 QString eligibility_text(const RackPhoneFacts& facts)
 {
     if (!facts.other_owner.isEmpty())
         return QStringLiteral("Normal only: %1 is device owner").arg(facts.other_owner);
-    if (facts.accounts_mode == QLatin1String("superadmin"))
+    if (facts.accounts_mode == DeviceMode::SuperAdmin)
         return QStringLiteral("Super Admin or Normal");
-    if (facts.accounts_mode == QLatin1String("normal"))
+    if (facts.accounts_mode == DeviceMode::Normal)
         return facts.accounts.value_or(0) > 0 ? QStringLiteral("Normal only: accounts on the phone")
                                                : QStringLiteral("Normal only: several users");
     return QStringLiteral("Unknown");

@@ -1,23 +1,11 @@
 #pragma once
+#include "device/rack_phone_facts.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 // Judging a phone of a rack before it is provisioned, and the texts of the rack window.
-
-// What was read from one phone when the rack window opened.
-struct RackPhoneFacts {
-    QString model;
-    QString release;                       // "14"
-    std::optional<int> accounts;           // absent: `dumpsys account` could not be read
-    std::optional<bool> launcher_installed;
-    QString accounts_mode;                 // mode_from_accounts: "superadmin", "normal", "unknown"
-    QString other_owner;                   // another app that is device owner (empty: none)
-};
-
-// The accounts a `dumpsys account` dump counts over all its users; absent without any
-// "Accounts:" line.
-std::optional<int> account_count(const QString& dump);
 
 // Whether the rack ticks the phone for Super Admin: no accounts, one user, no other owner.
 bool super_admin_eligible(const RackPhoneFacts& facts);

@@ -103,7 +103,7 @@ void SetupPage::apply_recipe_to_current()
         m.dialogs->error(m.root, QStringLiteral("Apply recipe"), error);
         return;
     }
-    std::shared_ptr<void> claim = provisioning_runs.claim(phone.serial());
+    std::shared_ptr<void> claim = m.sessions->claim(phone.serial());
     if (!claim) {
         refuse_while_provisioning(phone.serial());
         return;

@@ -41,7 +41,8 @@ void read_mode(RecipeCapture& c, const PhoneCall& call)
         c.not_read << CaptureField::Mode;
         return;
     }
-    c.recipe.mode = mode_for_installed_launcher(flavor, device_owner_package(policy.stdout_text) == QLatin1String(PACKAGE_NAME));
+    c.recipe.mode = device_mode_key(
+        mode_for_installed_launcher(flavor, device_owner_package(policy.stdout_text) == QLatin1String(PACKAGE_NAME)));
 }
 
 void read_apps(RecipeCapture& c, const PhoneCall& call)

@@ -151,8 +151,9 @@ void SetupPage::create_setup_tab()
     _build_commands(right);
     _build_grid_items();
 
-    _rebuild_configure_grid(m.device_mode.get());
-    _rebuild_adv_grid(QStringLiteral("unknown"));
+    const PhoneSessions::Session phone = m.session();
+    _rebuild_configure_grid(phone ? phone->device_mode.get() : DeviceMode::Unknown);
+    _rebuild_adv_grid(DeviceMode::Unknown);
     adv_options_container->hide();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/grid_item.h"
-#include "device/provisioning_runs.h"
+#include "device/device_mode.h"
 
 #include <QList>
 #include <QPixmap>
@@ -46,8 +46,10 @@ public:
     void create_setup_tab();
     void _apply_setup_install_state();
     void _apply_device_mode_ui();
-    void _rebuild_configure_grid(const QString& mode);
-    void _rebuild_adv_grid(const QString& mode);
+    void _rebuild_configure_grid(DeviceMode mode);
+    void _rebuild_adv_grid(DeviceMode mode);
+    // Whether the phone worked with is its launcher's device owner (false without a phone).
+    bool phone_is_device_owner() const;
     // Puts the version lists into the menus and selects the newest.
     void _populate_version_menus(const QStringList& sa, const QStringList& normal);
 
@@ -114,8 +116,6 @@ public:
     void _wizard_reboot(WizardWindow* wizard, const Phone& phone);
     // Runs of a wizard still going, whether or not its window is open (UI thread only).
     int _wizard_running = 0;
-    // The phones a wizard's run or a rack row is still working on: one run per phone.
-    ProvisioningRuns provisioning_runs;
     // True, after logging and showing "A provisioning run is still working on {serial}", when a
     // run holds the phone.
     bool refuse_while_provisioning(const QString& serial);
@@ -132,9 +132,10 @@ public:
     // Phone runs of the rack still going (UI thread only); the wizard does not open meanwhile.
     int _rack_running = 0;
     QPointer<RackWindow> _rack;
-    // Reads what the rack window lists of one phone. `tick`: the row is ticked for the mode
-    // chosen (the first read; a read after a run leaves the operator's ticks).
-    void read_rack_phone(const std::shared_ptr<RackRun>& rack, int row, bool tick = true);
+    // Shows what the session of one row's phone read for the rack (read once per session, again
+    // with `again`). `tick`: the row is ticked for the mode chosen (the first showing; a read
+    // after a run leaves the operator's ticks).
+    void show_rack_phone(const std::shared_ptr<RackRun>& rack, int row, bool tick = true, bool again = false);
     // The report of a rack run with a recipe: a row per phone as it ends, the CSV written into
     // the reports folder once the last one has, and "Export report..." to save it elsewhere.
     void add_rack_report_row(const std::shared_ptr<RackRun>& rack, int row, const std::optional<PickedRecipe>& recipe,

@@ -50,7 +50,9 @@ void show_card(QWidget* card, bool shown)
 
 void SetupPage::_apply_setup_install_state()
 {
-    const RightColumn view = right_column_for(m.device_connected, m.brenvo_installed, m.device_mode.get(), m.is_device_owner);
+    const PhoneSessions::Session phone = m.session();
+    const RightColumn view = phone ? right_column_for(true, phone->brenvo_installed, phone->device_mode.get(), phone->is_device_owner)
+                                   : right_column_for(false, false, DeviceMode::Unknown, false);
     if (view.swap == SwapSection::GettingStarted) {
         install_section->hide();
         configure_section->hide();
@@ -70,15 +72,24 @@ void SetupPage::_apply_setup_install_state()
         page->layout()->activate();
 }
 
+bool SetupPage::phone_is_device_owner() const
+{
+    const PhoneSessions::Session phone = m.session();
+    return phone && phone->is_device_owner;
+}
+
 void SetupPage::_apply_device_mode_ui()
 {
-    const QString mode = m.device_mode.get();
-    const bool pending = m.device->install_state_pending;
+    // No phone reads as a phone of unknown mode, not being read.
+    const PhoneSessions::Session phone = m.session();
+    const DeviceMode mode = phone ? phone->device_mode.get() : DeviceMode::Unknown;
+    const bool owner = phone && phone->is_device_owner;
+    const bool pending = phone && phone->install_state_pending;
     const ModeStatus status = pending ? reading_mode_status()
-                                      : mode_status_for(mode, m.is_device_owner, m.device->other_device_owner.get());
+                                      : mode_status_for(mode, owner, phone ? phone->other_device_owner.get() : QString());
     set_value_text(mode_status_label, status.text);
     mode_status_label->setStyleSheet(label_style(status.color));
-    if (!m.brenvo_installed) {
+    if (!(phone && phone->brenvo_installed)) {
         const InstallCards cards = pending ? InstallCards{false, false} : install_cards_for(mode);
         show_card(install_superadmin_card, cards.super_admin);
         show_card(install_normal_card, cards.normal);
@@ -87,19 +98,19 @@ void SetupPage::_apply_device_mode_ui()
     _rebuild_configure_grid(mode);
 }
 
-void SetupPage::_rebuild_configure_grid(const QString& mode)
+void SetupPage::_rebuild_configure_grid(DeviceMode mode)
 {
     clear_grid(*m.kit, configure_grid);
     auto* lay = qobject_cast<QGridLayout*>(configure_grid->layout());
     for (int c = 0; c < 3; ++c)
         lay->setColumnStretch(c, 1);
-    m.kit->_build_icon_grid(configure_grid, items_of(*this, configure_grid_for(mode, m.is_device_owner)), 3);
+    m.kit->_build_icon_grid(configure_grid, items_of(*this, configure_grid_for(mode, phone_is_device_owner())), 3);
 }
 
-void SetupPage::_rebuild_adv_grid(const QString& mode)
+void SetupPage::_rebuild_adv_grid(DeviceMode mode)
 {
     clear_grid(*m.kit, adv_grid);
-    const AdvGrid choice = adv_grid_for(mode, m.is_device_owner);
+    const AdvGrid choice = adv_grid_for(mode, phone_is_device_owner());
     adv_options_label->setText(choice.heading);
     // A heading is read by its name, which would otherwise keep the first heading's words.
     adv_options_label->setAccessibleName(choice.heading);

@@ -11,25 +11,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString WizardWindow::mark_for(const QString& word)
+QString WizardWindow::mark_for(StepState state)
 {
-    if (word == QLatin1String("Working..."))
+    switch (state) {
+    case StepState::Working:
         return QStringLiteral("\u25D4");
-    if (word == QLatin1String("Done"))
+    case StepState::Done:
         return QStringLiteral("\u2713");
-    if (word == QLatin1String("Failed"))
+    case StepState::Failed:
         return QStringLiteral("\u2717");
-    if (word == QLatin1String("Warning") || word.startsWith(QLatin1String("Stopped")))
+    case StepState::Warning:
+    case StepState::Stopped:
         return QStringLiteral("\u26A0");
-    return QStringLiteral("\u25CB"); // "Pending" and "Ready"
+    case StepState::Pending:
+    case StepState::Ready:
+        break;
+    }
+    return QStringLiteral("\u25CB");
 }
 
 namespace {
-const char* color_for(const QString& word)
+const char* color_for(StepState state)
 {
-    if (word == QLatin1String("Done"))
+    if (state == StepState::Done)
         return SUCCESS_COLOR;
-    if (word == QLatin1String("Failed"))
+    if (state == StepState::Failed)
         return ERROR_COLOR;
     return WARNING_COLOR;
 }
@@ -55,10 +61,10 @@ WizardWindow::WizardWindow(QWidget* parent, const QString& title, const QString&
         auto* row = new QHBoxLayout();
         row->setSpacing(6);
         Row r;
-        r.mark = make_label(this, mark_for(QStringLiteral("Pending")), 14, false, TEXT_HINT);
+        r.mark = make_label(this, mark_for(StepState::Pending), 14, false, TEXT_HINT);
         r.mark->setFixedWidth(30);
         r.text = make_label(this, QStringLiteral("%1. %2").arg(i + 1).arg(steps[i]), 11, false, TEXT_PRIMARY);
-        r.word = make_label(this, QStringLiteral("Pending"), 10, false, TEXT_HINT);
+        r.word = make_label(this, step_state_text(StepState::Pending), 10, false, TEXT_HINT);
         r.word->setObjectName(QStringLiteral("step_word_%1").arg(i + 1));
         r.word->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(r.mark);
@@ -115,15 +121,16 @@ void WizardWindow::add_buttons(QPushButton* reboot, QPushButton* close)
     connect(close_button, &QPushButton::clicked, this, [this] { QWidget::close(); });
 }
 
-void WizardWindow::set_row(int index, const QString& word)
+void WizardWindow::set_row(int index, StepState state, const QString& text)
 {
     if (index < 0 || index >= rows.size())
         return;
     Row& r = rows[index];
-    r.mark->setText(mark_for(word));
-    r.mark->setStyleSheet(label_style(color_for(word)));
+    const QString word = text.isEmpty() ? step_state_text(state) : text;
+    r.mark->setText(mark_for(state));
+    r.mark->setStyleSheet(label_style(color_for(state)));
     r.word->setText(word);
-    r.word->setStyleSheet(label_style(color_for(word)));
+    r.word->setStyleSheet(label_style(color_for(state)));
     r.word->setAccessibleName(QStringLiteral("%1: %2").arg(r.text->text(), word));
 }
 

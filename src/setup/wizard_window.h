@@ -1,4 +1,6 @@
 #pragma once
+#include "setup/step_state.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -21,8 +23,8 @@ public:
 
     WizardWindow(QWidget* parent, const QString& title, const QString& heading, const QStringList& steps);
 
-    // index from 0; `word` is "Pending", "Working...", "Done", "Failed", "Warning" or "Ready".
-    void set_row(int index, const QString& word);
+    // Row `index` (from 0) in `state`, showing `text` (empty: the state's own word).
+    void set_row(int index, StepState state, const QString& text = QString());
     void set_status(const QString& text);
     void start_progress();
     void stop_progress();
@@ -43,7 +45,7 @@ public:
     std::function<void()> on_close;
     std::function<void()> on_reboot;
 
-    static QString mark_for(const QString& word);
+    static QString mark_for(StepState state);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

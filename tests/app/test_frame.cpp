@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(t.app->status_label->text(), QString("Starting..."));
         QCOMPARE(t.app->device_indicator->text(), QString("\u25CF No Device"));
         QCOMPARE(t.app->current_tab, QString("Setup"));
-        QCOMPARE(t.app->device_mode.get(), QString("unknown"));
+        QVERIFY(!t.app->session()); // no phone, so no mode either
         QStringList pages;
         for (NavButton* b : t.app->tab_buttons)
             pages << b->page();
@@ -324,7 +324,7 @@ private slots:
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
         // A phone whose mode is not known gets the widest commands grid (five cells in a row).
-        t.app->device_connected = true;
+        use_phone(*t.app, "SIM0001");
         t.app->setup->_apply_setup_install_state();
         QVERIFY(TestApp::wait_for([&] { return t.app->setup->adv_grid->isVisibleTo(t.app->root); }));
         QTest::qWait(100);

@@ -139,7 +139,7 @@ private slots:
         QVERIFY(t.wait_for_log("Device connected: 28141FDH2000AB"));
         const QString expected = QString("adb: %1 (version 29.0.6-debian, Android Debug Bridge 1.0.41)").arg(adb);
         QVERIFY(TestApp::wait_for([&] { return header_line(2) == expected; }));
-        QVERIFY2(TestApp::wait_for([&] { return !t.app->device_info.get().value("ro.product.model").isEmpty(); }),
+        QVERIFY2(TestApp::wait_for([&] { return t.app->session() && !t.app->session()->device_info.get().value("ro.product.model").isEmpty(); }),
                  qPrintable(t.log_messages().join('\n')));
         QVERIFY(header_line(4).startsWith("Phone: google Pixel 7 (Android 14), serial 28141FDH2000AB"));
 

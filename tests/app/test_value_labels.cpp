@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(t.app->security->sa_status_label->text(), QString("Not Active"));
         check(t.app->security->sa_status_label, "Super Admin status");
 
-        t.app->device_mode.set("normal");
+        use_phone(*t.app, "SIM0001").device_mode.set(DeviceMode::Normal);
         t.app->setup->_apply_device_mode_ui();
         QVERIFY(t.app->setup->mode_status_label->text() != "Detecting device mode...");
         check(t.app->setup->mode_status_label, "Device mode");
@@ -98,7 +98,7 @@ private slots:
         w->set_status("Install failed: adb: failed to install x.apk");
         QVERIFY2(value_label_problem(w->status_label, "Install status").isEmpty(),
                  qPrintable(value_label_problem(w->status_label, "Install status")));
-        w->set_row(1, "Failed");
+        w->set_row(1, StepState::Failed);
         QCOMPARE(accessible_name(w->rows[1].word), QString("2. Install: Failed"));
         QStringList hidden = labels_hiding_their_text(w);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join('\n')));

@@ -40,8 +40,7 @@ struct AppsRig {
             tm.settle_ms = settle_ms;
         });
         t.app->bridge->check_adb();
-        t.app->device_connected = true;
-        t.app->current_device.set(serial);
+        use_phone(*t.app, serial);
     }
     ~AppsRig()
     {
@@ -59,7 +58,7 @@ struct AppsRig {
         page().load_apps();
         const bool done = TestApp::wait_for([&] { return t.log_messages().filter(QStringLiteral("Found ")).size() > before; }, 60000);
         QCoreApplication::processEvents();
-        TestApp::wait_for([&] { return page().app_model->records().size() == t.app->installed_apps.get().size(); }, 2000);
+        TestApp::wait_for([&] { return page().app_model->records().size() == t.app->session()->installed_apps.get().size(); }, 2000);
         return done;
     }
     // Waits for every worker task, then runs the posted closures.

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(files_below(out.filePath("com.example.kiosk")), QStringList({"base.apk"}));
 
         FreshPhone fresh;
-        rig.t.app->current_device.set("SIM0001"); // taken up by the poll in the program proper
+        use_phone(*rig.t.app, "SIM0001"); // taken up by the poll in the program proper
         QVERIFY(!fresh.phone.packageExists("com.example.split"));
         rig.t.dialogs->answer_folder(out.path());
         rig.page().restore_backup();

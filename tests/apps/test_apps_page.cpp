@@ -115,12 +115,12 @@ private slots:
     {
         AppsRig rig("demo", 100);
         QVERIFY(rig.load("User Apps"));
-        const QList<AppRecord> before = rig.t.app->installed_apps.get();
+        const QList<AppRecord> before = rig.t.app->session()->installed_apps.get();
         QVERIFY(!before.isEmpty());
         rig.phone.addFault("shell pm list packages -s", 0, "", 15, 1); // past its 60 "seconds"
         rig.page().load_apps();
         QVERIFY(rig.t.wait_for_log("Failed to load apps: Command timed out", 60000));
-        QCOMPARE(rig.t.app->installed_apps.get(), before);
+        QCOMPARE(rig.t.app->session()->installed_apps.get(), before);
     }
 
     // A load answered with a refusal (exit 0 on an old bridge) or with nothing where every phone
@@ -129,7 +129,7 @@ private slots:
     {
         AppsRig rig;
         QVERIFY(rig.load("All Apps"));
-        const QList<AppRecord> before = rig.t.app->installed_apps.get();
+        const QList<AppRecord> before = rig.t.app->session()->installed_apps.get();
         QVERIFY(!before.isEmpty());
         const QList<std::pair<QString, QString>> answers = {
             {"\nException occurred while executing 'list':\njava.lang.SecurityException: Shell has no access\n",
@@ -141,7 +141,7 @@ private slots:
             rig.page().load_apps();
             QVERIFY2(rig.t.wait_for_log(line, 60000), qPrintable(rig.t.log_messages().join('\n')));
             rig.drain_and_show();
-            QCOMPARE(rig.t.app->installed_apps.get(), before);
+            QCOMPARE(rig.t.app->session()->installed_apps.get(), before);
             QVERIFY(!rig.t.log_messages().contains("Found 0 apps"));
         }
     }
@@ -283,7 +283,7 @@ private slots:
         rig.page().batch_app_action(BatchAction::Uninstall); // answered "No"
         QVERIFY(rig.t.drain());
         QVERIFY(rig.calls().isEmpty());
-        rig.t.app->device_connected = false;
+        drop_phone(*rig.t.app);
         rig.page().load_apps();
         QCOMPARE(rig.t.dialogs->texts("info").last(), QString("No device connected"));
     }

@@ -37,8 +37,8 @@ private slots:
 
         t.app->device->auto_detect_device();
         QVERIFY(TestApp::wait_for([&] { return t.app->running_tasks() == 0; }, 30000));
-        QVERIFY(!t.app->device_connected);
-        QVERIFY(t.app->current_device.get().isEmpty());
+        QVERIFY(!t.app->session());
+        QVERIFY(t.app->take_phone().serial().isEmpty());
         for (const QString& m : t.log_messages())
             QVERIFY2(!m.startsWith("Device connected"), qPrintable(m));
 

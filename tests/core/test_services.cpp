@@ -1,9 +1,10 @@
-// The services, the bridge and the device poll built as a test builds them, without any window:
+// The services, the bridge, the phone sessions and the device poll built as a test builds them,
+// without any window:
 // a core application only (a widget made here would abort the run).
 #include "bridge/bridge.h"
 #include "core/services.h"
 #include "device/device_tracker.h"
-#include "device/phone_facts.h"
+#include "device/phone_sessions.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 
@@ -20,8 +21,8 @@ struct Rig {
     QTemporaryDir dir;
     Services services{settings(), TestApp::fast_timings(), QStringLiteral("coinbox.bin")};
     Bridge bridge{services};
-    PhoneFacts facts;
-    DeviceTracker device{services, bridge, facts};
+    PhoneSessions sessions;
+    DeviceTracker device{services, bridge, sessions};
 
     Settings settings() const
     {
@@ -81,8 +82,8 @@ private slots:
         QVERIFY(r.messages().contains("Stopped: phone SIM0001 was disconnected"));
     }
 
-    // The poll takes the phone up, reads its facts and tells its watchers; when the phone leaves
-    // its facts go before anyone hears of it.
+    // The poll takes the phone up in a session of its own, reads its facts into it and tells its
+    // watchers; when the phone leaves its session has ended before anyone hears of it.
     void poll_takes_up_and_forgets_a_phone()
     {
         QTemporaryDir state;
@@ -97,20 +98,21 @@ private slots:
         r.device.auto_detect_device();
         QVERIFY(TestApp::wait_for([&] { return taken.count() == 1; }, 30000));
         QCOMPARE(taken.first().first().toBool(), true);
-        QVERIFY(r.facts.device_connected);
-        QCOMPARE(r.facts.current_device.get(), QString("SIM0001"));
+        const PhoneSessions::Session session = r.sessions.current();
+        QVERIFY(session);
+        QCOMPARE(session->name(), QString("SIM0001"));
         QVERIFY(TestApp::wait_for([&] { return installs.count() >= 1; }, 30000));
-        QCOMPARE(r.facts.device_info.get().value("ro.product.model"), QString("Simulated Phone"));
+        QCOMPARE(session->device_info.get().value("ro.product.model"), QString("Simulated Phone"));
+        QCOMPARE(device_mode_key(session->device_mode.get()), QString("superadmin"));
         QVERIFY(r.messages().contains("Device connected: SIM0001"));
 
-        bool facts_gone_when_told = false;
+        bool gone_when_told = false;
         connect(&r.device, &DeviceTracker::phone_forgotten, this,
-                [&] { facts_gone_when_told = r.facts.device_info.get().isEmpty() && !r.facts.device_connected; });
+                [&] { gone_when_told = session->ended() && !r.sessions.current(); });
         phone.setDevices({});
         QVERIFY(TestApp::wait_for([&] { return forgotten.count() == 1; }, 30000));
-        QVERIFY(facts_gone_when_told);
-        QCOMPARE(r.facts.current_device.get(), QString());
-        QCOMPARE(r.facts.device_mode.get(), QString("unknown"));
+        QVERIFY(gone_when_told);
+        QVERIFY(r.sessions.all().isEmpty());
         QVERIFY(r.messages().contains("Device disconnected"));
         QCOMPARE(r.device.current_phone().valid(), false);
         r.services.coinbox_downloading = true; // holds the poll chain still while the rig goes

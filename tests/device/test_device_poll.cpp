@@ -57,8 +57,8 @@ private slots:
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: SIM0001"));
-        QVERIFY(t.app->device_connected);
-        QCOMPARE(t.app->current_device.get(), QString("SIM0001"));
+        QVERIFY(t.app->session());
+        QCOMPARE(t.app->session()->name(), QString("SIM0001"));
         QVERIFY(TestApp::wait_for([&] { return t.app->device_indicator->text() == "\u25CF Connected"; }));
         QVERIFY(t.app->device_indicator->styleSheet().contains(INDICATOR_CONNECTED));
         const auto level = [&](const QString& m) {
@@ -76,23 +76,24 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "shell dumpsys account") >= 1; }));
         QVERIFY(t.drain());
 
-        t.app->brenvo_installed = true;
-        t.app->brenvo_flavor.set("normal");
-        t.app->device_mode.set("normal");
-        t.app->is_device_owner = true;
-        const auto info = t.app->device_info.get();
+        const PhoneSessions::Session session = t.app->session();
+        session->brenvo_installed = true;
+        session->device_mode.set(DeviceMode::Normal);
+        // The poll ends the session on its worker; the window hears of it on its own thread.
+        QObject watcher;
+        int left = 0;
+        QObject::connect(session.get(), &PhoneSession::left, &watcher, [&] { ++left; });
         phone.clearDevices();
         QVERIFY(t.wait_for_log("Device disconnected"));
         QCOMPARE(level("Device disconnected"), LogLevel::Warning);
-        QVERIFY(!t.app->device_connected);
-        QVERIFY(t.app->current_device.get().isEmpty());
-        QVERIFY(!t.app->brenvo_installed);
-        QCOMPARE(t.app->brenvo_flavor.get(), QString());
-        QCOMPARE(t.app->device_mode.get(), QString("unknown"));
-        // Nothing read from the phone that left outlives it.
-        QVERIFY(!info.isEmpty());
-        QVERIFY(!t.app->is_device_owner);
-        QVERIFY(t.app->device_info.get().isEmpty());
+        // What was read from the phone that left stays with its session, which ended: nothing
+        // shows it any more.
+        QVERIFY(!t.app->session());
+        QVERIFY(t.app->take_phone().serial().isEmpty());
+        QVERIFY(session->ended());
+        QVERIFY(TestApp::wait_for([&] { return left == 1; }));
+        QVERIFY(t.app->sessions->all().isEmpty());
+        QVERIFY(!session->device_info.get().isEmpty());
         QVERIFY(TestApp::wait_for([&] { return t.app->device_indicator->text() == "\u25CF No Device"; }));
         QCOMPARE(t.log_messages().count("Device connected: SIM0001"), 1);
     }
@@ -112,7 +113,7 @@ private slots:
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: AAA111"));
         phone.setDevices({{"CCC333", "device"}});
-        QVERIFY(TestApp::wait_for([&] { return t.app->current_device.get() == "CCC333"; }));
+        QVERIFY(TestApp::wait_for([&] { return t.app->take_phone().serial() == "CCC333"; }));
         QVERIFY(t.wait_for_log("Device connected: CCC333"));
         QTest::qWait(500);
         const QStringList log = t.log_messages();
@@ -133,7 +134,7 @@ private slots:
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
         QVERIFY(TestApp::wait_for([&] { return t.app->display->waiting_text == "\u26A0 Accept USB debugging prompt on phone"; }));
-        QVERIFY(!t.app->device_connected);
+        QVERIFY(!t.app->session());
         // Still there after further polls, and gone once the prompt was accepted.
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 3; }));
         QCOMPARE(t.app->display->waiting_text, QString("\u26A0 Accept USB debugging prompt on phone"));
@@ -196,7 +197,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return t.app->display->waiting_text == text; }));
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 4; }));
         QCOMPARE(t.app->display->waiting_text, text);
-        QVERIFY(!t.app->device_connected);
+        QVERIFY(!t.app->session());
         QCOMPARE(int(t.log_messages().count(text)), logged ? 1 : 0);
         // Once usable it connects; the panel's own texts take over.
         phone.setDevices({{"SIM0001", "device"}});
@@ -229,7 +230,7 @@ private slots:
         t.app->device->auto_detect_device();
         QTest::qWait(800); // several poll periods
         QCOMPARE(count_calls(phone, "devices -l"), 0);
-        QVERIFY(!t.app->device_connected);
+        QVERIFY(!t.app->session());
         // The chain is still alive: it lists as soon as the reason is gone. A bridge that
         // appears on PATH is taken up by the poll itself.
         t.app->coinbox_downloading = false;
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return count_calls(phone, "devices -l") >= 5; }));
         QVERIFY(t.drain());
 
-        QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Pixel 7"));
+        QCOMPARE(shown_phone(*t.app)->device_info.get().value("ro.product.model"), QString("Pixel 7"));
         const QStringList calls = phone_calls(phone);
         QVERIFY(calls.size() >= 7); // four properties, the version, the statistics, the install state
         // With several entries listed the poll names each phone for the picker (its model, and
@@ -331,7 +332,7 @@ private slots:
         QVERIFY(t.wait_for_log("Device connected: f3a1c2d9"));
         QVERIFY(TestApp::wait_for([&] { return follow_up_done(phone); }));
         QVERIFY(t.drain());
-        QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Moto G54"));
+        QCOMPARE(shown_phone(*t.app)->device_info.get().value("ro.product.model"), QString("Moto G54"));
         // One phone listed: every command still names it.
         for (const QString& c : phone_calls(phone))
             QVERIFY2(c.startsWith("-s f3a1c2d9 "), qPrintable(c));
@@ -339,10 +340,10 @@ private slots:
 
         phone.setDevices({{"R58N12ABCDE", "device"}, {"f3a1c2d9", "device"}});
         QVERIFY(t.wait_for_log("Another phone is connected: R58N12ABCDE (working with f3a1c2d9)"));
-        QCOMPARE(t.app->current_device.get(), QString("f3a1c2d9"));
+        QCOMPARE(t.app->take_phone().serial(), QString("f3a1c2d9"));
         phone.clearCalls();
         t.app->device->get_device_info(t.app->take_phone());
-        QCOMPARE(t.app->device_info.get().value("ro.product.model"), QString("Moto G54"));
+        QCOMPARE(shown_phone(*t.app)->device_info.get().value("ro.product.model"), QString("Moto G54"));
         QVERIFY(phone.calls().contains("-s f3a1c2d9 shell getprop ro.product.model"));
         QVERIFY(t.drain());
         QCOMPARE(t.log_messages().filter("Device connected").size(), 1);
@@ -359,8 +360,8 @@ private slots:
         t.start();
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
-        QVERIFY(TestApp::wait_for([&] { return t.app->device_info.get().value("brenvo_version") == "4.2.0-deviceowner"; }));
-        QCOMPARE(t.app->brenvo_flavor.get(), QString("deviceowner"));
+        QVERIFY(TestApp::wait_for([&] { return shown_phone(*t.app)->device_info.get().value("brenvo_version") == "4.2.0-deviceowner"; }));
+        QCOMPARE(shown_phone(*t.app)->brenvo_flavor.get(), QString("deviceowner"));
         QTest::qWait(400);
         QCOMPARE(count_calls(phone, kVersionQuery), 1);
     }

@@ -158,7 +158,7 @@ private slots:
     {
         QFETCH(QString, output);
         QFETCH(QString, mode);
-        QCOMPARE(mode_from_accounts(output), mode);
+        QCOMPARE(device_mode_key(mode_from_accounts(output)), mode);
     }
 
     void installed_mode_data()
@@ -180,7 +180,7 @@ private slots:
         QFETCH(QString, flavor);
         QFETCH(bool, owner);
         QFETCH(QString, mode);
-        QCOMPARE(mode_for_installed_launcher(flavor, owner), mode);
+        QCOMPARE(device_mode_key(mode_for_installed_launcher(flavor, owner)), mode);
     }
 
     void display_texts_data()

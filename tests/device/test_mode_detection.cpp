@@ -76,8 +76,7 @@ private slots:
         TestApp t;
         t.start();
         t.app->bridge->check_adb();
-        t.app->device_connected = true;
-        t.app->current_device.set("SIM0001");
+        PhoneSession& session = use_phone(*t.app, "SIM0001");
         t.app->device->get_device_info(t.app->take_phone());
         // The read ends with a statistics fetch of its own; let it pass first.
         QVERIFY(TestApp::wait_for([&] { return phone.phoneCalls("SIM0001").contains("shell dumpsys battery"); }));
@@ -86,9 +85,9 @@ private slots:
 
         t.app->device->update_setup_install_state();
         QVERIFY(TestApp::wait_for([&] { return !t.app->setup->no_device_section->isVisibleTo(t.window.get()); }));
-        QCOMPARE(t.app->brenvo_installed.load(), installed);
-        QCOMPARE(t.app->is_device_owner.load(), owner);
-        QCOMPARE(t.app->device_mode.get(), mode);
+        QCOMPARE(session.brenvo_installed.load(), installed);
+        QCOMPARE(session.is_device_owner.load(), owner);
+        QCOMPARE(device_mode_key(session.device_mode.get()), mode);
         QCOMPARE(phone.phoneCalls("SIM0001"), calls);
     }
 
@@ -107,10 +106,9 @@ private slots:
         TestApp t;
         t.start();
         t.app->bridge->check_adb();
-        t.app->device_connected = true;
-        t.app->current_device.set("SIM0001");
-        QCOMPARE(t.app->device->detect_device_mode(t.app->take_phone()), QString("superadmin"));
-        QVERIFY(t.app->is_device_owner);
+        PhoneSession& session = use_phone(*t.app, "SIM0001");
+        QCOMPARE(device_mode_key(t.app->device->detect_device_mode(t.app->take_phone())), QString("superadmin"));
+        QVERIFY(session.is_device_owner);
         QVERIFY(!phone.phoneCalls("SIM0001").contains(kAccounts));
     }
 
@@ -125,24 +123,22 @@ private slots:
         TestApp t;
         t.start([](Settings&, Timings& tm) { tm.adb_timeout_unit_ms = 10; });
         t.app->bridge->check_adb();
-        t.app->is_device_owner = true;
-        t.app->brenvo_installed = true;
         phone.clearCalls();
         QVERIFY(!t.app->device->check_brenvo_installed(t.app->take_phone()));
         QVERIFY(!t.app->device->check_device_owner(t.app->take_phone()));
-        QCOMPARE(t.app->device->check_device_owner_eligible(t.app->take_phone()), QString("unknown"));
+        QCOMPARE(device_mode_key(t.app->device->check_device_owner_eligible(t.app->take_phone())), QString("unknown"));
         QVERIFY(phone.phoneCalls("SIM0001").isEmpty());
-        QVERIFY(t.app->is_device_owner);
-        QVERIFY(t.app->brenvo_installed);
+        QVERIFY(t.app->sessions->all().isEmpty());
 
-        t.app->device_connected = true;
-        t.app->current_device.set("SIM0001");
-        t.app->is_device_owner = false;
+        PhoneSession& session = use_phone(*t.app, "SIM0001");
+        session.brenvo_installed = true;
         phone.addFault(kAccounts, 0, QString(), 2.0, 0, "  Accounts: 0\n");
         phone.addFault(kList, 0, QString(), 2.0, 0, "package:" + kPkg + "\n");
-        QCOMPARE(t.app->device->check_device_owner_eligible(t.app->take_phone()), QString("unknown"));
+        QCOMPARE(device_mode_key(t.app->device->check_device_owner_eligible(t.app->take_phone())), QString("unknown"));
         QVERIFY(!t.app->device->check_brenvo_installed(t.app->take_phone()));
         QVERIFY(t.log_messages().contains("Command timed out"));
+        // A read that did not answer leaves what the session knew.
+        QVERIFY(session.brenvo_installed);
     }
 };
 

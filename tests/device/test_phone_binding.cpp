@@ -59,8 +59,7 @@ struct Bench {
         if (poll) {
             t.app->device->auto_detect_device();
         } else {
-            t.app->device_connected = true;
-            t.app->current_device.set(kA);
+            use_phone(*t.app, kA);
         }
     }
     ~Bench()
@@ -94,7 +93,7 @@ bool load_apps(Bench& s, const QString& filter)
     s.t.app->apps->app_filter->setCurrentText(filter);
     s.t.app->apps->load_apps();
     const bool done = TestApp::wait_for([&] { return s.log().filter("Found ").size() > before; }, 60000);
-    TestApp::wait_for([&] { return s.t.app->apps->app_model->records().size() == s.t.app->installed_apps.get().size(); });
+    TestApp::wait_for([&] { return s.t.app->apps->app_model->records().size() == shown_phone(*s.t.app)->installed_apps.get().size(); });
     return done;
 }
 } // namespace
@@ -226,8 +225,7 @@ private slots:
         Bench s(false);
         s.a.addPackage(kLauncher, "Brenvo", "4.2.0-deviceowner");
         s.a.setDeviceOwner(kOwner);
-        s.t.app->current_device.set(QString());
-        s.t.app->device_connected = false;
+        drop_phone(*s.t.app);
         s.t.app->device->auto_detect_device();
         SecurityPage& sec = *s.t.app->security;
         QVERIFY(TestApp::wait_for([&] { return sec.sa_status_label->text() == "Active"; }, 30000));
@@ -240,15 +238,15 @@ private slots:
         QVERIFY(!sec.sa_section->isEnabled() || !sec.sa_section->isVisibleTo(sec.sa_section->parentWidget()));
         QVERIFY(TestApp::wait_for([&] { return sec.sa_status_label->text() == "Not Active"; }, 30000));
         QVERIFY(!sec.sa_section->isVisibleTo(sec.sa_section->parentWidget()));
-        QVERIFY(!s.t.app->is_device_owner);
+        QVERIFY(!shown_phone(*s.t.app)->is_device_owner);
         QVERIFY(s.log().indexOf("Device disconnected") < s.log().indexOf("Device connected: " + kB));
 
         s.a.setDeviceOwner(kOwner); // the card stays hidden: B is still the phone shown
         s.a.clearDevices();
-        QVERIFY(TestApp::wait_for([&] { return !s.t.app->device_connected; }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return !s.t.app->session(); }, 30000));
         QVERIFY(TestApp::wait_for([&] { return !sec.sa_section->isVisibleTo(sec.sa_section->parentWidget()); }));
-        QCOMPARE(s.t.app->device_mode.get(), QString("unknown"));
-        QVERIFY(s.t.app->device_info.get().isEmpty());
+        QCOMPARE(device_mode_key(shown_phone(*s.t.app)->device_mode.get()), QString("unknown"));
+        QVERIFY(shown_phone(*s.t.app)->device_info.get().isEmpty());
         // The status can still be read again with the card hidden.
         s.t.app->switch_tab("Security");
         QVERIFY(sec.sa_refresh_button->isVisible());
@@ -261,10 +259,12 @@ private slots:
         QVERIFY(s.t.wait_for_log("Device connected: " + kA, 30000));
         SecurityPage& sec = *s.t.app->security;
         sec.detect_current_launcher();
-        QVERIFY(TestApp::wait_for([&] { return !sec.detected_launcher.isEmpty(); }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return !shown_phone(*s.t.app)->detected_launcher.get().isEmpty(); }, 30000));
         s.a.setDevices({{kB, "device"}});
         QVERIFY(s.t.wait_for_log("Device connected: " + kB, 30000));
-        QVERIFY(TestApp::wait_for([&] { return sec.detected_launcher.isEmpty(); }));
+        // B's session has found no home app; the label follows once the window heard of the switch.
+        QVERIFY(shown_phone(*s.t.app)->detected_launcher.get().isEmpty());
+        QVERIFY(TestApp::wait_for([&] { return sec.current_launcher_label->text() == "No launcher detected"; }));
         QCOMPARE(sec.current_launcher_label->text(), QString("No launcher detected"));
         sec.disable_detected_launcher();
         QCOMPARE(s.t.dialogs->texts("info").last(), QString("No launcher detected. Click 'Detect' first."));
@@ -289,13 +289,13 @@ private slots:
         t.app->bridge->check_adb();
         t.app->device->auto_detect_device();
         QVERIFY(t.wait_for_log("Device connected: " + kA, 30000));
-        QVERIFY(TestApp::wait_for([&] { return t.app->device_info.get().value("ro.product.model") == "Pixel 7"; }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return shown_phone(*t.app)->device_info.get().value("ro.product.model") == "Pixel 7"; }, 30000));
         a.setDevices({{wifi, "device"}});
         QVERIFY(t.wait_for_log("Device connected: " + wifi, 30000));
         const QStringList log = t.log_messages();
         QVERIFY(log.indexOf("Device disconnected") > log.indexOf("Device connected: " + kA));
         QVERIFY(log.indexOf("Device disconnected") < log.indexOf("Device connected: " + wifi));
-        QVERIFY(TestApp::wait_for([&] { return t.app->device_info.get().value("ro.product.model") == "Galaxy A14"; }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return shown_phone(*t.app)->device_info.get().value("ro.product.model") == "Galaxy A14"; }, 30000));
         QVERIFY(TestApp::wait_for([&] { return t.app->device_name_label->text().contains("Galaxy A14"); }, 30000));
         QVERIFY(!calls_to(a, wifi).filter("getprop ro.product.model").isEmpty());
         t.app->coinbox_downloading = true;
@@ -337,12 +337,12 @@ private slots:
         Bench s(true);
         s.a.addPackage(kLauncher, "Brenvo", "4.2.0-normal");
         QVERIFY(s.t.wait_for_log("Device connected: " + kA, 30000));
-        QVERIFY(TestApp::wait_for([&] { return s.t.app->device_info.get().value("brenvo_version") == "4.2.0-normal"; }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return shown_phone(*s.t.app)->device_info.get().value("brenvo_version") == "4.2.0-normal"; }, 30000));
         s.t.dialogs->answer_yes_no(true);
         s.t.app->setup->uninstall_brenvo();
         QVERIFY(s.t.wait_for_log("Brenvo uninstalled!", 30000));
-        QVERIFY(TestApp::wait_for([&] { return s.t.app->device_info.get().value("brenvo_version").isEmpty(); }, 30000));
-        QVERIFY(TestApp::wait_for([&] { return !s.t.app->brenvo_installed && s.t.app->setup->install_section->isVisibleTo(s.t.app->setup->install_section->window()); }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return shown_phone(*s.t.app)->device_info.get().value("brenvo_version").isEmpty(); }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return !shown_phone(*s.t.app)->brenvo_installed && s.t.app->setup->install_section->isVisibleTo(s.t.app->setup->install_section->window()); }, 30000));
     }
 
     // A failed list keeps the previous list and table, whichever list failed.
@@ -358,14 +358,14 @@ private slots:
         QFETCH(QString, glob);
         Bench s(false);
         QVERIFY(load_apps(s, "User Apps"));
-        const QList<AppRecord> before = s.t.app->installed_apps.get();
+        const QList<AppRecord> before = shown_phone(*s.t.app)->installed_apps.get();
         const int rows = s.t.app->apps->app_proxy->rowCount();
         QVERIFY(rows > 0);
         s.a.addFault(glob, 1, "adb: no devices/emulators found\n", 0, 1);
         s.t.app->apps->load_apps();
         QVERIFY(s.t.wait_for_log("Failed to load apps: adb: no devices/emulators found", 30000));
         QVERIFY(s.t.drain());
-        QCOMPARE(s.t.app->installed_apps.get(), before);
+        QCOMPARE(shown_phone(*s.t.app)->installed_apps.get(), before);
         QCOMPARE(s.t.app->apps->app_proxy->rowCount(), rows);
         QCOMPARE(s.log().filter("Found ").size(), 1);
         for (const auto& [msg, lvl] : s.t.app->log_snapshot())
@@ -380,7 +380,7 @@ private slots:
         s.a.addPackage("com.example.mdm", "MDM");
         s.a.setDeviceOwner("com.example.mdm/.AdminReceiver");
         QVERIFY(s.t.wait_for_log("Device connected: " + kA, 30000));
-        QVERIFY(TestApp::wait_for([&] { return s.t.app->device_mode.get() == "normal"; }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return device_mode_key(shown_phone(*s.t.app)->device_mode.get()) == "normal"; }, 30000));
         SetupPage& setup = *s.t.app->setup;
         QVERIFY(TestApp::wait_for([&] { return setup.mode_status_label->text() == "Another app is device owner: com.example.mdm"; }, 30000));
         QVERIFY(!setup.install_superadmin_card->isVisibleTo(setup.install_superadmin_card->window()));
@@ -391,8 +391,7 @@ private slots:
     void operations_without_a_phone_refuse()
     {
         Bench s(false);
-        s.t.app->device_connected = false;
-        s.t.app->current_device.set(QString());
+        drop_phone(*s.t.app);
         s.a.clearCalls();
         s.t.app->apps->install_apk_file();
         s.t.app->apps->restore_backup();

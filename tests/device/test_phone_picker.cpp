@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(r.t.app->setup->rack_button->text(), QString("Provision several phones..."));
         // Wait until A's pages are filled, so that following B has something to replace.
         QVERIFY(TestApp::wait_for([&] { return r.t.app->setup->install_section->isVisibleTo(r.t.app->root); }));
-        r.t.app->brenvo_installed = true; // a fact of A that must not stay for B
+        r.t.app->session()->brenvo_installed = true; // a fact of A that must not show for B
 
         // On the closed picker the arrows open the list and switch nothing (a switch reads the
         // whole phone); in the list Down moves to B and Enter chooses it.
@@ -200,11 +200,11 @@ private slots:
         QTest::keyClick(r.picker()->view(), Qt::Key_Down);
         QCOMPARE(r.picker()->view()->currentIndex().row(), 1);
         QVERIFY(r.t.log_messages().filter("Working with phone").isEmpty());
-        QCOMPARE(r.t.app->current_device.get(), kA);
+        QCOMPARE(r.t.app->take_phone().serial(), kA);
         QTest::keyClick(r.picker()->view(), Qt::Key_Return);
         QVERIFY(r.t.wait_for_log("Working with phone " + kB));
-        QCOMPARE(r.t.app->current_device.get(), kB);
-        QVERIFY(!r.t.app->brenvo_installed);
+        QCOMPARE(r.t.app->take_phone().serial(), kB);
+        QVERIFY(!r.t.app->session()->brenvo_installed);
         // Until B's install state is read the Setup page offers neither install card (A's mode,
         // or none, would choose them).
         bool reading_shown = false;
@@ -216,13 +216,19 @@ private slots:
             card_offered_early = card_offered_early ||
                 (shows_reading && (r.t.app->setup->install_superadmin_card->isVisibleTo(r.t.app->root) ||
                                    r.t.app->setup->install_normal_card->isVisibleTo(r.t.app->root)));
-            return !r.t.app->device->install_state_pending && !shows_reading;
+            return !r.t.app->session()->install_state_pending && !shows_reading;
         }, 20000));
         QVERIFY(reading_shown);
         QVERIFY(!card_offered_early);
         PhoneCanvas* canvas = r.t.app->setup->phone_canvas;
         QVERIFY(TestApp::wait_for([&] { return canvas->text(r.t.app->setup->_phone_device_name_id) == "samsung Galaxy A14"; }));
         QCOMPARE(canvas->text(r.t.app->setup->_phone_serial_id), "Serial: " + kB);
+        // Each phone's facts stay with its own session: the switch cleared nothing of A's.
+        const PhoneSessions::Session a_session = r.t.app->sessions->find(kA);
+        QVERIFY(a_session && !a_session->ended());
+        QCOMPARE(a_session->device_info.get().value("ro.product.model"), QString("Pixel 7"));
+        QCOMPARE(r.t.app->session()->device_info.get().value("ro.product.model"), QString("Galaxy A14"));
+        QCOMPARE(r.t.app->sessions->all().size(), 2); // the unauthorized phone has none
         QVERIFY(TestApp::wait_for([&] { return r.picker()->currentText() == "Galaxy A14 (R58N12ABCDE) on Port 1-1.2"; }));
         QVERIFY(TestApp::wait_for([&] { return r.a.phoneCalls(kB).contains("shell dumpsys account"); }, 20000));
         QVERIFY(TestApp::wait_for([&] { return r.t.app->setup->install_section->isVisibleTo(r.t.app->root); }));
@@ -234,7 +240,7 @@ private slots:
         QTest::keyClick(r.picker()->view(), Qt::Key_Return);
         const int seen = r.polls();
         QVERIFY(TestApp::wait_for([&] { return r.polls() >= seen + 3; }));
-        QCOMPARE(r.t.app->current_device.get(), kB);
+        QCOMPARE(r.t.app->take_phone().serial(), kB);
         QVERIFY(r.t.log_messages().filter("Device disconnected").isEmpty());
         QCOMPARE(r.t.log_messages().filter("Device connected").size(), 1);
         // The other phone is told of once, not again at the switch.
@@ -243,7 +249,7 @@ private slots:
         // B unplugged: that is a disconnect, and A is taken up again as a new connection.
         r.a.setDevices({{kA, "device"}});
         QVERIFY(r.t.wait_for_log("Device disconnected"));
-        QVERIFY(TestApp::wait_for([&] { return r.t.app->current_device.get() == kA; }));
+        QVERIFY(TestApp::wait_for([&] { return r.t.app->take_phone().serial() == kA; }));
         QVERIFY(TestApp::wait_for([&] { return !r.picker()->isVisibleTo(r.t.app->root); }));
         QVERIFY(r.t.app->device_name_label->isVisibleTo(r.t.app->root));
     }

@@ -123,7 +123,7 @@ QList<Target> targets()
          {"dumpsys-account.none.android10-13.txt", "dumpsys-account.one-account.android10-13.txt",
           "dumpsys-account.one-account.android14.txt"},
          {"Accounts: ", "Accounts: 0", "Accounts: 1"},
-         [](const QString& t) { keep(mode_from_accounts(t)); }},
+         [](const QString& t) { keep(device_mode_key(mode_from_accounts(t))); }},
         {"device policy",
          {"dumpsys-device_policy.no-owner.android12-14.txt", "dumpsys-device_policy.owner.android10.txt",
           "dumpsys-device_policy.owner.android14.txt"},

@@ -3,7 +3,7 @@
 #include "bridge/bridge.h"
 #include "core/services.h"
 #include "device/device_tracker.h"
-#include "device/phone_facts.h"
+#include "device/phone_sessions.h"
 #include "operations/device_owner.h"
 #include "operations/home_app.h"
 #include "operations/reboot.h"
@@ -26,7 +26,7 @@ struct Rig {
     QTemporaryDir dir;
     std::unique_ptr<Services> services;
     std::unique_ptr<Bridge> bridge;
-    PhoneFacts facts;
+    PhoneSessions sessions;
     std::unique_ptr<DeviceTracker> device;
 
     explicit Rig(const QString& profile = QStringLiteral("demo"))
@@ -39,7 +39,7 @@ struct Rig {
         s.product_site_url = QStringLiteral("http://127.0.0.1:9");
         services = std::make_unique<Services>(s, TestApp::fast_timings(), QStringLiteral("coinbox.bin"));
         bridge = std::make_unique<Bridge>(*services);
-        device = std::make_unique<DeviceTracker>(*services, *bridge, facts);
+        device = std::make_unique<DeviceTracker>(*services, *bridge, sessions);
         bridge->check_adb();
         bridge->set_ready_serials({kSerial});
     }

@@ -196,7 +196,7 @@ QList<Operation> operations(const QString& scratch)
         {"detect launcher", none, [](AppsRig& r) { r.t.app->security->detect_current_launcher(); },
          {"Current launcher: com.android.launcher3"}, {}, kNothing, kNothing},
         {"disable detected launcher", [](AppsRig& r) { r.phone.setPackageEnabled("com.example.app", true); },
-         [yes](AppsRig& r) { r.t.app->security->detected_launcher = "com.example.app"; yes(r); r.t.app->security->disable_detected_launcher(); },
+         [yes](AppsRig& r) { r.t.app->session()->detected_launcher.set("com.example.app"); yes(r); r.t.app->security->disable_detected_launcher(); },
          {"Disabled: com.example.app"}, {}, kNothing, kNothing},
         {"uninstall custom app", [](AppsRig& r) { r.phone.setPackageFlag("com.example.app", "uninstalled", false); },
          [yes](AppsRig& r) { r.t.app->security->custom_package->setText("com.example.app"); yes(r); r.t.app->security->uninstall_custom_app(); },

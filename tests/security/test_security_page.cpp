@@ -90,16 +90,16 @@ private slots:
         if (phone == "dump")
             rig.phone.addFault("shell dumpsys package r home", 0, "", 0, 0,
                                "      android.intent.action.MAIN:\n        1d3a9e7 com.example.home/.Home (1 filter)\n");
-        rig.t.app->security->detected_launcher = "stale.value";
+        rig.t.app->session()->detected_launcher.set("stale.value");
         rig.t.app->security->detect_current_launcher();
-        QVERIFY(rig.t.app->security->detected_launcher.isEmpty());
+        QVERIFY(shown_phone(*rig.t.app)->detected_launcher.get().isEmpty());
         QVERIFY(rig.t.wait_for_log(logged));
         QVERIFY(rig.t.drain());
         QCoreApplication::processEvents();
         QLabel* shown = rig.t.app->security->current_launcher_label;
         QCOMPARE(shown->text(), label);
         QVERIFY(shown->styleSheet().contains(color));
-        QCOMPARE(rig.t.app->security->detected_launcher, detected);
+        QCOMPARE(shown_phone(*rig.t.app)->detected_launcher.get(), detected);
         QTEST(rig.calls().contains("shell dumpsys package r home"), "fell_back");
     }
 
@@ -111,7 +111,7 @@ private slots:
         rig.t.app->security->detect_current_launcher();
         QVERIFY(rig.t.wait_for_log("No home app enabled"));
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->security->current_launcher_label->text() == "No home app enabled"; }));
-        QVERIFY(rig.t.app->security->detected_launcher.isEmpty());
+        QVERIFY(shown_phone(*rig.t.app)->detected_launcher.get().isEmpty());
         QVERIFY(rig.t.log_messages().filter("Current launcher: com.android.settings").isEmpty());
     }
 
@@ -123,7 +123,7 @@ private slots:
 
         rig.t.app->security->detect_current_launcher();
         QVERIFY(rig.t.wait_for_log("Current launcher: com.android.launcher3"));
-        QVERIFY(TestApp::wait_for([&] { return !rig.t.app->security->detected_launcher.isEmpty(); }));
+        QVERIFY(TestApp::wait_for([&] { return !shown_phone(*rig.t.app)->detected_launcher.get().isEmpty(); }));
         rig.t.dialogs->answer_yes_no(true);
         rig.t.app->security->disable_detected_launcher();
         QCOMPARE(rig.t.dialogs->texts("question").last(), QString("Disable launcher:\ncom.android.launcher3?"));
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(TestApp::wait_for(
             [&] { return rig.t.app->security->current_launcher_label->text() == "com.android.launcher3 (DISABLED)"; }));
         QVERIFY(!rig.phone.isPackageEnabled("com.android.launcher3"));
-        QCOMPARE(rig.t.app->security->detected_launcher, QString("com.android.launcher3"));
+        QCOMPARE(shown_phone(*rig.t.app)->detected_launcher.get(), QString("com.android.launcher3"));
     }
 
     // The chooser is package "android": it must never be offered for disabling.

@@ -65,7 +65,7 @@ private slots:
         QVERIFY(TestApp::wait_for([&] { return shown(rig.t.app, page.sa_section); }));
         QCOMPARE(page.sa_status_label->text(), QString("Active"));
         QVERIFY(page.sa_status_label->styleSheet().contains(SUCCESS_COLOR));
-        QVERIFY(rig.t.app->is_device_owner);
+        QVERIFY(shown_phone(*rig.t.app)->is_device_owner);
         QVERIFY(rig.t.drain());
 
         // Removing Super Admin from the card hides it once the removal took effect.
@@ -73,7 +73,7 @@ private slots:
         sa_button(rig.t.app, "Remove Super Admin")->click();
         QVERIFY(rig.t.wait_for_log("Super Admin removed!"));
         QVERIFY(TestApp::wait_for([&] { return !shown(rig.t.app, page.sa_section); }));
-        QVERIFY(!rig.t.app->is_device_owner);
+        QVERIFY(!shown_phone(*rig.t.app)->is_device_owner);
         QVERIFY(rig.phone.deviceOwner().isEmpty());
     }
 
@@ -133,9 +133,9 @@ private slots:
         if (sdk > 0) {
             rig.phone.setAndroidVersion(sdk);
             const QMap<int, QString> release{{29, "10"}, {30, "11"}, {34, "14"}};
-            rig.t.app->device_info.set({{"ro.build.version.sdk", QString::number(sdk)}, {"ro.build.version.release", release[sdk]}});
+            rig.t.app->session()->device_info.set({{"ro.build.version.sdk", QString::number(sdk)}, {"ro.build.version.release", release[sdk]}});
         } else {
-            rig.t.app->device_info.set({});
+            rig.t.app->session()->device_info.set({});
         }
         rig.phone.clearCalls();
         QPushButton* b = sa_button(rig.t.app, button);
@@ -156,7 +156,7 @@ private slots:
     void restriction_without_a_phone()
     {
         ProvisioningRig rig;
-        rig.t.app->device_connected = false;
+        drop_phone(*rig.t.app);
         rig.phone.clearCalls();
         sa_button(rig.t.app, "Block Install Apps")->click();
         rig.t.app->security->sa_factory_reset();

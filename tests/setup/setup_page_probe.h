@@ -2,6 +2,7 @@
 // Reading the Setup page the way the operator sees it.
 #include "app/brenvo_manager.h"
 #include "setup/setup_page.h"
+#include "support/test_app.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -52,9 +53,15 @@ inline QStringList grid_captions(QWidget* grid_frame)
 // Puts the phone state in place and lets the page apply it.
 inline void apply_state(BrenvoManager* app, bool connected, bool installed, const QString& mode, bool owner)
 {
-    app->device_connected = connected;
-    app->brenvo_installed = installed;
-    app->device_mode.set(mode);
-    app->is_device_owner = owner;
+    if (!connected) {
+        drop_phone(*app);
+    } else {
+        // The phone a rig connected, else one taken up here.
+        const PhoneSessions::Session current = app->session();
+        PhoneSession& phone = current ? *current : use_phone(*app, QStringLiteral("SIM0001"));
+        phone.brenvo_installed = installed;
+        phone.device_mode.set(device_mode_from_key(mode));
+        phone.is_device_owner = owner;
+    }
     app->setup->_apply_setup_install_state();
 }

@@ -68,8 +68,8 @@ private slots:
         QVERIFY(rig.phone.isPackageInstalled("com.halvencor.brenvolauncher"));
         QCOMPARE(rig.phone.deviceOwner(), kComponent);
         // The wizard asked the Setup page to look again.
-        QVERIFY(TestApp::wait_for([&] { return rig.t.app->brenvo_installed.load(); }));
-        QVERIFY(TestApp::wait_for([&] { return rig.t.app->device_mode.get() == "superadmin"; }));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->session()->brenvo_installed.load(); }));
+        QVERIFY(TestApp::wait_for([&] { return device_mode_key(rig.t.app->session()->device_mode.get()) == "superadmin"; }));
 
         // A reboot that cannot be sent leaves the window open and the flag set.
         {
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(rig.phone.isPackageInstalled("com.halvencor.brenvolauncher"));
         QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->shown().isEmpty(); }));
         QVERIFY(rig.t.dialogs->shown().first().text.startsWith("Normal mode has been configured!"));
-        QVERIFY(TestApp::wait_for([&] { return rig.t.app->device_mode.get() == "normal"; }));
+        QVERIFY(TestApp::wait_for([&] { return device_mode_key(rig.t.app->session()->device_mode.get()) == "normal"; }));
     }
 
     // Normal mode is the launcher as home app: a phone refusing it ends the run at step 4 with its
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(rig.t.log_messages().filter(line).size(), 5);
 
         // The run goes on and still refreshes the Setup page.
-        QVERIFY(TestApp::wait_for([&] { return rig.t.app->brenvo_installed.load(); }, 30000));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->session()->brenvo_installed.load(); }, 30000));
         QVERIFY(rig.t.drain());
         QVERIFY(rig.t.dialogs->texts("info").isEmpty()); // no "Setup Complete" for a closed window
         QCOMPARE(rig.phone.deviceOwner(), kComponent);
@@ -368,7 +368,7 @@ private slots:
     void no_phone_no_window()
     {
         ProvisioningRig rig("demo");
-        rig.t.app->device_connected = false;
+        drop_phone(*rig.t.app);
         rig.t.app->setup->start_install();
         QVERIFY(!rig.t.app->setup->_wizard_open);
         QCOMPARE(rig.t.dialogs->texts("error"), QStringList{"No device connected.\nPlease connect your phone first."});

@@ -135,13 +135,13 @@ private slots:
         ProvisioningRig rig;
         rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
         rig.phone.setDeviceOwner(kComponent);
-        rig.t.app->brenvo_installed = true;
+        rig.t.app->session()->brenvo_installed = true;
         rig.t.dialogs->answer_yes_no(true);
         rig.t.app->setup->uninstall_brenvo();
         QVERIFY(rig.t.wait_for_log("Brenvo uninstalled!"));
         QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->texts("info").isEmpty(); }));
         QCOMPARE(rig.t.dialogs->texts("info").first(), QString("Brenvo has been uninstalled."));
-        QVERIFY(!rig.t.app->brenvo_installed);
+        QVERIFY(!rig.t.app->session()->brenvo_installed);
         QVERIFY(!rig.phone.isPackageInstalled(kPkg));
         const QStringList calls = rig.calls();
         QVERIFY(calls.indexOf(QRegularExpression(".*CLEAR_DEVICE_OWNER.*")) < calls.indexOf("shell pm uninstall " + kPkg));
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(rig.t.dialogs->shown().first().text,
                  QString("Remove Super Admin?\n\nYou can restore it later using 'Set Super Admin'\nin the Device Manager "
                          "(requires no accounts on device).\n\nContinue?"));
-        QCOMPARE(rig.t.app->is_device_owner.load(), !app_obeys);
+        QCOMPARE(rig.t.app->session()->is_device_owner.load(), !app_obeys);
         QCOMPARE(rig.phone.deviceOwner().isEmpty(), app_obeys);
         const QStringList calls = rig.calls();
         QVERIFY(calls.contains("shell am broadcast -a com.halvencor.brenvolauncher.CLEAR_DEVICE_OWNER -n " + kComponent));
@@ -203,7 +203,7 @@ private slots:
         rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
         rig.phone.setDeviceOwner(kComponent);
         rig.phone.setPackageFlag(kPkg, "ignores_clear_owner");
-        rig.t.app->is_device_owner = true;
+        rig.t.app->session()->is_device_owner = true;
         if (how == "fault")
             rig.phone.addFault("shell dumpsys device_policy", 1, "Can't find service: device_policy\n");
         if (how == "unplugged") {
@@ -225,7 +225,7 @@ private slots:
                                                       : "Could not confirm that Super Admin was removed"));
         QVERIFY(rig.t.drain());
         QCoreApplication::processEvents();
-        QVERIFY(rig.t.app->is_device_owner);
+        QVERIFY(rig.t.app->session()->is_device_owner);
         QVERIFY(rig.t.dialogs->texts("info").isEmpty());
         QVERIFY(rig.t.dialogs->texts("warning").isEmpty());
         QVERIFY(!rig.t.log_messages().contains("Super Admin removed!"));
@@ -277,7 +277,7 @@ private slots:
     void without_a_phone()
     {
         ProvisioningRig rig;
-        rig.t.app->device_connected = false;
+        drop_phone(*rig.t.app);
         rig.t.app->setup->reboot_device(); // nothing at all
         QVERIFY(rig.t.dialogs->shown().isEmpty());
         QCOMPARE(rig.phone.rebootCount(), 0);

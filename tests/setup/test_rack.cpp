@@ -182,7 +182,7 @@ private slots:
             f.accounts = account_count(dump);
             f.accounts_mode = mode_from_accounts(dump);
         } else {
-            f.accounts_mode = "unknown";
+            f.accounts_mode = DeviceMode::Unknown;
         }
         f.other_owner = other_owner;
         QTEST(super_admin_eligible(f), "eligible");
@@ -227,7 +227,7 @@ private slots:
 
         RackPhoneFacts two_accounts;
         two_accounts.accounts = 2;
-        two_accounts.accounts_mode = "normal";
+        two_accounts.accounts_mode = DeviceMode::Normal;
         QCOMPARE(rack_tick_warning(two_accounts, true, true), QString("Has 2 account(s): Super Admin will be refused"));
         QVERIFY(rack_tick_warning(two_accounts, false, true).isEmpty());
         QVERIFY(rack_tick_warning(two_accounts, true, false).isEmpty());
@@ -303,7 +303,7 @@ private slots:
         QTest::keyClick(picker, Qt::Key_Space);
         QTest::keyClick(picker->view(), Qt::Key_Down);
         QTest::keyClick(picker->view(), Qt::Key_Return);
-        QVERIFY(TestApp::wait_for([&] { return rig.t.app->current_device.get() != kA; }));
+        QVERIFY(TestApp::wait_for([&] { return rig.t.app->take_phone().serial() != kA; }));
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->setup->install_section->isVisibleTo(rig.t.app->root)
                                                 || rig.t.app->setup->configure_section->isVisibleTo(rig.t.app->root); }, 20000));
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(rig.state_of(w, kB), QString());
         const int opened_width = w->width();
         // The single wizard does not open beside the rack.
-        rig.t.app->device_connected = true;
+        use_phone(*rig.t.app, kA);
         rig.t.app->setup->start_install();
         QVERIFY(!rig.t.app->setup->_wizard);
 
@@ -503,8 +503,7 @@ private slots:
         w->close();
         QVERIFY(TestApp::wait_for([&] { return rig.t.app->running_tasks() == 0; }, 30000));
         rig.a.clearCalls();
-        rig.t.app->current_device.set(kA);
-        rig.t.app->device_connected = true;
+        use_phone(*rig.t.app, kA);
         rig.t.dialogs->answer_choice(recipe_path);
         rig.t.app->setup->apply_recipe_button->click();
         // (The rack's run logged A's "Done" and one report already.)
@@ -679,7 +678,7 @@ private slots:
         QVERIFY(w && !w->isVisible());
         QVERIFY(!rig.t.app->setup->_wizard_open);
         // A wizard on one of its phones is refused meanwhile.
-        rig.t.app->device_connected = true;
+        use_phone(*rig.t.app, kA);
         rig.t.app->setup->start_install();
         QVERIFY(!rig.t.app->setup->_wizard);
         QVERIFY(!rig.t.log_messages().filter("A provisioning run is still working on ").isEmpty());
@@ -704,7 +703,7 @@ private slots:
         }
         QVERIFY(w->retry_button->isEnabled());
         QVERIFY(!w->reboot_button->isEnabled());
-        QVERIFY(TestApp::wait_for([&] { return !rig.t.app->setup->provisioning_runs.working_on(kA); }));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.app->sessions->provisioning(kA); }));
         w->close(); // nothing runs: no question
         QVERIFY(TestApp::wait_for([&] { return w.isNull(); }));
         QCOMPARE(rig.t.dialogs->texts("buttons").size(), 3); // Cancel, kept, stopped
@@ -717,10 +716,9 @@ private slots:
     {
         RackRig rig(3, {kA, kB});
         QVERIFY(rig.settle());
-        const QString serial = rig.t.app->current_device.get();
+        const QString serial = rig.t.app->take_phone().serial();
         QVERIFY(!serial.isEmpty());
         rig.a.addFault(PhoneSim::Fault{"install *", 0, "", 3.0, 1, "", true});
-        rig.t.app->device_connected = true;
         rig.t.app->setup->start_install();
         QPointer<WizardWindow> wizard = rig.t.app->setup->_wizard;
         QVERIFY(wizard);
@@ -731,7 +729,7 @@ private slots:
         rig.t.app->setup->rack_button->click();
         QVERIFY(!rig.t.app->setup->_rack);
         QVERIFY(rig.t.log_messages().contains("A provisioning run is still working on " + serial));
-        QVERIFY(TestApp::wait_for([&] { return !rig.t.app->setup->provisioning_runs.working_on(serial); }, 60000));
+        QVERIFY(TestApp::wait_for([&] { return !rig.t.app->sessions->provisioning(serial); }, 60000));
         rig.t.app->setup->rack_button->click();
         QVERIFY(rig.t.app->setup->_rack);
     }

@@ -146,8 +146,7 @@ private slots:
         TestApp t;
         t.start();
         t.app->bridge->check_adb();
-        t.app->current_device.set(SERIAL);
-        t.app->device_connected = true;
+        use_phone(*t.app, SERIAL);
         t.app->setup->capture_recipe_button->click();
         QVERIFY(TestApp::wait_for([&] { return !t.app->setup->_recipe_editor.isNull(); }, 30000));
         RecipeEditor* e = t.app->setup->_recipe_editor;

@@ -306,9 +306,7 @@ private slots:
         QMap<QString, QString> map;
         for (int i = 0; i + 1 < info.size(); i += 2)
             map.insert(info[i], info[i + 1]);
-        app->device_info.set(map);
-        app->current_device.set("SER123");
-        app->device_connected = true;
+        use_phone(*app, "SER123").device_info.set(map);
         app->display->update_device_display();
 
         PhoneCanvas* c = app->setup->phone_canvas;
@@ -370,12 +368,10 @@ private slots:
         s.storage = {100.0, 50.0, 0.5};
         s.memory = {8.0, 2.0, 0.75};
         s.battery = {15, "Charging"};
-        app->device_connected = true;
-        app->current_device.set("SER123");
+        use_phone(*app, "SER123");
         app->display->update_device_display();
         app->display->_show_device_stats(s);
-        app->device_connected = false;
-        app->current_device.set(QString());
+        drop_phone(*app);
         app->display->update_device_display();
 
         PhoneCanvas* c = app->setup->phone_canvas;

@@ -36,7 +36,7 @@ private slots:
         QFETCH(bool, owner);
         QFETCH(SwapSection, swap);
         QFETCH(bool, commands);
-        const RightColumn r = right_column_for(connected, installed, mode, owner);
+        const RightColumn r = right_column_for(connected, installed, device_mode_from_key(mode), owner);
         QCOMPARE(r.swap, swap);
         QCOMPARE(r.commands_shown, commands);
     }
@@ -72,10 +72,10 @@ private slots:
         QFETCH(bool, normal_card);
         QFETCH(QString, status);
         QFETCH(QString, color);
-        const InstallCards cards = install_cards_for(mode);
+        const InstallCards cards = install_cards_for(device_mode_from_key(mode));
         QCOMPARE(cards.super_admin, super_admin_card);
         QCOMPARE(cards.normal, normal_card);
-        const ModeStatus s = mode_status_for(mode, owner);
+        const ModeStatus s = mode_status_for(device_mode_from_key(mode), owner);
         QCOMPARE(s.text, status);
         QCOMPARE(QString::fromLatin1(s.color), color);
     }
@@ -101,13 +101,13 @@ private slots:
         QFETCH(QString, heading);
         QFETCH(QList<int>, adv_lists);
         QFETCH(int, configure_list);
-        const AdvGrid adv = adv_grid_for(mode, owner);
+        const AdvGrid adv = adv_grid_for(device_mode_from_key(mode), owner);
         QCOMPARE(adv.heading, heading);
         QList<int> lists;
         for (GridList l : adv.lists)
             lists << int(l);
         QCOMPARE(lists, adv_lists);
-        QCOMPARE(int(configure_grid_for(mode, owner)), configure_list);
+        QCOMPARE(int(configure_grid_for(device_mode_from_key(mode), owner)), configure_list);
     }
 
     void version_menu_entry()

@@ -25,8 +25,7 @@ struct ProvisioningRig {
             s.platform_tools_site_url = TestHttpServer::closed_port_url();
         });
         t.app->bridge->check_adb();
-        t.app->device_connected = true;
-        t.app->current_device.set(QStringLiteral("28141FDH2000AB"));
+        use_phone(*t.app, QStringLiteral("28141FDH2000AB"));
     }
     ~ProvisioningRig()
     {

@@ -54,6 +54,26 @@ TestApp::~TestApp()
     window.reset();
 }
 
+PhoneSession& use_phone(BrenvoManager& app, const QString& serial)
+{
+    const PhoneSessions::Session session = app.sessions->open(ListedEntry(serial, QStringLiteral("device")));
+    app.sessions->set_current(serial);
+    return *session;
+}
+
+PhoneSessions::Session shown_phone(const BrenvoManager& app)
+{
+    if (PhoneSessions::Session current = app.session())
+        return current;
+    static const PhoneSessions::Session none = std::make_shared<PhoneSession>(ListedEntry());
+    return none;
+}
+
+void drop_phone(BrenvoManager& app)
+{
+    app.sessions->set_current(QString());
+}
+
 bool TestApp::wait_for(const std::function<bool()>& cond, int timeout_ms)
 {
     QDeadlineTimer deadline(timeout_ms);

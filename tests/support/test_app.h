@@ -32,3 +32,11 @@ struct TestApp {
     // Waits for every worker task to end (needed before the object is torn down).
     bool drain(int timeout_ms = 30000) const;
 };
+
+// The phone `serial` taken up as the device poll takes it up, without the reads that follow: its
+// session opened (or found) and made the one the window works with.
+PhoneSession& use_phone(BrenvoManager& app, const QString& serial);
+// The session of the phone worked with, or an empty one (nothing read, never listed) while none is.
+PhoneSessions::Session shown_phone(const BrenvoManager& app);
+// No phone worked with any more (as after a disconnect, without its log line); the sessions stay.
+void drop_phone(BrenvoManager& app);
