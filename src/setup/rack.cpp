@@ -522,15 +522,20 @@ void SetupPage::write_rack_report(const std::shared_ptr<RackRun>& rack)
 {
     if (rack->report_rows.isEmpty())
         return;
-    QDir().mkpath(reports_dir());
-    const QString file = new_recipe_report_path(reports_dir(), rack->report_rows.first().when);
-    const QString failure = save_recipe_report(file, rack->report_rows);
-    if (failure.isEmpty())
-        m.log(QStringLiteral("Recipe report saved: %1").arg(QDir::toNativeSeparators(file)));
-    else
-        m.log(QStringLiteral("Recipe report not saved: %1").arg(failure), LogLevel::Error);
-    if (rack->window)
-        rack->window->export_button->setEnabled(true);
+    // The save flushes the file to disk, which can take a tenth of a second: not on the UI thread.
+    m.run_task([this, rack, rows = rack->report_rows, folder = reports_dir()] {
+        QDir().mkpath(folder);
+        const QString file = new_recipe_report_path(folder, rows.first().when);
+        const QString failure = save_recipe_report(file, rows);
+        if (failure.isEmpty())
+            m.log(QStringLiteral("Recipe report saved: %1").arg(QDir::toNativeSeparators(file)));
+        else
+            m.log(QStringLiteral("Recipe report not saved: %1").arg(failure), LogLevel::Error);
+        m.post([rack] {
+            if (rack->window)
+                rack->window->export_button->setEnabled(true);
+        });
+    });
 }
 
 void SetupPage::export_rack_report(const std::shared_ptr<RackRun>& rack)
