@@ -36,7 +36,9 @@ double provision(RackWindow* w, const QStringList& serials, int started)
     w->start_button->click();
     // The window's own summary text: a rack of one reads "1 of 1 phone provisioned".
     const QString summary = rack_summary(started, started);
-    if (!run_until([&] { return w->status_label->text() == summary; }, 300000)) {
+    // Looked at every 20 ms: a run takes seconds, and a wait that wakes the UI thread more often
+    // would weigh on the program's CPU figure.
+    if (!run_until([&] { return w->status_label->text() == summary; }, 300000, 20)) {
         std::fprintf(stderr, "rack of %lld did not finish: %s\n", static_cast<long long>(serials.size()),
                      qPrintable(w->status_label->text()));
         return -1;

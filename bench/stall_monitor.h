@@ -3,6 +3,15 @@
 // beats is the longest time the loop was held. A watchdog thread looks, while the loop is held,
 // whether the UI thread itself has a child process running (a bridge command run on the UI
 // thread); such stalls are kept apart with the command that caused them.
+//
+// A gap is not all the program's. On a machine whose cores are busy (the simulated phones' shell
+// processes) the UI thread, ready to run, waits for a core: the kernel counts that wait per
+// thread (the second field of /proc/thread-self/schedstat). And a loop with nothing to do sleeps
+// in its poll; on this virtual machine a sleep asked for 5 ms ends up to ~105 ms later under load,
+// in an empty loop as much as in the program's. `longest_own_ms` is the longest gap less both:
+// the time the UI thread was working or blocked on something of its own. The poll is timed by
+// wrapping GLib's poll function of the default main context, the one Qt's dispatcher runs the
+// UI thread's loop on.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -13,21 +22,40 @@
 
 class StallMonitor : public QObject {
 public:
-    StallMonitor();
+    // `beat_ms`: the timer's period, the resolution of the figures.
+    explicit StallMonitor(int beat_ms = 1);
     ~StallMonitor() override;
     void reset();
+    // Stops the beat and the watchdog; the figures stay.
+    void stop();
     double longest_ms() const { return longest_ms_; }
+    // The longest gap less the time the UI thread waited for a core in it; -1 where the kernel
+    // does not count that wait.
+    double longest_own_ms() const { return schedstat_fd_ >= 0 ? longest_own_ms_ : -1; }
+    // The CPU the watchdog thread used so far (exact: its own thread clock).
+    double watchdog_cpu_ms() const { return watchdog_cpu_ns_ / 1e6; }
     double longest_command_ms() const { return longest_command_ms_; }
     QString longest_command() const { return longest_command_; }
     // How often the timer beat so far.
     long beats() const { return beats_; }
-    // The monitor's own CPU per beat (its timer's wake-ups and its watchdog's), measured on the
-    // idle event loop for `ms`: what a CPU figure taken while it watches carries of the monitor.
-    static double cpu_ms_per_beat(int ms = 1000);
+    // CPU of this process since the monitor started that is not the program's work: the
+    // watchdog's, the beats', and the UI thread's waits in its loop's poll (the kernel's cost of
+    // putting it to sleep and waking it, for the monitor's timer as for any other). Exact, from
+    // the threads' own clocks; the poll part needs GLib.
+    double overhead_cpu_ms() const;
 
 private:
     void beat();
+    void beat_gap();
     void watch();
+    // Nanoseconds the UI thread has waited for a core so far (0 when unknown).
+    qint64 queue_wait_ns() const;
+    // Nanoseconds the UI thread has slept in its loop's poll so far, and the part of its waits
+    // for a core that fell inside those sleeps (0 without GLib).
+    static qint64 poll_ns();
+    static qint64 poll_queue_wait_ns();
+    // CPU nanoseconds the UI thread has spent inside its loop's poll so far.
+    static qint64 poll_cpu_ns();
 
     QTimer timer_;
     int ui_tid_ = 0;
@@ -36,12 +64,22 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     QString child_command_; // guarded by mutex_: a UI-thread child seen since the last beat
+    int schedstat_fd_ = -1;
+    qint64 last_wait_ns_ = 0;
+    qint64 last_poll_ns_ = 0;
+    qint64 last_poll_wait_ns_ = 0;
+    void* previous_poll_ = nullptr;
+    qint64 start_poll_cpu_ns_ = 0;
+    qint64 beat_cpu_ns_ = 0;
     double longest_ms_ = 0;
+    double longest_own_ms_ = 0;
+    std::atomic<qint64> watchdog_cpu_ns_{0};
+    int beat_ms_ = 1;
     double longest_command_ms_ = 0;
     QString longest_command_;
     std::thread watchdog_;
 };
 
 // Runs the event loop itself (no polling sleeps of our own) until `cond` holds or `limit_ms`
-// passes; whether it held.
-bool run_until(const std::function<bool()>& cond, int limit_ms);
+// passes, looking every `period_ms`; whether it held.
+bool run_until(const std::function<bool()>& cond, int limit_ms, int period_ms = 10);

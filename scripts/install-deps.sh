@@ -5,7 +5,7 @@
 # dpkg-dev, file, lintian, desktop-file-utils, appstream, x11-utils), `make package-deps` the
 # packaging tools (dpkg-dev, file, lintian).
 set -eu
-PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-serialport-dev libarchive-dev libgl1-mesa-dev \
+PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-serialport-dev libarchive-dev libglib2.0-dev libgl1-mesa-dev \
 fonts-symbola fonts-dejavu-core xvfb xauth openssl ca-certificates util-linux $*"
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

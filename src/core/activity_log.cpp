@@ -11,10 +11,11 @@ ActivityLog::ActivityLog()
 
 void ActivityLog::add(const QString& message, LogLevel level)
 {
-    // Appending and announcing under one lock keeps the list and the queued announcements in
-    // the same order.
+    // The clock is read before the lock: the lock is held only for the append and the
+    // announcement, which stay together so the list and the queued announcements keep one order.
+    LogEntry entry{message, level, QDateTime::currentDateTime()};
     std::lock_guard lock(mutex_);
-    entries_.push_back({message, level, QDateTime::currentDateTime()});
+    entries_.push_back(std::move(entry));
     ++unshown_;
     emit entry_added(message, level);
 }
@@ -32,14 +33,15 @@ std::vector<std::pair<QString, LogLevel>> ActivityLog::snapshot() const
 std::vector<LogEntry> ActivityLog::records() const
 {
     std::lock_guard lock(mutex_);
-    return entries_;
+    return {entries_.begin(), entries_.end()};
 }
 
 void ActivityLog::mark_shown()
 {
-    std::lock_guard lock(mutex_);
-    if (unshown_ > 0)
-        --unshown_;
+    // Only the UI thread lowers the count, and `add` raised it before the announcement left.
+    size_t n = unshown_.load();
+    while (n > 0 && !unshown_.compare_exchange_weak(n, n - 1)) {
+    }
 }
 
 void ActivityLog::for_each_shown(const std::function<void(const LogEntry&)>& fn) const

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -35,6 +37,10 @@ Q_SIGNALS:
 
 private:
     mutable std::mutex mutex_;
-    std::vector<LogEntry> entries_;
-    size_t unshown_ = 0; // entries announced whose showing has not run yet
+    // A deque: a long log grows without moving what it holds under the lock.
+    std::deque<LogEntry> entries_;
+    // Entries announced whose showing has not run yet: raised under the lock by `add`, lowered
+    // by the UI thread without it, so the UI thread never waits for a worker that holds the lock
+    // (a worker preempted there on a busy machine held the window for tens of milliseconds).
+    std::atomic<size_t> unshown_{0};
 };
