@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -124,7 +123,8 @@ QString find_tool(const QString& first_dir, const QString& file_name)
         if (QFileInfo::exists(candidate))
             return QDir::toNativeSeparators(QFileInfo(candidate).absoluteFilePath());
     }
-    const QString path = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"));
+    // PATH alone: copying the whole environment for it cost a worker more than the stat calls.
+    const QString path = qEnvironmentVariable("PATH");
     const QChar sep = QDir::listSeparator();
     for (const QString& entry : path.split(sep, Qt::SkipEmptyParts)) {
         const QString candidate = QDir(entry).filePath(file_name);
