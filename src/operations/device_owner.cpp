@@ -3,6 +3,7 @@
 #include "bridge/bridge.h"
 #include "bridge/launcher_app.h"
 #include "device/device_tracker.h"
+#include "operations/device_owner_rules.h"
 
 #include <chrono>
 #include <thread>
@@ -19,4 +20,45 @@ OwnerRemovalAnswer remove_launcher_owner(Bridge& bridge, DeviceTracker& device, 
     if (!still_owner)
         return {OwnerRemoval::Unconfirmed, line};
     return {*still_owner ? OwnerRemoval::StillOwner : OwnerRemoval::Removed, line};
+}
+
+OwnerSettingAnswer set_launcher_owner(Bridge& bridge, DeviceTracker& device, const Phone& phone,
+                                      const std::function<bool()>& may_look)
+{
+    OwnerSettingAnswer result;
+    result.answer = bridge.run_adb(phone, launcher_cmd::set_device_owner());
+    switch (judge_set_device_owner(result.answer)) {
+    case DeviceOwnerOutcome::Set:
+        result.outcome = OwnerSetting::Set;
+        return result;
+    case DeviceOwnerOutcome::AccountsPresent:
+        result.outcome = OwnerSetting::AccountsPresent;
+        return result;
+    case DeviceOwnerOutcome::SeveralUsers:
+        result.outcome = OwnerSetting::SeveralUsers;
+        return result;
+    case DeviceOwnerOutcome::Failed:
+        result.outcome = OwnerSetting::Failed;
+        return result;
+    case DeviceOwnerOutcome::AlreadySet:
+        break;
+    }
+    if (may_look && !may_look()) {
+        result.outcome = OwnerSetting::NotLooked;
+        return result;
+    }
+    const std::optional<QString> owner = device.read_device_owner_package(phone);
+    switch (owner_after_already(owner)) {
+    case ExistingOwner::Launcher:
+        result.outcome = OwnerSetting::AlreadyLauncher;
+        break;
+    case ExistingOwner::OtherApp:
+        result.outcome = OwnerSetting::OtherApp;
+        result.owner_package = *owner;
+        break;
+    case ExistingOwner::Unconfirmed:
+        result.outcome = OwnerSetting::Unconfirmed;
+        break;
+    }
+    return result;
 }

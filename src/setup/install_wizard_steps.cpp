@@ -1,6 +1,7 @@
 // The steps of an install wizard's run, in the order the rows show them.
 #include "app/brenvo_manager.h"
 #include "operations/app_verification.h"
+#include "operations/device_owner.h"
 #include "bridge/refusal_advice.h"
 #include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
@@ -222,18 +223,32 @@ bool InstallWizardRun::make_device_owner()
 {
     row(4, StepState::Working);
     status(QStringLiteral("Setting Super Admin..."));
-    ProcessResult answer;
+    OwnerSettingAnswer result;
     try {
-        answer = m.bridge->run_adb(phone, launcher_cmd::set_device_owner());
+        // A stop asked for after the "already" answer is obeyed before the owner is read.
+        result = set_launcher_owner(*m.bridge, *m.device, phone, [this] { return !halted(4); });
     } catch (const std::exception& e) {
-        answer = {-1, QString(), error_text(e)};
+        return device_owner_refused({-1, QString(), error_text(e)});
     }
-    if (!device_owner_step_succeeded(answer))
-        return device_owner_refused(answer);
-    if (judge_set_device_owner(answer) == DeviceOwnerOutcome::AlreadySet)
-        return confirm_existing_owner(answer);
-    row(4, StepState::Done);
-    return true;
+    switch (result.outcome) {
+    case OwnerSetting::Set:
+    case OwnerSetting::AlreadyLauncher:
+        row(4, StepState::Done);
+        return true;
+    case OwnerSetting::NotLooked:
+        return false; // reported as stopped
+    case OwnerSetting::OtherApp: {
+        const QString text = QStringLiteral("Another app is device owner: %1").arg(result.owner_package);
+        report->log(text, LogLevel::Error);
+        return fail(4, text);
+    }
+    case OwnerSetting::Unconfirmed:
+    case OwnerSetting::AccountsPresent:
+    case OwnerSetting::SeveralUsers:
+    case OwnerSetting::Failed:
+        break;
+    }
+    return device_owner_refused(result.answer);
 }
 
 bool InstallWizardRun::device_owner_refused(const ProcessResult& answer)
@@ -244,28 +259,6 @@ bool InstallWizardRun::device_owner_refused(const ProcessResult& answer)
     const QString whole = output.trimmed().isEmpty() ? refused_text(answer) : explained_refusal(output, output);
     report->log(QStringLiteral("Device owner failed: %1").arg(whole), LogLevel::Error);
     return fail(4, QStringLiteral("Super Admin failed: %1").arg(refused_text(answer)));
-}
-
-// "already" is the answer for any device owner, so the device-policy dump tells whether it is
-// the launcher (tests/fixtures/android/dpm-set-device-owner.already-set.*).
-bool InstallWizardRun::confirm_existing_owner(const ProcessResult& answer)
-{
-    if (halted(4))
-        return false;
-    const std::optional<QString> owner = m.device->read_device_owner_package(phone);
-    switch (owner_after_already(owner)) {
-    case ExistingOwner::Launcher:
-        row(4, StepState::Done);
-        return true;
-    case ExistingOwner::OtherApp: {
-        const QString text = QStringLiteral("Another app is device owner: %1").arg(*owner);
-        report->log(text, LogLevel::Error);
-        return fail(4, text);
-    }
-    case ExistingOwner::Unconfirmed:
-        break;
-    }
-    return device_owner_refused(answer);
 }
 
 // Normal mode is the launcher as home app: a phone that refused it is not configured, and the
