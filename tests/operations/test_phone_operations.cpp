@@ -149,6 +149,69 @@ private slots:
         QVERIFY(a.line.startsWith("Broadcasting: Intent"));
         QCOMPARE(r.phone.deviceOwner().isEmpty(), !ignores);
     }
+
+    // "already" is the answer for any owner: only then is the dump read, and only when the caller
+    // has not stopped meanwhile. The refusals keep the phone's answer for the line shown.
+    void owner_setting_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("owner");      // the device owner before
+        QTest::addColumn<QString>("refusal");    // the phone's answer to set-device-owner, when faulted
+        QTest::addColumn<bool>("dump_fails");
+        QTest::addColumn<bool>("look");          // what the caller's may_look answers
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("owner_package");
+        QTest::addColumn<bool>("dump_read");
+        const QString kiosk = "com.example.kiosk/com.example.kiosk.AdminReceiver";
+        QTest::newRow("set") << "demo" << "" << "" << false << true << int(OwnerSetting::Set) << "" << false;
+        QTest::newRow("accounts") << "demo-accounts" << "" << "" << false << true << int(OwnerSetting::AccountsPresent)
+                                  << "" << false;
+        QTest::newRow("several users")
+            << "demo" << ""
+            << "Not allowed to set the device owner because there are already several users on the device.\n" << false
+            << true << int(OwnerSetting::SeveralUsers) << "" << false;
+        QTest::newRow("unknown admin") << "demo" << "" << "Error: Unknown admin: ComponentInfo{x/y}\n" << false << true
+                                       << int(OwnerSetting::Failed) << "" << false;
+        QTest::newRow("already, the launcher") << "demo" << kComponent << "" << false << true
+                                               << int(OwnerSetting::AlreadyLauncher) << "" << true;
+        QTest::newRow("already, another app") << "demo" << kiosk << "" << false << true << int(OwnerSetting::OtherApp)
+                                              << "com.example.kiosk" << true;
+        QTest::newRow("already, dump unreadable") << "demo" << kComponent << "" << true << true
+                                                  << int(OwnerSetting::Unconfirmed) << "" << true;
+        QTest::newRow("already, stopped before the look") << "demo" << kComponent << "" << false << false
+                                                          << int(OwnerSetting::NotLooked) << "" << false;
+    }
+    void owner_setting()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, owner);
+        QFETCH(QString, refusal);
+        QFETCH(bool, dump_fails);
+        QFETCH(bool, look);
+        QFETCH(int, outcome);
+        Rig r(profile);
+        r.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        r.phone.setPackageValue(kPkg, "admin_receiver", "com.halvencor.brenvolauncher.DeviceAdminReceiver");
+        r.phone.setDeviceOwner(owner);
+        if (!refusal.isEmpty())
+            r.phone.addFault("shell dpm set-device-owner *", 255, refusal);
+        if (dump_fails)
+            r.phone.addFault("shell dumpsys device_policy", 1, "Can't find service: device_policy\n");
+        int looks = 0;
+        const OwnerSettingAnswer a = set_launcher_owner(*r.bridge, *r.device, Phone(kSerial), [&] {
+            ++looks;
+            return look;
+        });
+        QCOMPARE(int(a.outcome), outcome);
+        QTEST(a.owner_package, "owner_package");
+        QTEST(r.phone.phoneCalls(kSerial).contains("shell dumpsys device_policy"), "dump_read");
+        // Asked only before a look, never for an answer that needs none.
+        QCOMPARE(looks, QString(QTest::currentDataTag()).startsWith("already") ? 1 : 0);
+        QCOMPARE(a.owner(), outcome == int(OwnerSetting::Set) || outcome == int(OwnerSetting::AlreadyLauncher));
+        QCOMPARE(r.phone.deviceOwner(), outcome == int(OwnerSetting::Set) ? kComponent : owner);
+        if (!refusal.isEmpty())
+            QVERIFY(a.answer.combined().contains(refusal.trimmed()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPhoneOperations)
