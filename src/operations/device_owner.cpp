@@ -22,26 +22,34 @@ OwnerRemovalAnswer remove_launcher_owner(Bridge& bridge, DeviceTracker& device, 
     return {*still_owner ? OwnerRemoval::StillOwner : OwnerRemoval::Removed, line};
 }
 
+namespace {
+// What an answer other than "already" means on its own.
+OwnerSetting outcome_of(DeviceOwnerOutcome judged)
+{
+    switch (judged) {
+    case DeviceOwnerOutcome::Set:
+        return OwnerSetting::Set;
+    case DeviceOwnerOutcome::AccountsPresent:
+        return OwnerSetting::AccountsPresent;
+    case DeviceOwnerOutcome::SeveralUsers:
+        return OwnerSetting::SeveralUsers;
+    case DeviceOwnerOutcome::AlreadySet:
+    case DeviceOwnerOutcome::Failed:
+        break;
+    }
+    return OwnerSetting::Failed;
+}
+} // namespace
+
 OwnerSettingAnswer set_launcher_owner(Bridge& bridge, DeviceTracker& device, const Phone& phone,
                                       const std::function<bool()>& may_look)
 {
     OwnerSettingAnswer result;
     result.answer = bridge.run_adb(phone, launcher_cmd::set_device_owner());
-    switch (judge_set_device_owner(result.answer)) {
-    case DeviceOwnerOutcome::Set:
-        result.outcome = OwnerSetting::Set;
+    const DeviceOwnerOutcome judged = judge_set_device_owner(result.answer);
+    if (judged != DeviceOwnerOutcome::AlreadySet) {
+        result.outcome = outcome_of(judged);
         return result;
-    case DeviceOwnerOutcome::AccountsPresent:
-        result.outcome = OwnerSetting::AccountsPresent;
-        return result;
-    case DeviceOwnerOutcome::SeveralUsers:
-        result.outcome = OwnerSetting::SeveralUsers;
-        return result;
-    case DeviceOwnerOutcome::Failed:
-        result.outcome = OwnerSetting::Failed;
-        return result;
-    case DeviceOwnerOutcome::AlreadySet:
-        break;
     }
     if (may_look && !may_look()) {
         result.outcome = OwnerSetting::NotLooked;

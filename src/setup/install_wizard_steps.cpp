@@ -1,7 +1,9 @@
 // The steps of an install wizard's run, in the order the rows show them.
 #include "app/brenvo_manager.h"
+#include "operations/app_launch.h"
 #include "operations/app_verification.h"
 #include "operations/device_owner.h"
+#include "operations/home_app.h"
 #include "bridge/refusal_advice.h"
 #include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
@@ -268,35 +270,28 @@ bool InstallWizardRun::make_home_app()
 {
     row(4, StepState::Working);
     status(QStringLiteral("Setting as default launcher..."));
-    ProcessResult answer;
-    try {
-        answer = m.bridge->run_adb(phone, launcher_cmd::make_home());
-    } catch (const std::exception& e) {
+    const HomeSettingAnswer answer = make_launcher_home(*m.bridge, phone);
+    switch (answer.outcome) {
+    case HomeSetting::Set:
+        row(4, StepState::Done);
+        return true;
+    case HomeSetting::NotRun:
         if (phone.stopped())
             return fail(4, QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()));
-        return fail(4, QStringLiteral("Home app not set: %1").arg(error_text(e)));
+        return fail(4, QStringLiteral("Home app not set: %1").arg(answer.line));
+    case HomeSetting::Refused:
+        break;
     }
-    if (!home_activity_set(answer)) {
-        const QString text = QStringLiteral("Home app not set: %1").arg(refusal_reason(answer));
-        report->log(text, LogLevel::Error);
-        return fail(4, text);
-    }
-    row(4, StepState::Done);
-    return true;
+    const QString text = QStringLiteral("Home app not set: %1").arg(answer.line);
+    report->log(text, LogLevel::Error);
+    return fail(4, text);
 }
 
 bool InstallWizardRun::open_app()
 {
     row(5, StepState::Working);
     status(QStringLiteral("Opening Brenvo app for configuration..."));
-    bool opened = false;
-    try {
-        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::open_app());
-        opened = launch_succeeded(r);
-    } catch (const std::exception&) {
-        opened = false;
-    }
-    if (opened) {
+    if (open_launcher_app(*m.bridge, phone)) {
         row(5, StepState::Done);
         status(QStringLiteral("App opened! Configure the app on the device, then reboot."));
     } else {

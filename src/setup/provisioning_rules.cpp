@@ -1,17 +1,10 @@
 #include "setup/provisioning_rules.h"
-#include "bridge/answer_lines.h"
 #include "bridge/package_answers.h"
 #include "bridge/refusal_advice.h"
 
 bool install_needs_bypass_retry(const ProcessResult& r)
 {
     return !install_accepted(r) && install_refusal_code(r) == QLatin1String("INSTALL_FAILED_VERIFICATION_FAILURE");
-}
-
-bool launch_succeeded(const ProcessResult& r)
-{
-    return accepted_with_line_starting(r, QStringLiteral("Events injected: "))
-        && !r.combined().contains(QLatin1String("error"), Qt::CaseInsensitive);
 }
 
 QString first_chars(const QString& output, int n)

@@ -5,17 +5,13 @@
 
 // How the install wizards and the launcher actions judge the phone's answers. Success is the
 // phone's own line, never a word inside another line: adb's refusal repeats the APK's path
-// ("adb: failed to install /x/SuccessPlanner.apk: Failure [...]").
+// ("adb: failed to install /x/SuccessPlanner.apk: Failure [...]"). The device owner's answers
+// are judged with its operation (operations/device_owner_rules.h).
 
 // An install that did not succeed but whose refusal names a verification failure is retried
 // once with the low-target-SDK bypass.
 // (Success itself is `install_accepted`, bridge/package_answers.h.)
 bool install_needs_bypass_retry(const ProcessResult& r);
-
-// Opening the app with monkey: its line "Events injected: 1" with exit 0; "error" in any case
-// or a refusal line fails it, and so does a non-zero exit status (monkey that finds no
-// launchable activity exits 252 without the word "error", tests/fixtures/android/monkey-launch.*).
-bool launch_succeeded(const ProcessResult& r);
 
 // The first `n` characters of a command's output, as shown in a status line.
 QString first_chars(const QString& output, int n = 100);

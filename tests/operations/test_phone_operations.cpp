@@ -4,9 +4,11 @@
 #include "core/services.h"
 #include "device/device_tracker.h"
 #include "device/phone_sessions.h"
+#include "operations/app_launch.h"
 #include "operations/device_owner.h"
 #include "operations/home_app.h"
 #include "operations/reboot.h"
+#include "support/fixture_text.h"
 #include "support/phone_answer.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
@@ -148,6 +150,46 @@ private slots:
         QTEST(int(a.outcome), "outcome");
         QVERIFY(a.line.startsWith("Broadcasting: Intent"));
         QCOMPARE(r.phone.deviceOwner().isEmpty(), !ignores);
+    }
+
+    // Making the launcher home and opening it after an install: the phone's own refusal, or
+    // why nothing ran (a phone that left is not a refusal).
+    void launcher_home_and_open_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<int>("home");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("taken") << false << false << int(HomeSetting::Set) << "" << true;
+        QTest::newRow("refused") << true << false << int(HomeSetting::Refused) << "Error: Failed to set default home."
+                                 << false;
+        QTest::newRow("phone gone") << false << true << int(HomeSetting::NotRun) << "phone 28141FDH2000AB was disconnected"
+                                    << false;
+    }
+    void launcher_home_and_open()
+    {
+        QFETCH(bool, refuse);
+        QFETCH(bool, gone);
+        Rig r;
+        r.phone.addPackage(kPkg, "Brenvo", "4.2.0-normal");
+        r.phone.setPackageValue(kPkg, "home_activity", kPkg + ".MainActivity");
+        if (refuse) {
+            r.phone.addFault("shell cmd package set-home-activity *", 1, "", 0, 0,
+                             fixture_text("android/cmd-package-set-home-activity.fail.txt"));
+            // monkey finding no launchable activity exits 252 without the word "error"
+            r.phone.addFault("shell monkey *", 252, fixture_text("android/monkey-launch.no-activities.stderr.txt"), 0, 0,
+                             fixture_text("android/monkey-launch.no-activities.txt"));
+        }
+        if (gone)
+            r.bridge->set_ready_serials({});
+        const HomeSettingAnswer home = make_launcher_home(*r.bridge, Phone(kSerial));
+        QTEST(int(home.outcome), "home");
+        QTEST(home.line, "line");
+        QTEST(open_launcher_app(*r.bridge, Phone(kSerial)), "opened");
+        QCOMPARE(r.phone.phoneCalls(kSerial).contains("shell monkey -p com.halvencor.brenvolauncher -c "
+                                                      "android.intent.category.LAUNCHER 1"),
+                 !gone);
     }
 
     // "already" is the answer for any owner: only then is the dump read, and only when the caller
