@@ -148,7 +148,7 @@ PhoneTask SetupPage::wizard_run_for(const Phone& phone, bool super_admin)
                          QDir(m.base_dir).filePath(src.file_name));
     run.stop_on(stop);
     ++_wizard_running;
-    // Its own copy of the claim goes with the task; dropped once no further command is sent.
+    // Shared, so that the run frees the phone when it ends, whatever copies of the task are left.
     auto held = std::make_shared<std::shared_ptr<void>>(std::move(claim));
     return [this, run, held](const Phone&) mutable {
         run.run();
