@@ -50,7 +50,7 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     bridge = std::make_unique<Bridge>(*services);
     device = std::make_unique<DeviceTracker>(*services, *bridge, *sessions);
     display = std::make_unique<PhoneDisplay>(*this);
-    start = std::make_unique<OperationStart>(*services, *dialogs, root, [this] { return take_phone(); });
+    start = std::make_unique<OperationStart>(*services, *dialogs, root, [this] { return take_phone(); }, sessions.get());
     // A page offers another page's action through what the frame hands it, not by reaching it.
     setup = std::make_unique<SetupPage>(*this);
     setup->guided_factory_reset = [this] { security->sa_factory_reset(); };

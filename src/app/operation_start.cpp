@@ -2,9 +2,11 @@
 #include "app/dialogs.h"
 #include "bridge/process_runner.h"
 #include "core/services.h"
+#include "device/phone_sessions.h"
 
-OperationStart::OperationStart(Services& services, Dialogs& dialogs, QWidget* parent, std::function<Phone()> current_phone)
-    : services_(services), dialogs_(dialogs), parent_(parent), current_phone_(std::move(current_phone))
+OperationStart::OperationStart(Services& services, Dialogs& dialogs, QWidget* parent, std::function<Phone()> current_phone,
+                               const PhoneSessions* sessions)
+    : services_(services), dialogs_(dialogs), parent_(parent), current_phone_(std::move(current_phone)), sessions_(sessions)
 {
 }
 
@@ -13,43 +15,90 @@ bool OperationStart::confirmed(const Confirm& confirm) const
     return confirm.title.isEmpty() || dialogs_.ask_yes_no(parent_, confirm.title, confirm.text);
 }
 
-bool OperationStart::phone_there(NoPhone no_phone) const
+bool OperationStart::phone_ready(const PhoneStart& how) const
 {
-    if (no_phone == NoPhone::TaskSays || current_phone_().valid())
-        return true;
-    if (no_phone == NoPhone::InfoBox)
-        dialogs_.info(parent_, QStringLiteral("Info"), QStringLiteral("No device connected"));
-    else
-        dialogs_.error(parent_, QStringLiteral("Error"), QStringLiteral("No device connected"));
-    return false;
-}
-
-bool OperationStart::on_phone(PhoneTask task, const Confirm& confirm, NoPhone no_phone)
-{
-    if (!phone_there(no_phone))
+    const Phone phone = current_phone_();
+    if (!phone.valid()) {
+        switch (how.no_phone) {
+        case NoPhone::TaskSays:
+            return true;
+        case NoPhone::Quiet:
+            return false;
+        case NoPhone::InfoBox:
+            dialogs_.info(parent_, QStringLiteral("Info"), QStringLiteral("No device connected"));
+            return false;
+        case NoPhone::ErrorBox:
+            break;
+        }
+        dialogs_.error(parent_, QStringLiteral("Error"),
+                       how.no_phone_text.isEmpty() ? QStringLiteral("No device connected") : how.no_phone_text);
         return false;
-    return continue_on(Phone(), std::move(task), confirm);
+    }
+    return !(how.refused_while_provisioning && refused_while_provisioning(phone));
 }
 
-bool OperationStart::prepared_on_phone(const std::function<PhoneTask()>& prepare, NoPhone no_phone)
+bool OperationStart::refused_while_provisioning() const
 {
-    if (!phone_there(no_phone))
+    return refused_while_provisioning(current_phone_());
+}
+
+bool OperationStart::refused_while_provisioning(const Phone& phone) const
+{
+    if (!sessions_ || !phone.valid() || !sessions_->provisioning(phone.serial()))
+        return false;
+    const QString line = PhoneSession::provisioning_refusal(phone.serial());
+    services_.log.add(line, LogLevel::Error);
+    dialogs_.error(parent_, QStringLiteral("Error"), line);
+    return true;
+}
+
+bool OperationStart::on_phone(PhoneTask task, const Confirm& confirm, const PhoneStart& how)
+{
+    if (!phone_ready(how) || !confirmed(confirm))
+        return false;
+    // Taken after the questions: a modal question lets the device poll run, and the phone the
+    // operator answered about is the one shown when they answered.
+    run_with(current_phone_(), std::move(task), how);
+    return true;
+}
+
+bool OperationStart::prepared_on_phone(const std::function<PhoneTask()>& prepare, const PhoneStart& how)
+{
+    if (!phone_ready(how))
         return false;
     PhoneTask task = prepare();
     if (!task)
         return false;
-    return continue_on(Phone(), std::move(task), {});
+    run_with(current_phone_(), std::move(task), how);
+    return true;
+}
+
+bool OperationStart::prepared_with_phone(const std::function<PhoneTask(const Phone&)>& prepare, const PhoneStart& how)
+{
+    if (!phone_ready(how))
+        return false;
+    const Phone phone = current_phone_();
+    PhoneTask task = prepare(phone);
+    if (!task)
+        return false;
+    run_with(phone, std::move(task), how);
+    return true;
 }
 
 bool OperationStart::continue_on(const Phone& phone, PhoneTask task, const Confirm& confirm)
 {
     if (!confirmed(confirm))
         return false;
-    // Taken after the questions: a modal question lets the device poll run, and the phone the
-    // operator answered about is the one shown when they answered.
-    const Phone held = phone.valid() ? phone : current_phone_();
-    services_.tasks.run([held, task = std::move(task)] { task(held); });
+    run_with(phone.valid() ? phone : current_phone_(), std::move(task), {});
     return true;
+}
+
+void OperationStart::run_with(const Phone& phone, PhoneTask task, const PhoneStart& how)
+{
+    if (how.on_ui_thread)
+        task(phone);
+    else
+        services_.tasks.run([phone, task = std::move(task)] { task(phone); });
 }
 
 std::optional<QString> OperationStart::port_ready(const BoardStart& board) const

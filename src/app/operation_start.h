@@ -6,6 +6,7 @@
 #include <optional>
 
 class Dialogs;
+class PhoneSessions;
 class Services;
 class QWidget;
 
@@ -20,6 +21,31 @@ enum class NoPhone {
     ErrorBox, // "Error" / "No device connected", nothing runs
     InfoBox,  // "Info" / "No device connected", nothing runs (a list that would only be empty)
     TaskSays, // the task runs anyway: its first command refuses with "No device connected" and logs it
+    Quiet,    // nothing is said and nothing runs (an action the page offers only with a phone shown)
+};
+
+// How a phone operation starts. Built from a NoPhone alone for an operation that asks nothing more.
+struct PhoneStart {
+    PhoneStart(NoPhone no_phone = NoPhone::ErrorBox) : no_phone(no_phone) {}
+    // An operation that changes the phone: see `refused_while_provisioning`.
+    static PhoneStart changing(NoPhone no_phone = NoPhone::ErrorBox)
+    {
+        PhoneStart how(no_phone);
+        how.refused_while_provisioning = true;
+        return how;
+    }
+
+    NoPhone no_phone;
+    // The "Error" box's text without a phone (NoPhone::ErrorBox), when not "No device connected".
+    QString no_phone_text;
+    // Two runs on one phone interleave their commands: while a provisioning run (an install
+    // wizard, a rack row, a recipe) holds the phone, an operation that changes it is refused with
+    // "A provisioning run is still working on {serial}", logged and in an "Error" box. Asked once
+    // the phone is found there, before any question.
+    bool refused_while_provisioning = false;
+    // The task runs on the UI thread before the start returns, not on a worker: only for one
+    // short command whose answer the caller shows at once.
+    bool on_ui_thread = false;
 };
 
 // Worker task of a phone operation, with the phone it was started on.
@@ -43,18 +69,29 @@ struct BoardStart {
 // The one way a page starts an operation: the check that there is something to work on, the
 // question, then the task on a worker with what it acts on, taken once on the UI thread and held
 // until the task ends (a phone that leaves halfway ends it; it is never swapped for another).
-// Built from the services, the dialogs and a function that names the phone worked with now.
+// Built from the services, the dialogs, a function that names the phone worked with now and the
+// phones' sessions (which answer whether a provisioning run holds a phone; none: nothing is held).
 class OperationStart {
 public:
-    OperationStart(Services& services, Dialogs& dialogs, QWidget* parent, std::function<Phone()> current_phone);
+    OperationStart(Services& services, Dialogs& dialogs, QWidget* parent, std::function<Phone()> current_phone,
+                   const PhoneSessions* sessions = nullptr);
 
-    // UI thread. Without a phone see `no_phone`; else `confirm` is asked (a "No" ends it), then the
-    // phone worked with now is taken and `task` runs on a worker with it. True when it started.
-    bool on_phone(PhoneTask task, const Confirm& confirm = {}, NoPhone no_phone = NoPhone::ErrorBox);
+    // UI thread. Without a phone see `how.no_phone`; a phone a provisioning run holds see
+    // `how.refused_while_provisioning`; else `confirm` is asked (a "No" ends it), then the phone
+    // worked with now is taken and `task` runs on a worker with it. True when it started.
+    bool on_phone(PhoneTask task, const Confirm& confirm = {}, const PhoneStart& how = {});
     // The same with the page's own questions: `prepare` runs on the UI thread once a phone is
     // there, and returns the task, or an empty function when the operator cancelled or something
     // it needs is missing (it has said so).
-    bool prepared_on_phone(const std::function<PhoneTask()>& prepare, NoPhone no_phone = NoPhone::ErrorBox);
+    bool prepared_on_phone(const std::function<PhoneTask()>& prepare, const PhoneStart& how = {});
+    // The same for questions about the phone itself (its serial in a prompt, a claim on it):
+    // the phone is taken before `prepare` runs and the task gets that one.
+    bool prepared_with_phone(const std::function<PhoneTask(const Phone&)>& prepare, const PhoneStart& how = {});
+    // UI thread: true, after logging and showing why, when a provisioning run holds the phone
+    // worked with now (false without a phone). For a start whose phone is checked elsewhere.
+    bool refused_while_provisioning() const;
+    // The same for a phone taken earlier.
+    bool refused_while_provisioning(const Phone& phone) const;
     // UI thread: a phone taken earlier (whose check ran on a worker) goes on to `task`, after
     // `confirm`. True when it started.
     bool continue_on(const Phone& phone, PhoneTask task, const Confirm& confirm = {});
@@ -80,7 +117,9 @@ public:
 private:
     // The question; true when none was asked or it was answered "Yes".
     bool confirmed(const Confirm& confirm) const;
-    bool phone_there(NoPhone no_phone) const;
+    // A phone is there and may start the operation `how` describes (said when not).
+    bool phone_ready(const PhoneStart& how) const;
+    void run_with(const Phone& phone, PhoneTask task, const PhoneStart& how);
     std::optional<QString> port_ready(const BoardStart& board) const;
     void run_on_port(const BoardStart& board, const QString& port, PortTask task);
 
@@ -88,4 +127,5 @@ private:
     Dialogs& dialogs_;
     QWidget* parent_;
     std::function<Phone()> current_phone_;
+    const PhoneSessions* sessions_;
 };

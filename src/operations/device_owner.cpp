@@ -3,6 +3,7 @@
 #include "bridge/bridge.h"
 #include "bridge/launcher_app.h"
 #include "device/device_tracker.h"
+#include "operations/device_owner_rules.h"
 
 #include <chrono>
 #include <thread>
@@ -19,4 +20,53 @@ OwnerRemovalAnswer remove_launcher_owner(Bridge& bridge, DeviceTracker& device, 
     if (!still_owner)
         return {OwnerRemoval::Unconfirmed, line};
     return {*still_owner ? OwnerRemoval::StillOwner : OwnerRemoval::Removed, line};
+}
+
+namespace {
+// What an answer other than "already" means on its own.
+OwnerSetting outcome_of(DeviceOwnerOutcome judged)
+{
+    switch (judged) {
+    case DeviceOwnerOutcome::Set:
+        return OwnerSetting::Set;
+    case DeviceOwnerOutcome::AccountsPresent:
+        return OwnerSetting::AccountsPresent;
+    case DeviceOwnerOutcome::SeveralUsers:
+        return OwnerSetting::SeveralUsers;
+    case DeviceOwnerOutcome::AlreadySet:
+    case DeviceOwnerOutcome::Failed:
+        break;
+    }
+    return OwnerSetting::Failed;
+}
+} // namespace
+
+OwnerSettingAnswer set_launcher_owner(Bridge& bridge, DeviceTracker& device, const Phone& phone,
+                                      const std::function<bool()>& may_look)
+{
+    OwnerSettingAnswer result;
+    result.answer = bridge.run_adb(phone, launcher_cmd::set_device_owner());
+    const DeviceOwnerOutcome judged = judge_set_device_owner(result.answer);
+    if (judged != DeviceOwnerOutcome::AlreadySet) {
+        result.outcome = outcome_of(judged);
+        return result;
+    }
+    if (may_look && !may_look()) {
+        result.outcome = OwnerSetting::NotLooked;
+        return result;
+    }
+    const std::optional<QString> owner = device.read_device_owner_package(phone);
+    switch (owner_after_already(owner)) {
+    case ExistingOwner::Launcher:
+        result.outcome = OwnerSetting::AlreadyLauncher;
+        break;
+    case ExistingOwner::OtherApp:
+        result.outcome = OwnerSetting::OtherApp;
+        result.owner_package = *owner;
+        break;
+    case ExistingOwner::Unconfirmed:
+        result.outcome = OwnerSetting::Unconfirmed;
+        break;
+    }
+    return result;
 }

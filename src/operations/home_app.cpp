@@ -1,5 +1,7 @@
 #include "operations/home_app.h"
 #include "bridge/bridge.h"
+#include "bridge/launcher_app.h"
+#include "bridge/package_answers.h"
 
 HomeApp read_home_app(Bridge& bridge, const Phone& phone)
 {
@@ -15,4 +17,17 @@ HomeApp read_home_app(Bridge& bridge, const Phone& phone)
     if (package.isEmpty())
         package = home_package_from_dump(bridge.run_adb(phone, {"shell", "dumpsys", "package", "r", "home"}).stdout_text);
     return {home_kind(package), package};
+}
+
+HomeSettingAnswer make_launcher_home(Bridge& bridge, const Phone& phone)
+{
+    ProcessResult answer;
+    try {
+        answer = bridge.run_adb(phone, launcher_cmd::make_home());
+    } catch (const std::exception& e) {
+        return {HomeSetting::NotRun, error_text(e)};
+    }
+    if (!home_activity_set(answer))
+        return {HomeSetting::Refused, refusal_reason(answer)};
+    return {HomeSetting::Set, QString()};
 }

@@ -1,5 +1,6 @@
 // The two install wizards: one run, two plans (Super Admin = device owner, Normal = home app).
 #include "app/brenvo_manager.h"
+#include "app/operation_start.h"
 #include "app/widget_kit.h"
 #include "bridge/release_names.h"
 #include "setup/install_wizard_run.h"
@@ -111,24 +112,28 @@ void SetupPage::start_install_normal()
 
 void SetupPage::open_install_wizard(bool super_admin)
 {
-    if (!m.session()) {
-        m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("No device connected.\nPlease connect your phone first."));
-        return;
-    }
-    const Phone phone = m.take_phone();
+    PhoneStart how = PhoneStart::changing();
+    how.no_phone_text = QStringLiteral("No device connected.\nPlease connect your phone first.");
+    m.start->prepared_with_phone([this, super_admin](const Phone& phone) { return wizard_run_for(phone, super_admin); }, how);
+}
+
+// Opens the wizard's window for `phone` with the phone claimed; the run is the task, empty when
+// the wizard does not open.
+PhoneTask SetupPage::wizard_run_for(const Phone& phone, bool super_admin)
+{
     std::shared_ptr<void> claim = m.sessions->claim(phone.serial());
     if (!claim) {
-        refuse_while_provisioning(phone.serial());
-        return;
+        m.start->refused_while_provisioning(phone);
+        return {};
     }
     // Nothing queues the wizard behind a rack: the operator starts it again once the rack is done.
     if (_rack_running > 0) {
         m.log(QStringLiteral("Several phones are being provisioned: the wizard cannot start until the rack is done"),
               LogLevel::Warning);
-        return;
+        return {};
     }
     if (_wizard_open)
-        return;
+        return {};
     _wizard_open = true;
     const InstallWizardPlan& plan = super_admin ? super_admin_wizard_plan() : normal_wizard_plan();
     WizardWindow* w = open_wizard_window(plan, phone);
@@ -143,11 +148,13 @@ void SetupPage::open_install_wizard(bool super_admin)
                          QDir(m.base_dir).filePath(src.file_name));
     run.stop_on(stop);
     ++_wizard_running;
-    m.run_task([this, run, claim]() mutable {
+    // Shared, so that the run frees the phone when it ends, whatever copies of the task are left.
+    auto held = std::make_shared<std::shared_ptr<void>>(std::move(claim));
+    return [this, run, held](const Phone&) mutable {
         run.run();
-        claim.reset(); // no further command: the phone is free for another run
+        held->reset(); // no further command: the phone is free for another run
         m.post([this] { --_wizard_running; });
-    });
+    };
 }
 
 // Closing while the run still works on the phone asks first; "Stop it" keeps the window to show

@@ -89,7 +89,6 @@ private:
     ProcessResult send_install(const std::function<bool()>& may_send);
     ProcessResult install_through_push(const std::function<bool()>& may_send);
     void remove_pushed_apk();
-    bool confirm_existing_owner(const ProcessResult& answer);
     bool device_owner_refused(const ProcessResult& answer);
     // Steps `first` to 5 and then step 6; false when one of them ended the run.
     void walk(int first);

@@ -1,6 +1,9 @@
 // The steps of an install wizard's run, in the order the rows show them.
 #include "app/brenvo_manager.h"
+#include "operations/app_launch.h"
 #include "operations/app_verification.h"
+#include "operations/device_owner.h"
+#include "operations/home_app.h"
 #include "bridge/refusal_advice.h"
 #include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
@@ -222,18 +225,32 @@ bool InstallWizardRun::make_device_owner()
 {
     row(4, StepState::Working);
     status(QStringLiteral("Setting Super Admin..."));
-    ProcessResult answer;
+    OwnerSettingAnswer result;
     try {
-        answer = m.bridge->run_adb(phone, launcher_cmd::set_device_owner());
+        // A stop asked for after the "already" answer is obeyed before the owner is read.
+        result = set_launcher_owner(*m.bridge, *m.device, phone, [this] { return !halted(4); });
     } catch (const std::exception& e) {
-        answer = {-1, QString(), error_text(e)};
+        return device_owner_refused({-1, QString(), error_text(e)});
     }
-    if (!device_owner_step_succeeded(answer))
-        return device_owner_refused(answer);
-    if (judge_set_device_owner(answer) == DeviceOwnerOutcome::AlreadySet)
-        return confirm_existing_owner(answer);
-    row(4, StepState::Done);
-    return true;
+    switch (result.outcome) {
+    case OwnerSetting::Set:
+    case OwnerSetting::AlreadyLauncher:
+        row(4, StepState::Done);
+        return true;
+    case OwnerSetting::NotLooked:
+        return false; // reported as stopped
+    case OwnerSetting::OtherApp: {
+        const QString text = QStringLiteral("Another app is device owner: %1").arg(result.owner_package);
+        report->log(text, LogLevel::Error);
+        return fail(4, text);
+    }
+    case OwnerSetting::Unconfirmed:
+    case OwnerSetting::AccountsPresent:
+    case OwnerSetting::SeveralUsers:
+    case OwnerSetting::Failed:
+        break;
+    }
+    return device_owner_refused(result.answer);
 }
 
 bool InstallWizardRun::device_owner_refused(const ProcessResult& answer)
@@ -246,28 +263,6 @@ bool InstallWizardRun::device_owner_refused(const ProcessResult& answer)
     return fail(4, QStringLiteral("Super Admin failed: %1").arg(refused_text(answer)));
 }
 
-// "already" is the answer for any device owner, so the device-policy dump tells whether it is
-// the launcher (tests/fixtures/android/dpm-set-device-owner.already-set.*).
-bool InstallWizardRun::confirm_existing_owner(const ProcessResult& answer)
-{
-    if (halted(4))
-        return false;
-    const std::optional<QString> owner = m.device->read_device_owner_package(phone);
-    switch (owner_after_already(owner)) {
-    case ExistingOwner::Launcher:
-        row(4, StepState::Done);
-        return true;
-    case ExistingOwner::OtherApp: {
-        const QString text = QStringLiteral("Another app is device owner: %1").arg(*owner);
-        report->log(text, LogLevel::Error);
-        return fail(4, text);
-    }
-    case ExistingOwner::Unconfirmed:
-        break;
-    }
-    return device_owner_refused(answer);
-}
-
 // Normal mode is the launcher as home app: a phone that refused it is not configured, and the
 // run ends here with the phone's line ("Error: Failed to set default home.",
 // tests/fixtures/android/cmd-package-set-home-activity.fail.txt).
@@ -275,35 +270,28 @@ bool InstallWizardRun::make_home_app()
 {
     row(4, StepState::Working);
     status(QStringLiteral("Setting as default launcher..."));
-    ProcessResult answer;
-    try {
-        answer = m.bridge->run_adb(phone, launcher_cmd::make_home());
-    } catch (const std::exception& e) {
+    const HomeSettingAnswer answer = make_launcher_home(*m.bridge, phone);
+    switch (answer.outcome) {
+    case HomeSetting::Set:
+        row(4, StepState::Done);
+        return true;
+    case HomeSetting::NotRun:
         if (phone.stopped())
             return fail(4, QStringLiteral("Stopped: phone %1 was disconnected").arg(phone.serial()));
-        return fail(4, QStringLiteral("Home app not set: %1").arg(error_text(e)));
+        return fail(4, QStringLiteral("Home app not set: %1").arg(answer.line));
+    case HomeSetting::Refused:
+        break;
     }
-    if (!home_activity_set(answer)) {
-        const QString text = QStringLiteral("Home app not set: %1").arg(refusal_reason(answer));
-        report->log(text, LogLevel::Error);
-        return fail(4, text);
-    }
-    row(4, StepState::Done);
-    return true;
+    const QString text = QStringLiteral("Home app not set: %1").arg(answer.line);
+    report->log(text, LogLevel::Error);
+    return fail(4, text);
 }
 
 bool InstallWizardRun::open_app()
 {
     row(5, StepState::Working);
     status(QStringLiteral("Opening Brenvo app for configuration..."));
-    bool opened = false;
-    try {
-        const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::open_app());
-        opened = launch_succeeded(r);
-    } catch (const std::exception&) {
-        opened = false;
-    }
-    if (opened) {
+    if (open_launcher_app(*m.bridge, phone)) {
         row(5, StepState::Done);
         status(QStringLiteral("App opened! Configure the app on the device, then reboot."));
     } else {

@@ -2,6 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "bridge/refusal_advice.h"
 #include "app/launcher_check.h"
+#include "app/operation_start.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
@@ -32,94 +33,81 @@ QStringList home_settings()
 
 } // namespace
 
-bool SetupPage::refuse_while_provisioning(const QString& serial)
-{
-    if (serial.isEmpty() || !m.sessions->provisioning(serial))
-        return false;
-    const QString line = PhoneSession::provisioning_refusal(serial);
-    m.log(line, LogLevel::Error);
-    m.dialogs->error(m.root, QStringLiteral("Error"), line);
-    return true;
-}
-
 void SetupPage::close_brenvo_app()
 {
-    if (!m.require_device())
-        return;
-    if (refuse_while_provisioning(m.take_phone().serial()))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        m.log(QStringLiteral("Closing Brenvo app..."));
-        run_judged(*m.bridge, phone, {launcher_cmd::force_stop(), app_closed, QStringLiteral("Brenvo app closed"),
-                              QStringLiteral("Failed to close app: ")});
-    });
+    m.start->on_phone(
+        [this](const Phone& phone) {
+            m.log(QStringLiteral("Closing Brenvo app..."));
+            run_judged(*m.bridge, phone, {launcher_cmd::force_stop(), app_closed, QStringLiteral("Brenvo app closed"),
+                                  QStringLiteral("Failed to close app: ")});
+        },
+        {}, PhoneStart::changing());
 }
 
 void SetupPage::set_as_home_launcher()
 {
-    if (m.session() && refuse_while_provisioning(m.take_phone().serial()))
+    // Refused before the launcher is looked for: the look takes a command on the phone.
+    if (m.start->refused_while_provisioning())
         return;
     QList<QWidget*> hold{configure_grid, adv_grid};
     if (QWidget* permissions = m.page_frame(QStringLiteral("Permissions")))
         for (QPushButton* b : permissions->findChildren<QPushButton*>())
             hold << b;
-    when_launcher_installed(m, hold, [this](const Phone& phone) {
-        m.run_task([this, phone] {
-            m.log(QStringLiteral("Opening default home app settings..."));
-            JudgedCommand c{home_settings(), screen_opened,
-                            QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"),
-                            QStringLiteral("Failed to open settings: ")};
-            c.not_run_prefix = QStringLiteral("Failed: ");
-            run_judged(*m.bridge, phone, c);
-        });
+    on_launcher_phone(*m.start, *m.bridge, hold, [this](const Phone& phone) {
+        m.log(QStringLiteral("Opening default home app settings..."));
+        JudgedCommand c{home_settings(), screen_opened,
+                        QStringLiteral("Home app settings opened on device \u2014 select Brenvo as default"),
+                        QStringLiteral("Failed to open settings: ")};
+        c.not_run_prefix = QStringLiteral("Failed: ");
+        run_judged(*m.bridge, phone, c);
     });
 }
 
 void SetupPage::factory_reset_device()
 {
-    if (!m.require_device())
+    m.start->prepared_on_phone(
+        [this]() -> PhoneTask {
+            if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("\u26A0 Factory Reset"),
+                                       QStringLiteral("This will ERASE ALL DATA on the device!\n\nThe device will be wiped and "
+                                                      "restarted.\nThis action cannot be undone.\n\nAre you sure?")))
+                return {};
+            if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Final Confirmation"),
+                                       QStringLiteral("LAST CHANCE: All apps, data, and settings will be permanently deleted.\n\n"
+                                                      "Proceed with factory reset?")))
+                return {};
+            return [this](const Phone& phone) { send_factory_reset(phone); };
+        },
+        PhoneStart::changing());
+}
+
+void SetupPage::send_factory_reset(const Phone& phone)
+{
+    m.log(QStringLiteral("Sending factory reset command..."));
+    JudgedCommand c{{"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"}, master_clear_sent,
+                    QStringLiteral("Factory reset initiated. Device will restart."),
+                    QStringLiteral("Factory reset could not be started from the computer: ")};
+    c.not_run_prefix = QStringLiteral("Factory reset failed: ");
+    c.reason = master_clear_refusal;
+    const JudgedAnswer a = run_judged(*m.bridge, phone, c);
+    if (a.outcome != JudgedOutcome::Refused)
         return;
-    if (refuse_while_provisioning(m.take_phone().serial()))
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("\u26A0 Factory Reset"),
-                             QStringLiteral("This will ERASE ALL DATA on the device!\n\nThe device will be wiped and "
-                                            "restarted.\nThis action cannot be undone.\n\nAre you sure?")))
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Final Confirmation"),
-                             QStringLiteral("LAST CHANCE: All apps, data, and settings will be permanently deleted.\n\n"
-                                            "Proceed with factory reset?")))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        m.log(QStringLiteral("Sending factory reset command..."));
-        JudgedCommand c{{"shell", "am", "broadcast", "-a", "android.intent.action.MASTER_CLEAR"}, master_clear_sent,
-                        QStringLiteral("Factory reset initiated. Device will restart."),
-                        QStringLiteral("Factory reset could not be started from the computer: ")};
-        c.not_run_prefix = QStringLiteral("Factory reset failed: ");
-        c.reason = master_clear_refusal;
-        const JudgedAnswer a = run_judged(*m.bridge, phone, c);
-        if (a.outcome != JudgedOutcome::Refused)
-            return;
-        // The shell may not send this broadcast on a real phone; the guided reset works there.
-        m.post([this] {
-            if (m.dialogs->ask_yes_no(m.root, QStringLiteral("Factory Reset"),
-                                      QStringLiteral("Factory reset could not be started from the computer.\n\n"
-                                                     "Use the guided reset instead (the phone's reset screen or recovery)?")))
-                guided_factory_reset();
-        });
+    // The shell may not send this broadcast on a real phone; the guided reset works there.
+    m.post([this] {
+        if (m.dialogs->ask_yes_no(m.root, QStringLiteral("Factory Reset"),
+                                  QStringLiteral("Factory reset could not be started from the computer.\n\n"
+                                                 "Use the guided reset instead (the phone's reset screen or recovery)?")))
+            guided_factory_reset();
     });
 }
 
 void SetupPage::reboot_device()
 {
-    if (!m.session())
-        return;
-    if (refuse_while_provisioning(m.take_phone().serial()))
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"), QStringLiteral("Reboot device?")))
-        return;
-    send_reboot(m.take_phone());
+    // Offered only with a phone shown. The one command answers at once (the phone goes down
+    // after answering), and its line is in the log when the action returns.
+    PhoneStart how = PhoneStart::changing(NoPhone::Quiet);
+    how.on_ui_thread = true;
+    m.start->on_phone([this](const Phone& phone) { send_reboot(phone); },
+                      {QStringLiteral("Confirm"), QStringLiteral("Reboot device?")}, how);
 }
 
 QString SetupPage::send_reboot(const Phone& phone, const QString& prefix)
@@ -137,188 +125,161 @@ QString SetupPage::send_reboot(const Phone& phone, const QString& prefix)
 
 void SetupPage::set_device_owner()
 {
-    if (!m.require_device())
-        return;
-    if (refuse_while_provisioning(m.take_phone().serial()))
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
-                             QStringLiteral("Set Brenvo as Super Admin?\nRequires no accounts on device.")))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        m.log(QStringLiteral("Setting Super Admin..."));
-        try {
-            const ProcessResult answer = m.bridge->run_adb(phone, launcher_cmd::set_device_owner());
-            const QString out = answer.combined().trimmed().isEmpty() ? refusal_reason(answer) : answer.combined();
-            switch (judge_set_device_owner(answer)) {
-            case DeviceOwnerOutcome::Set:
-                m.log(QStringLiteral("Super Admin set! Please reboot the device."), LogLevel::Success);
-                m.post([this] {
-                    m.dialogs->info(m.root, QStringLiteral("Success"),
-                                  QStringLiteral("Super Admin configured!\n\nPlease reboot the device for changes to take full effect."));
-                });
-                break;
-            case DeviceOwnerOutcome::AccountsPresent:
-                m.log(QStringLiteral("Failed: Remove all accounts first"), LogLevel::Error);
-                break;
-            case DeviceOwnerOutcome::AlreadySet:
-                report_existing_owner(phone, out);
-                break;
-            case DeviceOwnerOutcome::SeveralUsers:
-            case DeviceOwnerOutcome::Failed:
-                m.log(QStringLiteral("Failed: %1").arg(explained_refusal(out, out)), LogLevel::Error);
-                break;
-            }
-            m.device->refresh_after_launcher_change(phone);
-        } catch (const std::exception& e) {
-            log_failure(m.services->log, QStringLiteral("Failed: "), e);
-        }
-    });
+    m.start->on_phone([this](const Phone& phone) { make_device_owner(phone); },
+                      {QStringLiteral("Confirm"), QStringLiteral("Set Brenvo as Super Admin?\nRequires no accounts on device.")},
+                      PhoneStart::changing());
 }
 
-// "already" is the answer for any device owner: the device-policy dump names which app it is
-// (tests/fixtures/android/dpm-set-device-owner.already-set.*).
-void SetupPage::report_existing_owner(const Phone& phone, const QString& answer)
+void SetupPage::make_device_owner(const Phone& phone)
 {
-    const std::optional<QString> owner = m.device->read_device_owner_package(phone);
-    switch (owner_after_already(owner)) {
-    case ExistingOwner::Launcher:
-        m.log(QStringLiteral("Super Admin already set!"), LogLevel::Success);
-        break;
-    case ExistingOwner::OtherApp:
-        m.log(QStringLiteral("Another app is device owner: %1").arg(*owner), LogLevel::Error);
-        break;
-    case ExistingOwner::Unconfirmed:
-        m.log(QStringLiteral("Failed: %1").arg(explained_refusal(answer, answer)), LogLevel::Error);
-        break;
+    m.log(QStringLiteral("Setting Super Admin..."));
+    try {
+        const OwnerSettingAnswer result = set_launcher_owner(*m.bridge, *m.device, phone);
+        const QString combined = result.answer.combined();
+        const QString out = combined.trimmed().isEmpty() ? refusal_reason(result.answer) : combined;
+        switch (result.outcome) {
+        case OwnerSetting::Set:
+            m.log(QStringLiteral("Super Admin set! Please reboot the device."), LogLevel::Success);
+            m.post([this] {
+                m.dialogs->info(m.root, QStringLiteral("Success"),
+                                QStringLiteral("Super Admin configured!\n\nPlease reboot the device for changes to take full effect."));
+            });
+            break;
+        case OwnerSetting::AccountsPresent:
+            m.log(QStringLiteral("Failed: Remove all accounts first"), LogLevel::Error);
+            break;
+        case OwnerSetting::AlreadyLauncher:
+            m.log(QStringLiteral("Super Admin already set!"), LogLevel::Success);
+            break;
+        case OwnerSetting::OtherApp:
+            m.log(QStringLiteral("Another app is device owner: %1").arg(result.owner_package), LogLevel::Error);
+            break;
+        case OwnerSetting::Unconfirmed:
+        case OwnerSetting::NotLooked:
+        case OwnerSetting::SeveralUsers:
+        case OwnerSetting::Failed:
+            m.log(QStringLiteral("Failed: %1").arg(explained_refusal(out, out)), LogLevel::Error);
+            break;
+        }
+        m.device->refresh_after_launcher_change(phone);
+    } catch (const std::exception& e) {
+        log_failure(m.services->log, QStringLiteral("Failed: "), e);
     }
 }
 
 void SetupPage::restore_default_launcher()
 {
-    if (!m.require_device())
-        return;
-    if (refuse_while_provisioning(m.take_phone().serial()))
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
-                             QStringLiteral("Restore the default launcher?\n\nThis will re-enable the stock launcher\n"
-                                            "and set it as the default home app.")))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        try {
-            m.log(QStringLiteral("Restoring default launcher..."));
-            int count = 0;
-            for (const QString& pkg : DEFAULT_LAUNCHERS) {
-                try {
-                    if (package_reinstalled(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", pkg}), pkg)) {
-                        m.log(QStringLiteral("Reinstalled: %1").arg(pkg), LogLevel::Success);
-                        ++count;
-                    } else if (package_enabled(m.bridge->run_adb(phone, {"shell", "pm", "enable", pkg}), pkg)) {
-                        m.log(QStringLiteral("Enabled: %1").arg(pkg), LogLevel::Success);
-                        ++count;
+    const Confirm confirm{QStringLiteral("Confirm"),
+                          QStringLiteral("Restore the default launcher?\n\nThis will re-enable the stock launcher\n"
+                                         "and set it as the default home app.")};
+    m.start->on_phone(
+        [this](const Phone& phone) {
+            try {
+                m.log(QStringLiteral("Restoring default launcher..."));
+                int count = 0;
+                for (const QString& pkg : DEFAULT_LAUNCHERS) {
+                    try {
+                        if (package_reinstalled(m.bridge->run_adb(phone, {"shell", "pm", "install-existing", pkg}), pkg)) {
+                            m.log(QStringLiteral("Reinstalled: %1").arg(pkg), LogLevel::Success);
+                            ++count;
+                        } else if (package_enabled(m.bridge->run_adb(phone, {"shell", "pm", "enable", pkg}), pkg)) {
+                            m.log(QStringLiteral("Enabled: %1").arg(pkg), LogLevel::Success);
+                            ++count;
+                        }
+                    } catch (const std::exception&) {
+                        // One package failing does not stop the others.
                     }
-                } catch (const std::exception&) {
-                    // One package failing does not stop the others.
                 }
+                if (phone.stopped())
+                    return;
+                if (count == 0) {
+                    m.log(QStringLiteral("No default launcher found to restore"), LogLevel::Warning);
+                    return;
+                }
+                m.log(QStringLiteral("Restored %1 launcher(s)").arg(count), LogLevel::Success);
+                m.log(QStringLiteral("Opening default home app settings..."));
+                JudgedCommand c{home_settings(), screen_opened, QStringLiteral("Select your preferred launcher on device"),
+                                QStringLiteral("Home app settings did not open: ")};
+                c.not_run_prefix = QStringLiteral("Restore launcher failed: ");
+                run_judged(*m.bridge, phone, c);
+            } catch (const std::exception& e) {
+                log_failure(m.services->log, QStringLiteral("Restore launcher failed: "), e);
             }
-            if (phone.stopped())
-                return;
-            if (count == 0) {
-                m.log(QStringLiteral("No default launcher found to restore"), LogLevel::Warning);
-                return;
-            }
-            m.log(QStringLiteral("Restored %1 launcher(s)").arg(count), LogLevel::Success);
-            m.log(QStringLiteral("Opening default home app settings..."));
-            JudgedCommand c{home_settings(), screen_opened, QStringLiteral("Select your preferred launcher on device"),
-                            QStringLiteral("Home app settings did not open: ")};
-            c.not_run_prefix = QStringLiteral("Restore launcher failed: ");
-            run_judged(*m.bridge, phone, c);
-        } catch (const std::exception& e) {
-            log_failure(m.services->log, QStringLiteral("Restore launcher failed: "), e);
-        }
-    });
+        },
+        confirm, PhoneStart::changing());
 }
 
 void SetupPage::uninstall_brenvo()
 {
-    if (!m.require_device())
-        return;
-    if (refuse_while_provisioning(m.take_phone().serial()))
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
-                             QStringLiteral("Uninstall Brenvo from device?\n\nThis will remove the app and all its data.\nContinue?")))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        try {
-            if (m.device->check_device_owner(phone)) {
-                m.log(QStringLiteral("Removing Super Admin before uninstall..."));
-                if (remove_launcher_owner(*m.bridge, *m.device, phone, m.timings.settle_ms).outcome == OwnerRemoval::StillOwner) {
-                    m.log(QStringLiteral("Cannot remove Super Admin remotely. Remove it from the app first."), LogLevel::Error);
-                    m.post([this] {
-                        m.dialogs->error(m.root, QStringLiteral("Error"),
-                                       QStringLiteral("Cannot uninstall while Super Admin is active.\n\nRemove Super Admin "
-                                                      "from the app first,\nor use Factory Reset."));
-                    });
-                    return;
+    const Confirm confirm{QStringLiteral("Confirm"),
+                          QStringLiteral("Uninstall Brenvo from device?\n\nThis will remove the app and all its data.\nContinue?")};
+    m.start->on_phone(
+        [this](const Phone& phone) {
+            try {
+                if (m.device->check_device_owner(phone)) {
+                    m.log(QStringLiteral("Removing Super Admin before uninstall..."));
+                    if (remove_launcher_owner(*m.bridge, *m.device, phone, m.timings.settle_ms).outcome == OwnerRemoval::StillOwner) {
+                        m.log(QStringLiteral("Cannot remove Super Admin remotely. Remove it from the app first."), LogLevel::Error);
+                        m.post([this] {
+                            m.dialogs->error(m.root, QStringLiteral("Error"),
+                                           QStringLiteral("Cannot uninstall while Super Admin is active.\n\nRemove Super Admin "
+                                                          "from the app first,\nor use Factory Reset."));
+                        });
+                        return;
+                    }
                 }
+                m.log(QStringLiteral("Uninstalling Brenvo..."));
+                const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::uninstall());
+                const QString out = r.combined().trimmed().isEmpty() ? refusal_reason(r)
+                                                                     : explained_refusal(r.combined(), r.combined().trimmed());
+                if (uninstalled_answer(r)) {
+                    m.log(QStringLiteral("Brenvo uninstalled!"), LogLevel::Success);
+                    if (const PhoneSessions::Session session = m.device->session_of(phone))
+                        session->brenvo_installed = false;
+                    m.post([this] { _apply_setup_install_state(); });
+                    m.device->refresh_after_launcher_change(phone);
+                    m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Brenvo has been uninstalled.")); }, 100);
+                } else {
+                    m.log(QStringLiteral("Uninstall failed: %1").arg(out), LogLevel::Error);
+                    m.post([this, out] { m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Uninstall failed:\n%1").arg(out)); });
+                }
+            } catch (const std::exception& e) {
+                log_failure(m.services->log, QStringLiteral("Uninstall failed: "), e);
             }
-            m.log(QStringLiteral("Uninstalling Brenvo..."));
-            const ProcessResult r = m.bridge->run_adb(phone, launcher_cmd::uninstall());
-            const QString out = r.combined().trimmed().isEmpty() ? refusal_reason(r)
-                                                                 : explained_refusal(r.combined(), r.combined().trimmed());
-            if (uninstalled_answer(r)) {
-                m.log(QStringLiteral("Brenvo uninstalled!"), LogLevel::Success);
-                if (const PhoneSessions::Session session = m.device->session_of(phone))
-                    session->brenvo_installed = false;
-                m.post([this] { _apply_setup_install_state(); });
-                m.device->refresh_after_launcher_change(phone);
-                m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Brenvo has been uninstalled.")); }, 100);
-            } else {
-                m.log(QStringLiteral("Uninstall failed: %1").arg(out), LogLevel::Error);
-                m.post([this, out] { m.dialogs->error(m.root, QStringLiteral("Error"), QStringLiteral("Uninstall failed:\n%1").arg(out)); });
-            }
-        } catch (const std::exception& e) {
-            log_failure(m.services->log, QStringLiteral("Uninstall failed: "), e);
-        }
-    });
+        },
+        confirm, PhoneStart::changing());
 }
 
 void SetupPage::remove_device_owner()
 {
-    if (!m.require_device())
-        return;
-    if (refuse_while_provisioning(m.take_phone().serial()))
-        return;
-    if (!m.dialogs->ask_yes_no(m.root, QStringLiteral("Confirm"),
-                             QStringLiteral("Remove Super Admin?\n\nYou can restore it later using 'Set Super Admin'\nin "
-                                            "the Device Manager (requires no accounts on device).\n\nContinue?")))
-        return;
-    const Phone phone = m.take_phone();
-    m.run_task([this, phone] {
-        try {
-            m.log(QStringLiteral("Removing Super Admin..."));
-            const OwnerRemoval removal = remove_launcher_owner(*m.bridge, *m.device, phone, m.timings.settle_ms).outcome;
-            if (removal == OwnerRemoval::Unconfirmed) {
-                // Only a dump that was read proves the removal (the phone may have been
-                // unplugged during the wait); the stored owner flag stays as it was.
-                m.log(QStringLiteral("Could not confirm that Super Admin was removed"), LogLevel::Warning);
-            } else if (removal == OwnerRemoval::Removed) {
-                m.log(QStringLiteral("Super Admin removed!"), LogLevel::Success);
-                m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Super Admin removed!")); });
-                m.device->refresh_after_launcher_change(phone);
-            } else {
-                m.log(QStringLiteral("Could not remove remotely."), LogLevel::Warning);
-                m.post([this] {
-                    m.dialogs->warning(m.root, QStringLiteral("Cannot Remove Remotely"),
-                                     QStringLiteral("The app must remove device owner from within.\n\nOptions:\n1. Open "
-                                                    "Brenvo Admin Panel on device\n   and remove Super Admin from settings\n\n"
-                                                    "2. Factory reset the device"));
-                });
+    const Confirm confirm{QStringLiteral("Confirm"),
+                          QStringLiteral("Remove Super Admin?\n\nYou can restore it later using 'Set Super Admin'\nin "
+                                         "the Device Manager (requires no accounts on device).\n\nContinue?")};
+    m.start->on_phone(
+        [this](const Phone& phone) {
+            try {
+                m.log(QStringLiteral("Removing Super Admin..."));
+                const OwnerRemoval removal = remove_launcher_owner(*m.bridge, *m.device, phone, m.timings.settle_ms).outcome;
+                if (removal == OwnerRemoval::Unconfirmed) {
+                    // Only a dump that was read proves the removal (the phone may have been
+                    // unplugged during the wait); the stored owner flag stays as it was.
+                    m.log(QStringLiteral("Could not confirm that Super Admin was removed"), LogLevel::Warning);
+                } else if (removal == OwnerRemoval::Removed) {
+                    m.log(QStringLiteral("Super Admin removed!"), LogLevel::Success);
+                    m.post([this] { m.dialogs->info(m.root, QStringLiteral("Success"), QStringLiteral("Super Admin removed!")); });
+                    m.device->refresh_after_launcher_change(phone);
+                } else {
+                    m.log(QStringLiteral("Could not remove remotely."), LogLevel::Warning);
+                    m.post([this] {
+                        m.dialogs->warning(m.root, QStringLiteral("Cannot Remove Remotely"),
+                                         QStringLiteral("The app must remove device owner from within.\n\nOptions:\n1. Open "
+                                                        "Brenvo Admin Panel on device\n   and remove Super Admin from settings\n\n"
+                                                        "2. Factory reset the device"));
+                    });
+                }
+            } catch (const std::exception& e) {
+                log_failure(m.services->log, QStringLiteral("Failed: "), e);
             }
-        } catch (const std::exception& e) {
-            log_failure(m.services->log, QStringLiteral("Failed: "), e);
-        }
-    });
+        },
+        confirm, PhoneStart::changing());
 }

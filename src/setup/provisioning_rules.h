@@ -2,37 +2,16 @@
 #include "bridge/process_runner.h"
 
 #include <QString>
-#include <optional>
 
 // How the install wizards and the launcher actions judge the phone's answers. Success is the
 // phone's own line, never a word inside another line: adb's refusal repeats the APK's path
-// ("adb: failed to install /x/SuccessPlanner.apk: Failure [...]").
+// ("adb: failed to install /x/SuccessPlanner.apk: Failure [...]"). The device owner's answers
+// are judged with its operation (operations/device_owner_rules.h).
 
 // An install that did not succeed but whose refusal names a verification failure is retried
 // once with the low-target-SDK bypass.
 // (Success itself is `install_accepted`, bridge/package_answers.h.)
 bool install_needs_bypass_retry(const ProcessResult& r);
-
-// The wizard's device-owner step: set, or "already" in any case unless the phone is refusing
-// because of its accounts or its users. An "already" answer still has to be followed by a look
-// at which app the owner is (`owner_after_already`).
-bool device_owner_step_succeeded(const ProcessResult& r);
-
-// The Enable Superadmin action, first matching test wins: set needs the phone's line "Success:
-// Device owner set to ..." with exit 0 and no refusal (tests/fixtures/android/
-// dpm-set-device-owner.ok.*); the refusals are told apart by their words.
-enum class DeviceOwnerOutcome { Set, AccountsPresent, SeveralUsers, AlreadySet, Failed };
-DeviceOwnerOutcome judge_set_device_owner(const ProcessResult& r);
-
-// After an "already" answer: whose the device owner is, from the package the device-policy
-// dump names (absent: the dump could not be read).
-enum class ExistingOwner { Launcher, OtherApp, Unconfirmed };
-ExistingOwner owner_after_already(const std::optional<QString>& owner_package);
-
-// Opening the app with monkey: its line "Events injected: 1" with exit 0; "error" in any case
-// or a refusal line fails it, and so does a non-zero exit status (monkey that finds no
-// launchable activity exits 252 without the word "error", tests/fixtures/android/monkey-launch.*).
-bool launch_succeeded(const ProcessResult& r);
 
 // The first `n` characters of a command's output, as shown in a status line.
 QString first_chars(const QString& output, int n = 100);

@@ -331,10 +331,7 @@ void SetupPage::open_rack()
     };
     w->on_reboot = [this, rack] { reboot_rack(rack); };
     w->set_recipes(recipe_files(recipes_dir()));
-    w->on_capture = [this, w] {
-        if (m.require_device())
-            capture_recipe_from(m.take_phone(), w);
-    };
+    w->on_capture = [this, w] { start_recipe_capture(w); };
     w->on_export = [this, rack] { export_rack_report(rack); };
     w->on_identify = [this, rack](int row) {
         m.device->identify_phone(row_phone(m, *rack, row));

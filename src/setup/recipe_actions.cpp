@@ -2,6 +2,7 @@
 // saved recipe to it with a report of what it got.
 #include "app/brenvo_manager.h"
 #include "app/dialogs.h"
+#include "app/operation_start.h"
 #include "app/widget_kit.h"
 #include "bridge/bridge.h"
 #include "setup/recipe_capture.h"
@@ -21,10 +22,7 @@ void SetupPage::_build_recipe_entry(QWidget* right)
     auto* row = new QWidget(right);
     auto* lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
-    capture_recipe_button = m.kit->_action_btn(row, QStringLiteral("Capture recipe..."), [this] {
-        if (m.require_device())
-            capture_recipe_from(m.take_phone(), m.root);
-    });
+    capture_recipe_button = m.kit->_action_btn(row, QStringLiteral("Capture recipe..."), [this] { start_recipe_capture(m.root); });
     capture_recipe_button->setObjectName(QStringLiteral("capture_recipe_button"));
     capture_recipe_button->setAccessibleDescription(
         QStringLiteral("Reads this phone's apps, grants and lock-down into a recipe to save"));
@@ -47,46 +45,52 @@ QString SetupPage::reports_dir() const
     return QDir(m.base_dir).filePath(QStringLiteral("reports"));
 }
 
-void SetupPage::capture_recipe_from(const Phone& phone, QWidget* parent)
+// Reading changes nothing on the phone: a provisioning run on it refuses no capture.
+void SetupPage::start_recipe_capture(QWidget* parent)
 {
-    if (!phone.valid())
-        return;
-    m.log(QStringLiteral("%1: reading the phone into a recipe").arg(phone.serial()));
     QPointer<QWidget> over(parent);
-    m.run_task([this, phone, over] {
-        RecipeCapture capture;
-        try {
-            capture = capture_recipe(bridge_phone_call(*m.bridge, phone));
-        } catch (const std::exception& e) {
-            m.log(QStringLiteral("%1: Capture failed: %2").arg(phone.serial(), error_text(e)), LogLevel::Error);
-            return;
-        }
-        m.post([this, phone, over, capture] {
-            auto* editor = new RecipeEditor(over ? over.data() : static_cast<QWidget*>(m.root), capture, phone.serial(), *m.dialogs, recipes_dir());
-            editor->setAttribute(Qt::WA_DeleteOnClose);
-            editor->setWindowModality(Qt::NonModal);
-            editor->on_saved = [this](const QString& path) {
-                m.log(QStringLiteral("Recipe saved: %1").arg(QDir::toNativeSeparators(path)), LogLevel::Success);
-                if (_rack)
-                    _rack->set_recipes(recipe_files(recipes_dir()));
-            };
-            _recipe_editor = editor;
-            editor->show();
-        });
+    m.start->prepared_with_phone([this, over](const Phone& phone) -> PhoneTask {
+        m.log(QStringLiteral("%1: reading the phone into a recipe").arg(phone.serial()));
+        return [this, over](const Phone& phone) { read_recipe_from(phone, over); };
+    });
+}
+
+void SetupPage::read_recipe_from(const Phone& phone, const QPointer<QWidget>& over)
+{
+    RecipeCapture capture;
+    try {
+        capture = capture_recipe(bridge_phone_call(*m.bridge, phone));
+    } catch (const std::exception& e) {
+        m.log(QStringLiteral("%1: Capture failed: %2").arg(phone.serial(), error_text(e)), LogLevel::Error);
+        return;
+    }
+    m.post([this, phone, over, capture] {
+        auto* editor = new RecipeEditor(over ? over.data() : static_cast<QWidget*>(m.root), capture, phone.serial(), *m.dialogs, recipes_dir());
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->setWindowModality(Qt::NonModal);
+        editor->on_saved = [this](const QString& path) {
+            m.log(QStringLiteral("Recipe saved: %1").arg(QDir::toNativeSeparators(path)), LogLevel::Success);
+            if (_rack)
+                _rack->set_recipes(recipe_files(recipes_dir()));
+        };
+        _recipe_editor = editor;
+        editor->show();
     });
 }
 
 void SetupPage::apply_recipe_to_current()
 {
-    if (!m.require_device())
-        return;
-    const Phone phone = m.take_phone();
-    if (refuse_while_provisioning(phone.serial()))
-        return;
+    m.start->prepared_with_phone([this](const Phone& phone) { return recipe_task_for(phone); }, PhoneStart::changing());
+}
+
+// The operator's choice of recipe for `phone` and the claim on it; empty when there is nothing
+// to run (said).
+PhoneTask SetupPage::recipe_task_for(const Phone& phone)
+{
     const QStringList files = recipe_files(recipes_dir());
     if (files.isEmpty()) {
         m.dialogs->info(m.root, QStringLiteral("Apply recipe"), QStringLiteral("No recipe saved yet: capture one first"));
-        return;
+        return {};
     }
     ChoiceQuestion q;
     q.title = QStringLiteral("Apply recipe");
@@ -95,23 +99,23 @@ void SetupPage::apply_recipe_to_current()
         q.options.append({f, QFileInfo(f).completeBaseName()});
     const QString path = m.dialogs->choose_one(m.root, q);
     if (path.isEmpty())
-        return;
+        return {};
     QString error;
     const std::optional<PickedRecipe> picked = pick_recipe(path, &error);
     if (!picked) {
         m.log(error, LogLevel::Error);
         m.dialogs->error(m.root, QStringLiteral("Apply recipe"), error);
-        return;
+        return {};
     }
+    // A run may have started on the phone while the operator chose.
     std::shared_ptr<void> claim = m.sessions->claim(phone.serial());
     if (!claim) {
-        refuse_while_provisioning(phone.serial());
-        return;
+        m.start->refused_while_provisioning(phone);
+        return {};
     }
     const QString serial = phone.serial();
     m.log(QStringLiteral("%1: applying the recipe %2").arg(serial, picked->recipe.name));
-    const QString reports = reports_dir();
-    m.run_task([this, phone, serial, picked = *picked, claim, reports] {
+    return [this, serial, picked = *picked, claim, reports = reports_dir()](const Phone& phone) {
         RecipeProgress progress;
         progress.stage_ended = [this, serial](const StageReport& s) {
             m.log(QStringLiteral("%1: %2: %3").arg(serial, s.stage, s.result), s.failed ? LogLevel::Error : LogLevel::Info);
@@ -126,5 +130,5 @@ void SetupPage::apply_recipe_to_current()
             m.log(QStringLiteral("Recipe report saved: %1").arg(QDir::toNativeSeparators(file)));
         else
             m.log(QStringLiteral("Recipe report not saved: %1").arg(failure), LogLevel::Error);
-    });
+    };
 }

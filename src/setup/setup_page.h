@@ -116,9 +116,6 @@ public:
     void _wizard_reboot(WizardWindow* wizard, const Phone& phone);
     // Runs of a wizard still going, whether or not its window is open (UI thread only).
     int _wizard_running = 0;
-    // True, after logging and showing "A provisioning run is still working on {serial}", when a
-    // run holds the phone.
-    bool refuse_while_provisioning(const QString& serial);
     // Where the launcher build of `version` comes from and its local file name.
     ApkSource launcher_apk_source(bool super_admin, const QString& version) const;
 
@@ -150,8 +147,8 @@ public:
     // The data folder's "recipes" and "reports" folders.
     QString recipes_dir() const;
     QString reports_dir() const;
-    // Reads `phone` into a recipe on a worker task, then opens the editor over `parent`.
-    void capture_recipe_from(const Phone& phone, QWidget* parent);
+    // Reads the phone shown into a recipe on a worker task, then opens the editor over `parent`.
+    void start_recipe_capture(QWidget* parent);
     // Asks which saved recipe, then applies it to the phone shown and writes its report.
     void apply_recipe_to_current();
     // The editor last opened; null once it was closed.
@@ -179,6 +176,7 @@ private:
     void _build_grid_items();
 
     void open_install_wizard(bool super_admin);
+    std::function<void(const Phone&)> wizard_run_for(const Phone& phone, bool super_admin);
     void _build_rack_entry(QWidget* right);
     void _build_recipe_entry(QWidget* right);
     void start_rack(const std::shared_ptr<RackRun>& rack, const QList<int>& rows);
@@ -186,8 +184,12 @@ private:
     bool may_close_rack(const std::shared_ptr<RackRun>& rack);
     WizardWindow* open_wizard_window(const InstallWizardPlan& plan, const Phone& phone);
     bool may_close_wizard(WizardWindow* w, const QString& serial, bool working, std::atomic<bool>& stop);
-    // Enable Superadmin after an "already" answer: names the app that owns the phone.
-    void report_existing_owner(const Phone& phone, const QString& answer);
+    // The tasks of "Enable Superadmin" and "Factory Reset" (worker tasks).
+    void make_device_owner(const Phone& phone);
+    void send_factory_reset(const Phone& phone);
+    // Capture recipe's task, and Apply recipe's questions (the task to run, or empty).
+    void read_recipe_from(const Phone& phone, const QPointer<QWidget>& over);
+    std::function<void(const Phone&)> recipe_task_for(const Phone& phone);
     // Sends "reboot" and logs "{prefix}Reboot command sent" when the bridge took it; otherwise
     // logs "{prefix}Reboot failed: {reason}" (an error; nothing more for a phone that left, whose
     // line the runner wrote) and returns the reason. Empty when sent. Any thread.

@@ -11,6 +11,8 @@
 #include "operations/grant_rules.h"
 #include "operations/lockdown_rules.h"
 #include "setup/launcher_answers.h"
+#include "operations/app_launch.h"
+#include "operations/device_owner_rules.h"
 #include "setup/provisioning_rules.h"
 #include "support/phone_answer.h"
 

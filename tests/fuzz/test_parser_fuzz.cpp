@@ -11,6 +11,8 @@
 #include "app/phone_display.h"
 #include "device/device_stats.h"
 #include "device/install_state.h"
+#include "operations/app_launch.h"
+#include "operations/device_owner_rules.h"
 #include "setup/provisioning_rules.h"
 #include "operations/app_listing.h"
 #include "apps/backup_layout.h"

@@ -3,6 +3,7 @@
 #include "operations/app_verification.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
+#include "setup/recipe_editor.h"
 #include "setup/setup_page_probe.h"
 #include "setup/wizard_fixture.h"
 
@@ -360,6 +361,62 @@ private slots:
         QCOMPARE(titles, (QStringList{"\u26A0 Factory Reset", "Confirm", "Confirm", "Confirm"}));
         QCOMPARE(rig.phone.rebootCount(), 0);
         QVERIFY(rig.phone.isPackageInstalled(kPkg));
+    }
+
+    // While a provisioning run holds the phone, every action that changes it is refused before
+    // any question and any command, with its one line logged and shown; reading the phone (a
+    // recipe's capture) goes on, and the refusal ends with the run's claim.
+    void a_provisioning_run_refuses_the_changing_actions()
+    {
+        ProvisioningRig rig;
+        rig.phone.addPackage(kPkg, "Brenvo", "4.2.0-deviceowner");
+        const QString line = "A provisioning run is still working on 28141FDH2000AB";
+        const struct {
+            const char* name;
+            void (SetupPage::*action)();
+        } cases[] = {
+            {"close app", &SetupPage::close_brenvo_app},
+            {"set as home", &SetupPage::set_as_home_launcher},
+            {"factory reset", &SetupPage::factory_reset_device},
+            {"reboot", &SetupPage::reboot_device},
+            {"enable Superadmin", &SetupPage::set_device_owner},
+            {"restore launcher", &SetupPage::restore_default_launcher},
+            {"uninstall", &SetupPage::uninstall_brenvo},
+            {"remove Superadmin", &SetupPage::remove_device_owner},
+            {"apply recipe", &SetupPage::apply_recipe_to_current},
+            {"Super Admin wizard", &SetupPage::start_install},
+            {"Normal wizard", &SetupPage::start_install_normal},
+        };
+        SetupPage& setup = *rig.t.app->setup;
+        std::shared_ptr<void> claim = rig.t.app->sessions->claim("28141FDH2000AB");
+        QVERIFY(claim);
+        rig.phone.clearCalls();
+        for (const auto& c : cases) {
+            const qsizetype boxes = rig.t.dialogs->shown().size();
+            const qsizetype lines = rig.t.log_messages().filter(line).size();
+            (setup.*c.action)(); // a question, were one asked, would go unanswered: No
+            QVERIFY2(rig.t.drain(), c.name);
+            QCoreApplication::processEvents();
+            QVERIFY2(rig.t.dialogs->shown().size() == boxes + 1, c.name);
+            QCOMPARE(rig.t.dialogs->shown().last().kind, QString("error"));
+            QCOMPARE(rig.t.dialogs->shown().last().text, line);
+            QVERIFY2(rig.t.log_messages().filter(line).size() == lines + 1, c.name);
+            QVERIFY2(rig.calls().isEmpty(), qPrintable(QString(c.name) + ": " + rig.calls().join(", ")));
+            QVERIFY2(!setup._wizard_open, c.name);
+        }
+        QCOMPARE(rig.phone.rebootCount(), 0);
+
+        const qsizetype boxes = rig.t.dialogs->shown().size();
+        setup.start_recipe_capture(rig.t.app->root);
+        QVERIFY(TestApp::wait_for([&] { return !setup._recipe_editor.isNull(); }));
+        QVERIFY(rig.t.log_messages().contains("28141FDH2000AB: reading the phone into a recipe"));
+        QCOMPARE(rig.t.dialogs->shown().size(), boxes);
+        setup._recipe_editor->close();
+
+        claim.reset();
+        setup.close_brenvo_app();
+        QVERIFY(rig.t.wait_for_log("Brenvo app closed"));
+        QCOMPARE(rig.t.dialogs->shown().size(), boxes);
     }
 
     void verification_switch_order()

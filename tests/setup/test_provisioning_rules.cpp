@@ -1,6 +1,8 @@
 // Judging the phone's answers during provisioning, on real outputs.
 #include "bridge/release_names.h"
 #include "bridge/launcher_app.h"
+#include "operations/app_launch.h"
+#include "operations/device_owner_rules.h"
 #include "setup/provisioning_rules.h"
 #include "bridge/package_answers.h"
 #include "support/phone_answer.h"
