@@ -1,8 +1,8 @@
 // The activity log, the status bar text and the progress row. Callable from any thread:
 // the entry is recorded at once, the widget work is posted to the UI thread in call order.
 #include "app/brenvo_manager.h"
-#include "app/widget_kit.h"
-#include "app/palette.h"
+#include "ui/widget_kit.h"
+#include "ui/palette.h"
 
 #include <QAccessible>
 #include <QApplication>

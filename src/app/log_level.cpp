@@ -1,5 +1,5 @@
 #include "app/log_level.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 
 const char* status_color(LogLevel level)
 {

@@ -1,6 +1,6 @@
 // The two install wizards: one run, two plans (Super Admin = device owner, Normal = home app).
 #include "app/brenvo_manager.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 #include "bridge/release_names.h"
 #include "setup/install_wizard_run.h"
 #include "setup/provisioning_rules.h"
