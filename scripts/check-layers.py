@@ -2,13 +2,18 @@
 """Checks the folders of src/ against the layers they belong to, from the #include lines alone.
 
     services and the phone:  core/  bridge/  device/  operations/
+    what the pages share:    ui/
     pages:                   setup/  apps/  permissions/  security/  coinbox/
     the frame:               app/
 
-A lower folder includes nothing from a page folder and, from app/, only the value headers listed
-in APP_VALUE_HEADERS (no widgets, no application object). A page folder includes no other page
-folder: what two pages share lives lower down. The lower folders include each other without a
-cycle. Prints each breach as "file:line: reason" and exits 1 when there is one.
+A lower folder includes nothing from ui/ or a page folder and, from app/, only the value headers
+listed in APP_VALUE_HEADERS (no widgets, no application object). ui/ includes the lower folders
+and those value headers, nothing from a page folder nor anything else of app/. A page folder
+includes no other page folder (what two pages share lives lower down) and, from app/, only the
+value headers: a page is built with a PageContext (ui/page_context.h), not the application object.
+The folders include each other without a cycle, app/'s value headers counted apart from the
+frame (and setup/'s includes of app/ left out). Prints each breach as
+"file:line: reason" and exits 1 when there is one.
 
 Usage: check-layers.py [SRC_DIR]   (default: the src/ beside this script's folder)
 """
@@ -17,7 +22,12 @@ import re
 import sys
 
 LOWER = ["core", "bridge", "device", "operations"]
+# Widgets and the page context, shared by the pages; below them, above LOWER.
+SHARED = "ui"
 PAGES = ["setup", "apps", "permissions", "security", "coinbox"]
+# The one page folder still built with the application object: it may include from app/ what the
+# other pages may not, until it takes a PageContext too. No other folder belongs here.
+PAGES_STILL_ON_THE_FRAME = {"setup"}
 # Headers of app/ that hold plain values: no widget, no application object.
 APP_VALUE_HEADERS = {"settings.h", "log_level.h", "log_file.h", "shared_value.h", "data_dir.h"}
 
@@ -67,25 +77,44 @@ def find_cycle(edges):
     return None
 
 
+def node(folder, name):
+    """The node of the include graph a file belongs to: its folder, but app/'s value headers (and
+    their sources) are a node of their own, below everything else that includes them."""
+    if folder == "app" and os.path.splitext(os.path.basename(name))[0] + ".h" in APP_VALUE_HEADERS:
+        return "app/ value headers"
+    return folder + "/"
+
+
 def check(src):
     breaches = []
-    lower_edges = {}
+    edges = {}
+    folders = {f for f in os.listdir(src) if os.path.isdir(os.path.join(src, f))}
     for folder, file, number, target, name in includes(src):
         if folder == target:
             continue
+        # Every include between folders counts for the cycle, but the one left to the page still
+        # on the frame: it and app/ include each other until it takes a PageContext.
+        if target in folders and not (folder in PAGES_STILL_ON_THE_FRAME and target == "app"):
+            a, b = node(folder, file), node(target, name)
+            if a != b:
+                edges.setdefault(a, set()).add(b)
         where = f"{file}:{number}"
-        if folder in LOWER:
+        app_breach = target == "app" and name not in APP_VALUE_HEADERS
+        if folder in LOWER or folder == SHARED:
             if target in PAGES:
                 breaches.append(f"{where}: {folder}/ includes the page folder {target}/ ({target}/{name})")
-            elif target == "app" and name not in APP_VALUE_HEADERS:
+            elif app_breach:
                 breaches.append(f"{where}: {folder}/ includes app/{name}, which is not a value header")
-            elif target in LOWER:
-                lower_edges.setdefault(folder, set()).add(target)
-        elif folder in PAGES and target in PAGES:
-            breaches.append(f"{where}: the page folder {folder}/ includes another page folder ({target}/{name})")
-    cycle = find_cycle(lower_edges)
+            elif folder in LOWER and target == SHARED:
+                breaches.append(f"{where}: {folder}/ includes {SHARED}/{name}, a folder above it")
+        elif folder in PAGES:
+            if target in PAGES:
+                breaches.append(f"{where}: the page folder {folder}/ includes another page folder ({target}/{name})")
+            elif app_breach and folder not in PAGES_STILL_ON_THE_FRAME:
+                breaches.append(f"{where}: the page folder {folder}/ includes app/{name}, which is not a value header")
+    cycle = find_cycle(edges)
     if cycle:
-        breaches.append("include cycle between folders: " + " -> ".join(f"{c}/" for c in cycle))
+        breaches.append("include cycle between folders: " + " -> ".join(cycle))
     return breaches
 
 

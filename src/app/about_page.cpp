@@ -1,8 +1,8 @@
 // The About page: the program's name and version, its author, the product site and donations.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "app/about_page.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,14 +1,14 @@
 #pragma once
-class BrenvoManager;
+class PageContext;
 
 // The About page: the program, its author, the product web site and the donation picture.
 class AboutPage {
 public:
-    explicit AboutPage(BrenvoManager& m) : m(m) {}
+    explicit AboutPage(PageContext& m) : m(m) {}
     void create_about_tab();
     void open_website();
     void open_donation();
 
 private:
-    BrenvoManager& m;
+    PageContext& m;
 };

@@ -1,8 +1,8 @@
 // The activity log, the status bar text and the progress row. Callable from any thread:
 // the entry is recorded at once, the widget work is posted to the UI thread in call order.
 #include "app/brenvo_manager.h"
-#include "app/widget_kit.h"
-#include "app/palette.h"
+#include "ui/widget_kit.h"
+#include "ui/palette.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,6 +17,32 @@
 #include <QVBoxLayout>
 
 namespace {
+// Colour of the status bar text for a level.
+const char* status_color(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Success: return SUCCESS_COLOR;
+    case LogLevel::Warning: return WARNING_COLOR;
+    case LogLevel::Error: return ERROR_COLOR;
+    case LogLevel::Info:
+    case LogLevel::Command: break;
+    }
+    return TEXT_SECONDARY;
+}
+
+// Colour of a line in the log window for a level.
+const char* log_window_color(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Success: return "#4caf50";
+    case LogLevel::Warning: return "#ff9800";
+    case LogLevel::Error: return "#f44336";
+    case LogLevel::Command: return "#64b5f6";
+    case LogLevel::Info: break;
+    }
+    return "#ffffff";
+}
+
 void append_line(QTextEdit* text, const QString& message, LogLevel level)
 {
     QTextCursor c(text->document());

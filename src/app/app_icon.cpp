@@ -1,6 +1,6 @@
 // The application icon, drawn on a 64-unit grid scaled to the requested size.
 #include "app/app_icon.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

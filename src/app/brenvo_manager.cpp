@@ -1,9 +1,10 @@
 #include "app/brenvo_manager.h"
 #include "app/about_page.h"
-#include "app/operation_start.h"
+#include "ui/launcher_check.h"
+#include "ui/operation_start.h"
 #include "app/phone_display.h"
 #include "app/startup_steps.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 #include "apps/apps_page.h"
 #include "bridge/bridge.h"
 #include "coinbox/coinbox_page.h"
@@ -51,23 +52,28 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     device = std::make_unique<DeviceTracker>(*services, *bridge, *sessions);
     display = std::make_unique<PhoneDisplay>(*this);
     start = std::make_unique<OperationStart>(*services, *dialogs, root, [this] { return take_phone(); }, sessions.get());
+    FrameCalls frame;
+    frame.create_scrollable_tab = [this](const QString& tab_name) { return create_scrollable_tab(tab_name); };
+    frame.tab_frame = [this](const QString& tab_name) { return tab_frames.value(tab_name); };
+    context = std::make_unique<PageContext>(PageContext::Parts{
+        *services, *bridge, *device, *sessions, *dialogs, *kit, *start, root, names, esptool_version, std::move(frame)});
     // A page offers another page's action through what the frame hands it, not by reaching it.
     setup = std::make_unique<SetupPage>(*this);
     setup->guided_factory_reset = [this] { security->sa_factory_reset(); };
     setup->toggle_default_launcher = [this](bool enable) { security->toggle_default_launcher(enable); };
-    apps.reset(std::make_unique<AppsPage>(*this), [](AppsPage& p) { p.create_apps_tab(); });
-    auto permissions_page = std::make_unique<PermissionsPage>(*this);
+    apps.reset(std::make_unique<AppsPage>(*context), [](AppsPage& p) { p.create_apps_tab(); });
+    auto permissions_page = std::make_unique<PermissionsPage>(*context);
     permissions_page->set_as_home_launcher = [this] { setup->set_as_home_launcher(); };
     permissions.reset(std::move(permissions_page), [](PermissionsPage& p) { p.create_permissions_tab(); });
-    auto security_page = std::make_unique<SecurityPage>(*this);
+    auto security_page = std::make_unique<SecurityPage>(*context);
     security_page->remove_device_owner = [this] { setup->remove_device_owner(); };
     security.reset(std::move(security_page), [](SecurityPage& p) { p.create_security_tab(); });
     // The flashing tool is looked for with the window, not when its page is built: the flag is
     // the program's, and the page takes its form from it.
-    auto coinbox_page = std::make_unique<CoinboxPage>(*this);
+    auto coinbox_page = std::make_unique<CoinboxPage>(*context);
     coinbox_page->check_esptool();
     coinbox.reset(std::move(coinbox_page), [](CoinboxPage& p) { p.create_coinbox_tab(); });
-    about.reset(std::make_unique<AboutPage>(*this), [](AboutPage& p) { p.create_about_tab(); });
+    about.reset(std::make_unique<AboutPage>(*context), [](AboutPage& p) { p.create_about_tab(); });
 
     connect_device();
 
@@ -83,6 +89,11 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
 }
 
 BrenvoManager::~BrenvoManager() = default;
+
+void when_launcher_installed(BrenvoManager& m, const QList<QWidget*>& hold, std::function<void(const Phone&)> then)
+{
+    when_launcher_installed(*m.context, hold, std::move(then));
+}
 
 Phone BrenvoManager::take_phone() const
 {

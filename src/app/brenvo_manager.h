@@ -1,5 +1,5 @@
 #pragma once
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "app/lazy_page.h"
 #include "app/log_file.h"
 #include "app/log_level.h"
@@ -9,6 +9,7 @@
 #include "bridge/release_names.h"
 #include "core/services.h"
 #include "device/phone_sessions.h"
+#include "ui/page_context.h"
 
 #include <QList>
 #include <QMap>
@@ -99,8 +100,11 @@ public:
     std::unique_ptr<DeviceTracker> device;
     std::unique_ptr<PhoneDisplay> display;
     // The one way pages start an operation on the phone worked with or on the coin box's board
-    // (app/operation_start.h).
+    // (ui/operation_start.h).
     std::unique_ptr<OperationStart> start;
+    // What the pages are built with (ui/page_context.h): they get this, not the application
+    // object. Built once, before the first page.
+    std::unique_ptr<PageContext> context;
     // The Setup page is built with the window; the other pages after its first frame, or when
     // something reaches them first (lazy_page.h).
     std::unique_ptr<SetupPage> setup;
@@ -194,3 +198,7 @@ private:
     void apply_progress_shown(const QString& label);
     void apply_progress(double percent);
 };
+
+// The Setup page still holds the application object: its launcher actions reach the check of
+// ui/launcher_check.h through the pages' context.
+void when_launcher_installed(BrenvoManager& m, const QList<QWidget*>& hold, std::function<void(const Phone&)> then);

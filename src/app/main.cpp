@@ -1,6 +1,6 @@
 #include "app/app_icon.h"
 #include "app/brenvo_manager.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "app/startup.h"
 #include "app/startup_steps.h"
 

@@ -7,15 +7,15 @@
 #include "permissions/permissions_page.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"
-#include "app/event_hook.h"
+#include "ui/event_hook.h"
 #include "app/nav_button.h"
 #include "app/page_scroll_area.h"
-#include "app/blink.h"
+#include "ui/blink.h"
 #include "app/phone_picker.h"
 #include "app/scroll_area_accessible.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "app/startup_steps.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/nav_button.h"
-#include "app/focus_mark.h"
+#include "ui/focus_mark.h"
 #include "app/nav_button_accessible.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "device/device_tracker.h"
 #include "bridge/bridge.h"
 #include "setup/setup_page.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "device/device_facts.h"
 #include "device/device_stats.h"
 #include "setup/card_bar.h"

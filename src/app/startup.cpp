@@ -1,5 +1,5 @@
 #include "app/startup.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "bridge/release_catalog.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Copying the selected apps (APK files, obb and data folders) off the phone into a folder.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"
 #include "bridge/answer_lines.h"
@@ -16,7 +16,7 @@
 
 namespace {
 // Creates `path` with its parents; logs "{failed_prefix}cannot create folder {path}" when it cannot.
-bool make_folder(BrenvoManager& m, const QString& path, const QString& failed_prefix)
+bool make_folder(PageContext& m, const QString& path, const QString& failed_prefix)
 {
     if (QDir().mkpath(path))
         return true;

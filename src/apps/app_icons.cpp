@@ -1,6 +1,6 @@
 // App icons from the store's web pages, cached on disk and in memory.
-#include "app/brenvo_manager.h"
-#include "app/lanczos.h"
+#include "ui/page_context.h"
+#include "ui/lanczos.h"
 #include "apps/app_table_model.h"
 #include "apps/apps_page.h"
 #include "apps/icon_address.h"

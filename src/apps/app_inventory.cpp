@@ -1,7 +1,7 @@
 // Loading the app list, the search, the selection and the batch actions.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
-#include "app/widget_kit.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
+#include "ui/widget_kit.h"
 #include "bridge/refusal_advice.h"
 #include "operations/app_listing.h"
 #include "apps/app_table_model.h"

@@ -1,6 +1,6 @@
 // Putting a backup back onto the phone, and installing APK files picked on the computer.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
 #include "operations/app_verification.h"
 #include "apps/apps_page.h"
 #include "apps/backup_layout.h"

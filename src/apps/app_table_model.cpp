@@ -1,5 +1,5 @@
 #include "apps/app_table_model.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 
 #include <QColor>
 

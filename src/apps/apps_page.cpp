@@ -1,7 +1,7 @@
 // The Apps page: the app table with its toolbar on the left, the action cards on the right.
-#include "app/brenvo_manager.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/page_context.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "apps/app_table_model.h"
 #include "apps/apps_page.h"
 

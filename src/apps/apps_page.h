@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-class BrenvoManager;
+class PageContext;
 class Phone;
 class QComboBox;
 class QLabel;
@@ -25,7 +25,7 @@ struct BackupPackage;
 // install.
 class AppsPage {
 public:
-    explicit AppsPage(BrenvoManager& m) : m(m) {}
+    explicit AppsPage(PageContext& m) : m(m) {}
 
     // ---- building the page (UI thread) -------------------------------------------------------
     void create_apps_tab();
@@ -88,7 +88,7 @@ private:
     bool _restore_package(const Phone& phone, const BackupPackage& pkg);
     void _install_files_task(const Phone& phone, const QStringList& files);
 
-    BrenvoManager& m;
+    PageContext& m;
 
     // Package id -> loaded 24x24 icon; written by icon passes, read by the UI thread.
     mutable std::mutex icon_cache_mutex_;

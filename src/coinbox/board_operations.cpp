@@ -1,9 +1,9 @@
 // Detect, flash, erase, reset and info: checks on the UI thread, then one worker task each, one
 // at a time.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
 #include <QMainWindow>
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "coinbox/coinbox_page.h"
 #include "operations/board.h"
 

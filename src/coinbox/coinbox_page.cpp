@@ -1,7 +1,7 @@
 // The Coinbox page: built once, in the not-installed form or with its five sections.
-#include "app/brenvo_manager.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/page_context.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "coinbox/coinbox_page.h"
 
 #include <QCheckBox>
@@ -55,7 +55,7 @@ QWidget* column_widget(QWidget* parent)
 void CoinboxPage::create_coinbox_tab()
 {
     page_content_ = m.create_scrollable_tab(QStringLiteral("Coinbox")).second;
-    if (m.esptool_ready) // looked for when the window was made (BrenvoManager)
+    if (m.esptool_ready) // looked for when the window was made (the frame)
         _build_installed(page_content_);
     else
         _build_not_installed(page_content_);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class BrenvoManager;
+class PageContext;
 struct BoardStart;
 struct BoardAnswer;
 class QCheckBox;
@@ -22,7 +22,7 @@ class QWidget;
 // The Coinbox page: the flashing tool, serial ports, firmware and the flash operations.
 class CoinboxPage {
 public:
-    explicit CoinboxPage(BrenvoManager& m) : m(m) {}
+    explicit CoinboxPage(PageContext& m) : m(m) {}
 
     // ---- the page (UI thread) ------------------------------------------------------------------
     void create_coinbox_tab();
@@ -112,7 +112,7 @@ private:
     void _flash_task(const FlashRequest& request);
     void _report_flash(const BoardAnswer& answer);
 
-    // What the board operations start with (app/operation_start.h): this page's busy flag, the
+    // What the board operations start with (ui/operation_start.h): this page's busy flag, the
     // tool, the port chosen, and its controls held while one runs.
     BoardStart _board_start(bool box_when_no_tool);
     void _erase_task(const QString& port, const QString& baud);
@@ -136,6 +136,6 @@ private:
     // Posts a new text and colour for esp_status_label.
     void _set_esp_status(const QString& text, const char* color);
 
-    BrenvoManager& m;
+    PageContext& m;
     QWidget* page_content_ = nullptr;
 };

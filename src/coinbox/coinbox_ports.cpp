@@ -1,8 +1,8 @@
 // The serial port box, the settings boxes and the USB driver window.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include <QMainWindow>
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "coinbox/coinbox_page.h"
 #include "coinbox/serial_ports.h"
 #include "coinbox/usb_serial.h"

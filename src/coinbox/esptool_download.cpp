@@ -1,5 +1,5 @@
 // Fetching and unpacking the flashing tool when it is missing.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include <QMainWindow>
 #include "bridge/archive_extract.h"
 #include "bridge/bridge.h"

@@ -1,5 +1,5 @@
 // Finding and running the flashing tool.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "coinbox/coinbox_page.h"
 #include "operations/board.h"
 

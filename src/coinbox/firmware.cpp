@@ -1,8 +1,8 @@
 // The firmware file next to the program: status, download, re-download, picking another file.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include <QMainWindow>
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "bridge/bridge.h"
 #include "coinbox/coinbox_page.h"
 

@@ -1,7 +1,7 @@
 // The Permissions page's grants: each has the launcher's presence checked (on a worker, the page's
 // buttons held meanwhile), then sends its commands on a worker task and judges what the phone answered.
-#include "app/brenvo_manager.h"
-#include "app/launcher_check.h"
+#include "ui/page_context.h"
+#include "ui/launcher_check.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
@@ -20,7 +20,7 @@ const QString kPkg = QString::fromLatin1(PACKAGE_NAME);
 QList<QWidget*> PermissionsPage::action_buttons() const
 {
     QList<QWidget*> out;
-    if (QWidget* page = m.tab_frames.value(QStringLiteral("Permissions")))
+    if (QWidget* page = m.tab_frame(QStringLiteral("Permissions")))
         for (QPushButton* b : page->findChildren<QPushButton*>())
             out << b;
     return out;

@@ -1,8 +1,8 @@
 // The Permissions page: two columns of cards.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "permissions/permissions_page.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class BrenvoManager;
+class PageContext;
 class Phone;
 class QWidget;
 struct GrantStep;
@@ -14,7 +14,7 @@ struct ProcessResult;
 // the makers' auto-start screens.
 class PermissionsPage {
 public:
-    explicit PermissionsPage(BrenvoManager& m) : m(m) {}
+    explicit PermissionsPage(PageContext& m) : m(m) {}
 
     // "Set as Default Home": the Setup page's action of that name, handed in by the frame.
     std::function<void()> set_as_home_launcher;
@@ -40,5 +40,5 @@ private:
     // The page's buttons, held while the launcher's presence is checked.
     QList<QWidget*> action_buttons() const;
 
-    BrenvoManager& m;
+    PageContext& m;
 };

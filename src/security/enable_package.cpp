@@ -1,9 +1,9 @@
 #include "security/enable_package.h"
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "bridge/bridge.h"
 #include "bridge/package_answers.h"
 
-void enable_or_reinstall(BrenvoManager& m, const Phone& phone, const QString& package, JudgedCommand reinstall)
+void enable_or_reinstall(PageContext& m, const Phone& phone, const QString& package, JudgedCommand reinstall)
 {
     const ProcessResult r = m.bridge->run_adb(phone, {"shell", "pm", "enable", package});
     if (package_enabled(r, package)) {

@@ -1,7 +1,7 @@
 // The guided factory reset: the operator picks the phone's reset screen or recovery and finishes
 // the reset on the phone; this program never wipes it by itself.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"

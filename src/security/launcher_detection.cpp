@@ -1,13 +1,13 @@
 // Finding the phone's home app and disabling it.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"
 #include "security/security_page.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "bridge/package_answers.h"
 #include "operations/home_app.h"
 

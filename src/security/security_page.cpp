@@ -1,9 +1,9 @@
 // The Security page: system apps and launchers on the left; custom app control and the Super
 // Admin card on the right.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "security/security_page.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class BrenvoManager;
+class PageContext;
 class Phone;
 class QFrame;
 class QGridLayout;
@@ -15,7 +15,7 @@ class QWidget;
 // The Security page: launcher lock-down, system apps and the Super Admin controls.
 class SecurityPage {
 public:
-    explicit SecurityPage(BrenvoManager& m) : m(m) {}
+    explicit SecurityPage(PageContext& m) : m(m) {}
 
     // "Remove Super Admin": the Setup page's action of that name, handed in by the frame.
     std::function<void()> remove_device_owner;
@@ -73,5 +73,5 @@ private:
     void _sa_command_task(const Phone& phone, const QString& description, const QStringList& args, const QString& release);
     void _reset_by_settings(const Phone& phone);
 
-    BrenvoManager& m;
+    PageContext& m;
 };

@@ -1,6 +1,6 @@
 // The phone's stock home apps: which are present, switching them on and off.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
 #include "bridge/answer_lines.h"
 #include "bridge/bridge.h"
 #include "device/install_state.h"

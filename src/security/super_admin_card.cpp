@@ -1,14 +1,14 @@
 // The Super Admin card: status, removal, the user-restriction and status-bar buttons, and the
 // factory reset. Shown only while the launcher is the phone's device owner.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
 #include "bridge/read_back.h"
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "bridge/failure_log.h"
 #include "security/security_page.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "operations/lockdown_rules.h"
 
 #include <QFrame>

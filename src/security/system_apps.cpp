@@ -1,6 +1,6 @@
 // Switching apps on and off by package id: the Settings app and any app the operator names.
-#include "app/brenvo_manager.h"
-#include "app/operation_start.h"
+#include "ui/page_context.h"
+#include "ui/operation_start.h"
 #include "bridge/refusal_advice.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"

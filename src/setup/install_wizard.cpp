@@ -1,7 +1,7 @@
 // The two install wizards: one run, two plans (Super Admin = device owner, Normal = home app).
 #include "app/brenvo_manager.h"
-#include "app/operation_start.h"
-#include "app/widget_kit.h"
+#include "ui/operation_start.h"
+#include "ui/widget_kit.h"
 #include "bridge/release_names.h"
 #include "setup/install_wizard_run.h"
 #include "setup/provisioning_rules.h"

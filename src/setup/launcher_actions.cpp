@@ -1,8 +1,8 @@
 // Single actions on the launcher app and the phone, outside the install wizards.
 #include "app/brenvo_manager.h"
 #include "bridge/refusal_advice.h"
-#include "app/launcher_check.h"
-#include "app/operation_start.h"
+#include "ui/launcher_check.h"
+#include "ui/operation_start.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/judged_command.h"

@@ -1,5 +1,5 @@
 #include "setup/phone_canvas.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 
 #include <QFontMetrics>
 #include <QPainter>

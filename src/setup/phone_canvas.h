@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <future>
 
-#include "app/pending_pixmap.h"
+#include "ui/pending_pixmap.h"
 #include <vector>
 
 // A fixed-size drawing surface with a background picture and text items. Each text item is

@@ -2,7 +2,7 @@
 // phone runs the install wizard's phone steps on a worker task of its own, its row showing its
 // step and how it ended. The installs take turns through a few slots.
 #include "app/brenvo_manager.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
 #include "bridge/launcher_app.h"

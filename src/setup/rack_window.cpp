@@ -1,7 +1,7 @@
 #include "setup/rack_window.h"
-#include "app/blink.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/blink.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "device/phone_choice.h"
 #include "setup/rack_rules.h"
 

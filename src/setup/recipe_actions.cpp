@@ -1,9 +1,9 @@
 // The kiosk recipe on the Setup page: capturing the phone shown into a recipe, and applying a
 // saved recipe to it with a report of what it got.
 #include "app/brenvo_manager.h"
-#include "app/dialogs.h"
-#include "app/operation_start.h"
-#include "app/widget_kit.h"
+#include "ui/dialogs.h"
+#include "ui/operation_start.h"
+#include "ui/widget_kit.h"
 #include "bridge/bridge.h"
 #include "setup/recipe_capture.h"
 #include "setup/recipe_editor.h"

@@ -1,7 +1,7 @@
 #include "setup/recipe_editor.h"
-#include "app/dialogs.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/dialogs.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

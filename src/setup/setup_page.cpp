@@ -1,13 +1,13 @@
 // The Setup page: the phone panel on the left; on the right the swap container (Getting
 // Started, Installation, Configure Installation), the Device Info cards and the commands grid.
 #include "app/brenvo_manager.h"
-#include "app/lanczos.h"
+#include "ui/lanczos.h"
 #include "app/phone_display.h"
 #include "device/device_tracker.h"
 #include "setup/setup_page.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "app/startup_steps.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 #include "setup/card_bar.h"
 #include "setup/phone_canvas.h"
 #include "setup/version_menu.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/grid_item.h"
+#include "ui/grid_item.h"
 #include "device/device_mode.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 #include "app/brenvo_manager.h"
 #include "device/device_tracker.h"
 #include "setup/setup_page.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 #include "setup/setup_view.h"
 
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #include "setup/setup_view.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 
 bool super_admin_layout(DeviceMode device_mode, bool is_device_owner)
 {

@@ -1,6 +1,6 @@
 #include "setup/version_menu.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 
 #include <QComboBox>
 

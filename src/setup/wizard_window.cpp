@@ -1,6 +1,6 @@
 #include "setup/wizard_window.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "setup/card_bar.h"
 
 #include <QCloseEvent>

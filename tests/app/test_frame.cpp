@@ -1,7 +1,7 @@
 // The main window frame: start-up, page buttons, log and progress from any thread.
 #include "app/nav_button.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 #include "coinbox/coinbox_page.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"

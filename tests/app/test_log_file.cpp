@@ -7,7 +7,7 @@
 #include "bridge/bridge.h"
 #include "device/device_tracker.h"
 #include "coinbox/coinbox_bench.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "support/accessible_text.h"
 #include "coinbox/coinbox_bench.h"
 #include "support/test_app.h"
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "coinbox/coinbox_page.h"
 #include "app/phone_display.h"
 #include "device/device_tracker.h"

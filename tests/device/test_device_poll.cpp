@@ -1,5 +1,5 @@
 // The device poll against the simulated phone: connect, disconnect, prompts, pauses, failures.
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "support/phone_sim.h"
 #include "support/test_app.h"
 #include "bridge/bridge.h"

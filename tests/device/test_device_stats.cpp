@@ -1,5 +1,5 @@
 // Storage, memory and battery as real phones print them.
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "app/phone_display.h"
 #include "device/device_stats.h"
 #include "support/fixture_text.h"

@@ -36,8 +36,8 @@ class PlantedTrees(unittest.TestCase):
          "device/x.cpp:2:"),
         ("core into the application object", {"core/log.cpp": '#include "app/brenvo_manager.h"\n'}, False,
          "core/ includes app/brenvo_manager.h"),
-        ("operations into a widget header of app/", {"operations/o.h": '#include "app/palette.h"\n'}, False,
-         "app/palette.h, which is not a value header"),
+        ("operations into a widget header of app/", {"operations/o.h": '#include "app/phone_display.h"\n'}, False,
+         "app/phone_display.h, which is not a value header"),
         ("a page into another page", {"security/s.cpp": '#include "permissions/grant_rules.h"\n'}, False,
          "the page folder security/ includes another page folder"),
         ("a cycle below the pages",
@@ -46,8 +46,30 @@ class PlantedTrees(unittest.TestCase):
         ("value headers of app/ and downward includes",
          {"bridge/b.h": '#include "app/settings.h"\n#include "app/log_level.h"\n#include "core/log.h"\n',
           "device/d.cpp": '#include "bridge/b.h"\n#include "app/shared_value.h"\n',
-          "setup/s.cpp": '#include "app/widget_kit.h"\n#include "device/d.h"\n#include "setup/t.h"\n',
+          "setup/s.cpp": '#include "ui/widget_kit.h"\n#include "device/d.h"\n#include "setup/t.h"\n',
           "app/frame.cpp": '#include "setup/s.h"\n#include "apps/a.h"\n'}, True,
+         "every include keeps to its layer"),
+        ("a page into the application object", {"apps/a.cpp": '#include "ui/page_context.h"\n#include "app/brenvo_manager.h"\n'},
+         False, "apps/a.cpp:2: the page folder apps/ includes app/brenvo_manager.h, which is not a value header"),
+        ("a page into a frame widget of app/", {"coinbox/c.cpp": '#include "app/phone_display.h"\n'}, False,
+         "the page folder coinbox/ includes app/phone_display.h"),
+        ("the page still on the frame", {"setup/s.cpp": '#include "app/brenvo_manager.h"\n',
+                                         "app/frame.cpp": '#include "setup/s.h"\n'}, True,
+         "every include keeps to its layer"),
+        ("the shared widgets into a page", {"ui/kit.cpp": '#include "security/security_page.h"\n'}, False,
+         "ui/kit.cpp:1: ui/ includes the page folder security/"),
+        ("the shared widgets into the application object", {"ui/kit.cpp": '#include "app/brenvo_manager.h"\n'}, False,
+         "ui/ includes app/brenvo_manager.h, which is not a value header"),
+        ("a lower folder into the shared widgets", {"device/d.cpp": '#include "ui/widget_kit.h"\n'}, False,
+         "device/d.cpp:1: device/ includes ui/widget_kit.h, a folder above it"),
+        ("a value header's source into the shared widgets",
+         {"app/settings.cpp": '#include "app/settings.h"\n#include "ui/palette.h"\n',
+          "ui/kit.h": '#include "app/settings.h"\n'}, False,
+         "include cycle between folders: app/ value headers -> ui/ -> app/ value headers"),
+        ("pages on the shared widgets, the frame on everything",
+         {"ui/page_context.h": '#include "app/settings.h"\n#include "core/services.h"\n#include "device/d.h"\n',
+          "apps/a.cpp": '#include "ui/page_context.h"\n#include "app/log_level.h"\n#include "bridge/b.h"\n',
+          "app/frame.cpp": '#include "apps/a.h"\n#include "ui/widget_kit.h"\n#include "app/settings.h"\n'}, True,
          "every include keeps to its layer"),
         ("an angle include into a page", {"bridge/b.cpp": '#include <QtCore/QString>\n#include <setup/setup_page.h>\n'},
          False, "bridge/b.cpp:2: bridge/ includes the page folder setup/"),
@@ -78,6 +100,17 @@ class RealTree(unittest.TestCase):
             self.assertEqual(code, 1, out)
             self.assertIn("bridge/process_runner.cpp", out)
             self.assertIn("includes the page folder coinbox/", out)
+
+    def test_a_page_on_the_application_object_fails_in_the_real_tree(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            src = os.path.join(tmp, "src")
+            shutil.copytree(os.path.join(SOURCE, "src"), src, ignore=shutil.ignore_patterns("*.png"))
+            with open(os.path.join(src, "security", "security_page.cpp"), "a", encoding="utf-8") as f:
+                f.write('#include "app/brenvo_manager.h"\n')
+            code, out = run(src)
+            self.assertEqual(code, 1, out)
+            self.assertIn("security/security_page.cpp", out)
+            self.assertIn("the page folder security/ includes app/brenvo_manager.h", out)
 
 
 if __name__ == "__main__":

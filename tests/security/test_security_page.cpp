@@ -1,6 +1,6 @@
 // The Security page's lock-down against the simulated phone: home-app detection, system and
 // custom apps.
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "security/security_page.h"
 #include "setup/wizard_fixture.h"
 

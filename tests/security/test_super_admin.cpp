@@ -1,6 +1,6 @@
 // The Super Admin card against the simulated phone: shown by the status refresh, the command
 // buttons, and the guided factory reset.
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "device/device_tracker.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"

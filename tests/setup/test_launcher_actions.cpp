@@ -1,5 +1,5 @@
 // The launcher app actions against the simulated phone.
-#include "app/icon_grid_cell.h"
+#include "ui/icon_grid_cell.h"
 #include "operations/app_verification.h"
 #include "security/security_page.h"
 #include "setup/setup_page.h"

@@ -1,6 +1,6 @@
 // The Setup page: its start-up face, the right column for every phone state, the grids and
 // the phone panel and cards for a connected and a disconnected phone.
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "device/device_stats.h"
 #include "setup/card_bar.h"
 #include "setup/phone_canvas.h"
@@ -8,7 +8,7 @@
 #include "support/test_app.h"
 #include "app/phone_display.h"
 #include "device/device_tracker.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 #include "setup/setup_page.h"
 
 #include <QComboBox>

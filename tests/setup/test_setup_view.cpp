@@ -1,5 +1,5 @@
 // What the Setup page's right column shows for each phone state.
-#include "app/palette.h"
+#include "ui/palette.h"
 #include "setup/setup_view.h"
 #include "setup/version_menu.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include <QList>
 #include <QString>
 #include <QStringList>

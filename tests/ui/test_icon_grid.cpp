@@ -1,9 +1,9 @@
-#include "app/icon_drawer.h"
-#include "app/icon_grid_cell.h"
-#include "app/icon_painter.h"
-#include "app/palette.h"
+#include "ui/icon_drawer.h"
+#include "ui/icon_grid_cell.h"
+#include "ui/icon_painter.h"
+#include "ui/palette.h"
 #include "support/test_app.h"
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 #include "setup/setup_page.h"
 
 #include <QApplication>

@@ -1,10 +1,9 @@
 // The shared widgets of every page: heading, card, action button, big button, icon grid.
-#include "app/widget_kit.h"
+#include "ui/widget_kit.h"
 
 #include <QAccessible>
-#include "app/brenvo_manager.h"
-#include "app/focus_mark.h"
-#include "app/palette.h"
+#include "ui/focus_mark.h"
+#include "ui/palette.h"
 
 #include <QFocusEvent>
 #include <QFrame>

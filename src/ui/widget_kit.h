@@ -8,8 +8,8 @@
 #include <QString>
 #include <functional>
 
-#include "app/grid_item.h"
-#include "app/icon_drawer.h"
+#include "ui/grid_item.h"
+#include "ui/icon_drawer.h"
 #include <QList>
 #include <QObject>
 

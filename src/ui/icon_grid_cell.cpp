@@ -1,6 +1,6 @@
-#include "app/icon_grid_cell.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/icon_grid_cell.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 
 #include <QEvent>
 #include <QKeyEvent>

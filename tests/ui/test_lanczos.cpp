@@ -1,5 +1,5 @@
-#include "app/icon_painter.h"
-#include "app/lanczos.h"
+#include "ui/icon_painter.h"
+#include "ui/lanczos.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,8 +1,7 @@
 // Drawn icons and the icon grid of the widget kit.
-#include "app/brenvo_manager.h"
-#include "app/widget_kit.h"
-#include "app/icon_grid_cell.h"
-#include "app/icon_painter.h"
+#include "ui/widget_kit.h"
+#include "ui/icon_grid_cell.h"
+#include "ui/icon_painter.h"
 
 #include <QGridLayout>
 #include <QSet>

@@ -1,7 +1,7 @@
 // The drawn icons: a disc in the item's colour with a white glyph, painted at four times the
 // final size so the Lanczos shrink gives smooth edges.
-#include "app/icon_painter.h"
-#include "app/lanczos.h"
+#include "ui/icon_painter.h"
+#include "ui/lanczos.h"
 
 #include <QPainter>
 #include <QPainterPath>

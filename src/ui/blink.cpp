@@ -1,4 +1,4 @@
-#include "app/blink.h"
+#include "ui/blink.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>

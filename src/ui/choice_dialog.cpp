@@ -1,8 +1,8 @@
 // The one-choice question: a small fixed-size window centred on the main window, radio buttons
 // for the options, "Continue" and "Cancel".
-#include "app/dialogs.h"
-#include "app/palette.h"
-#include "app/widget_kit.h"
+#include "ui/dialogs.h"
+#include "ui/palette.h"
+#include "ui/widget_kit.h"
 
 #include <QButtonGroup>
 #include <QDialog>

@@ -1,8 +1,8 @@
 // Is the launcher app (or another package) on the phone? Guards the launcher's own actions; the
 // guard asks on a worker, since a phone that hangs would hold the window for the whole time-out.
-#include "app/launcher_check.h"
-#include "app/brenvo_manager.h"
-#include "app/dialogs.h"
+#include "ui/launcher_check.h"
+#include "ui/page_context.h"
+#include "ui/dialogs.h"
 #include "bridge/launcher_app.h"
 #include "operations/app_presence.h"
 
@@ -43,7 +43,7 @@ void when_launcher_installed(OperationStart& start, Bridge& bridge, const QList<
     });
 }
 
-void when_launcher_installed(BrenvoManager& m, const QList<QWidget*>& hold, std::function<void(const Phone&)> then)
+void when_launcher_installed(PageContext& m, const QList<QWidget*>& hold, std::function<void(const Phone&)> then)
 {
     when_launcher_installed(*m.start, *m.bridge, hold, std::move(then));
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/pending_pixmap.h"
+#include "ui/pending_pixmap.h"
 
 #include <QHash>
 #include <QImage>

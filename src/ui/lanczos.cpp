@@ -1,4 +1,4 @@
-#include "app/lanczos.h"
+#include "ui/lanczos.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The glyphs read back from the 4x canvas of a 50-pixel icon (canvas 200 x 200, centre 100,
 // glyph radius 30, stroke 10).
-#include "app/icon_painter.h"
+#include "ui/icon_painter.h"
 
 #include <QTest>
 

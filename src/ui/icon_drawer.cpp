@@ -1,5 +1,5 @@
-#include "app/icon_drawer.h"
-#include "app/icon_painter.h"
+#include "ui/icon_drawer.h"
+#include "ui/icon_painter.h"
 
 #include <QColor>
 #include <atomic>

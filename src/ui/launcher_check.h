@@ -1,11 +1,11 @@
 #pragma once
-#include "app/operation_start.h"
+#include "ui/operation_start.h"
 
 #include <QList>
 #include <functional>
 
 class Bridge;
-class BrenvoManager;
+class PageContext;
 class Phone;
 class QWidget;
 
@@ -15,7 +15,7 @@ class QWidget;
 // answer is in. The launcher's own actions on the Setup and Permissions pages are guarded by it.
 void when_launcher_installed(OperationStart& start, Bridge& bridge, const QList<QWidget*>& hold,
                              std::function<void(const Phone&)> then);
-void when_launcher_installed(BrenvoManager& m, const QList<QWidget*>& hold, std::function<void(const Phone&)> then);
+void when_launcher_installed(PageContext& m, const QList<QWidget*>& hold, std::function<void(const Phone&)> then);
 // The launcher's own operation: the check above, then `confirm`, then `task` on a worker with the
 // phone that was checked.
 void on_launcher_phone(OperationStart& start, Bridge& bridge, const QList<QWidget*>& hold, PhoneTask task,

@@ -1,5 +1,5 @@
-#include "app/operation_start.h"
-#include "app/dialogs.h"
+#include "ui/operation_start.h"
+#include "ui/dialogs.h"
 #include "bridge/process_runner.h"
 #include "core/services.h"
 #include "device/phone_sessions.h"
