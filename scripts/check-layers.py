@@ -12,7 +12,7 @@ and those value headers, nothing from a page folder nor anything else of app/. A
 includes no other page folder (what two pages share lives lower down) and, from app/, only the
 value headers: a page is built with a PageContext (ui/page_context.h), not the application object.
 The folders include each other without a cycle, app/'s value headers counted apart from the
-frame (and setup/'s includes of app/ left out). Prints each breach as
+frame. Prints each breach as
 "file:line: reason" and exits 1 when there is one.
 
 Usage: check-layers.py [SRC_DIR]   (default: the src/ beside this script's folder)
@@ -25,11 +25,8 @@ LOWER = ["core", "bridge", "device", "operations"]
 # Widgets and the page context, shared by the pages; below them, above LOWER.
 SHARED = "ui"
 PAGES = ["setup", "apps", "permissions", "security", "coinbox"]
-# The one page folder still built with the application object: it may include from app/ what the
-# other pages may not, until it takes a PageContext too. No other folder belongs here.
-PAGES_STILL_ON_THE_FRAME = {"setup"}
 # Headers of app/ that hold plain values: no widget, no application object.
-APP_VALUE_HEADERS = {"settings.h", "log_level.h", "log_file.h", "shared_value.h", "data_dir.h"}
+APP_VALUE_HEADERS = {"settings.h", "log_level.h", "log_file.h", "shared_value.h", "data_dir.h", "startup_steps.h"}
 
 # Quoted and angle includes alike (<QtCore/QString> names no folder of src/ and passes).
 INCLUDE = re.compile(r'^\s*#\s*include\s+["<]([^"<>/]+)/([^"<>]+)[">]')
@@ -92,9 +89,8 @@ def check(src):
     for folder, file, number, target, name in includes(src):
         if folder == target:
             continue
-        # Every include between folders counts for the cycle, but the one left to the page still
-        # on the frame: it and app/ include each other until it takes a PageContext.
-        if target in folders and not (folder in PAGES_STILL_ON_THE_FRAME and target == "app"):
+        # Every include between folders counts for the cycle.
+        if target in folders:
             a, b = node(folder, file), node(target, name)
             if a != b:
                 edges.setdefault(a, set()).add(b)
@@ -110,7 +106,7 @@ def check(src):
         elif folder in PAGES:
             if target in PAGES:
                 breaches.append(f"{where}: the page folder {folder}/ includes another page folder ({target}/{name})")
-            elif app_breach and folder not in PAGES_STILL_ON_THE_FRAME:
+            elif app_breach:
                 breaches.append(f"{where}: the page folder {folder}/ includes app/{name}, which is not a value header")
     cycle = find_cycle(edges)
     if cycle:

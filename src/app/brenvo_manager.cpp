@@ -58,7 +58,9 @@ BrenvoManager::BrenvoManager(QMainWindow* root_window, AppConfig config)
     context = std::make_unique<PageContext>(PageContext::Parts{
         *services, *bridge, *device, *sessions, *dialogs, *kit, *start, root, names, esptool_version, std::move(frame)});
     // A page offers another page's action through what the frame hands it, not by reaching it.
-    setup = std::make_unique<SetupPage>(*this);
+    setup = std::make_unique<SetupPage>(*context);
+    setup->retry_adb_download = [this] { display->retry_adb_download(); };
+    setup->version_menus_filled = [this] { emit version_menus_populated(); };
     setup->guided_factory_reset = [this] { security->sa_factory_reset(); };
     setup->toggle_default_launcher = [this](bool enable) { security->toggle_default_launcher(enable); };
     apps.reset(std::make_unique<AppsPage>(*context), [](AppsPage& p) { p.create_apps_tab(); });

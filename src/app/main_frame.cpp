@@ -6,6 +6,8 @@
 #include "coinbox/coinbox_page.h"
 #include "permissions/permissions_page.h"
 #include "security/security_page.h"
+#include "app/phone_display.h"
+#include "setup/phone_canvas.h"
 #include "setup/setup_page.h"
 #include "ui/event_hook.h"
 #include "app/nav_button.h"
@@ -212,6 +214,7 @@ void BrenvoManager::create_ui()
     // of "first events"), while the others are not seen until a page button is pressed.
     steps.end(); // the Setup page times its own sections
     setup->create_setup_tab();
+    display->waiting_text = setup->phone_canvas->text(setup->waiting_label_id);
     steps.next("first page");
     switch_tab(QStringLiteral("Setup"));
     steps.end();

@@ -1,5 +1,5 @@
 // The two install wizards: one run, two plans (Super Admin = device owner, Normal = home app).
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "ui/operation_start.h"
 #include "ui/widget_kit.h"
 #include "bridge/release_names.h"
@@ -16,7 +16,7 @@ namespace {
 // The wizard's window as the run's report: every change posted, dropped once the window closed.
 class WizardReport : public RunReport {
 public:
-    WizardReport(BrenvoManager& m, QPointer<WizardWindow> window) : m(m), window(std::move(window)) {}
+    WizardReport(PageContext& m, QPointer<WizardWindow> window) : m(m), window(std::move(window)) {}
     void row(int n, StepState state) override
     {
         ui([n, state](WizardWindow* w) { w->set_row(n - 1, state); });
@@ -47,7 +47,7 @@ public:
             w->stop_progress();
             w->enable_reboot();
         });
-        BrenvoManager* app = &m;
+        PageContext* app = &m;
         const QString done = plan.done_text;
         ui([app, done](WizardWindow* w) {
             app->dialogs->info(w, QStringLiteral("Setup Complete"),
@@ -68,7 +68,7 @@ private:
                 f(window);
         });
     }
-    BrenvoManager& m;
+    PageContext& m;
     QPointer<WizardWindow> window;
 };
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-class BrenvoManager;
+class PageContext;
 class InstallWizardRun;
 struct InstallWizardPlan;
 
@@ -60,7 +60,7 @@ const InstallWizardPlan& normal_wizard_plan();
 // on regardless.
 class InstallWizardRun {
 public:
-    InstallWizardRun(BrenvoManager& m, std::shared_ptr<RunReport> report, const InstallWizardPlan& plan, Phone phone,
+    InstallWizardRun(PageContext& m, std::shared_ptr<RunReport> report, const InstallWizardPlan& plan, Phone phone,
                      const QString& version, const QString& url, const QString& local_path);
 
     // Walks the steps in order; the first that fails ends the run with the bar stopped.
@@ -101,7 +101,7 @@ private:
     // Row `n` "Failed" with `text` in the status line, bar stopped; returns false for the walk.
     bool fail(int n, const QString& text) const;
 
-    BrenvoManager& m;
+    PageContext& m;
     std::shared_ptr<RunReport> report;
     const InstallWizardPlan& plan;
     // The phone the wizard was opened for; every command goes to it.

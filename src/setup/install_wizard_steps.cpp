@@ -1,5 +1,5 @@
 // The steps of an install wizard's run, in the order the rows show them.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "operations/app_launch.h"
 #include "operations/app_verification.h"
 #include "operations/device_owner.h"
@@ -18,7 +18,7 @@
 #include <chrono>
 #include <thread>
 
-InstallWizardRun::InstallWizardRun(BrenvoManager& m, std::shared_ptr<RunReport> report, const InstallWizardPlan& plan,
+InstallWizardRun::InstallWizardRun(PageContext& m, std::shared_ptr<RunReport> report, const InstallWizardPlan& plan,
                                    Phone phone, const QString& version, const QString& url, const QString& local_path)
     : m(m), report(std::move(report)), plan(plan), phone(std::move(phone)), version(version), url(url),
       local_path(local_path)

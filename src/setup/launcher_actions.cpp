@@ -1,5 +1,5 @@
 // Single actions on the launcher app and the phone, outside the install wizards.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "bridge/refusal_advice.h"
 #include "ui/launcher_check.h"
 #include "ui/operation_start.h"
@@ -50,7 +50,7 @@ void SetupPage::set_as_home_launcher()
     if (m.start->refused_while_provisioning())
         return;
     QList<QWidget*> hold{configure_grid, adv_grid};
-    if (QWidget* permissions = m.page_frame(QStringLiteral("Permissions")))
+    if (QWidget* permissions = m.tab_frame(QStringLiteral("Permissions")))
         for (QPushButton* b : permissions->findChildren<QPushButton*>())
             hold << b;
     on_launcher_phone(*m.start, *m.bridge, hold, [this](const Phone& phone) {

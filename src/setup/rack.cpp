@@ -1,7 +1,7 @@
 // Provisioning several phones at once: the steps of the computer run once, then every ticked
 // phone runs the install wizard's phone steps on a worker task of its own, its row showing its
 // step and how it ended. The installs take turns through a few slots.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "ui/widget_kit.h"
 #include "bridge/bridge.h"
 #include "bridge/failure_log.h"
@@ -52,7 +52,7 @@ const InstallWizardPlan& plan_for(bool super_admin)
 
 // The phone of a row now: the name its entry has in the latest listing (its connection renamed,
 // or the phone plugged in again into the row's port), kept as the row's from here on.
-Phone row_phone(BrenvoManager& m, RackRun& rack, int row)
+Phone row_phone(PageContext& m, RackRun& rack, int row)
 {
     const QList<ListedEntry> now = m.device->listed.get();
     const QString name = replugged_entry(now, rack.entries[row]);
@@ -63,7 +63,7 @@ Phone row_phone(BrenvoManager& m, RackRun& rack, int row)
     return Phone(name);
 }
 
-void post_to_window(BrenvoManager& m, const std::shared_ptr<RackRun>& rack, std::function<void(RackWindow*)> f)
+void post_to_window(PageContext& m, const std::shared_ptr<RackRun>& rack, std::function<void(RackWindow*)> f)
 {
     m.post([rack, f = std::move(f)] {
         if (rack->window)
@@ -84,7 +84,7 @@ void show_tick_warning(RackRun& rack, int row)
 // The rack's status line stands for the computer's steps (bridge tools, APK download).
 class ComputerReport : public RunReport {
 public:
-    ComputerReport(BrenvoManager& m, std::shared_ptr<RackRun> rack) : m(m), rack(std::move(rack)) {}
+    ComputerReport(PageContext& m, std::shared_ptr<RackRun> rack) : m(m), rack(std::move(rack)) {}
     void row(int, StepState) override {}
     void status(const QString& text) override
     {
@@ -102,7 +102,7 @@ public:
     QString stopped_at; // the computer's step the rack was stopped at, if it was
 
 private:
-    BrenvoManager& m;
+    PageContext& m;
     std::shared_ptr<RackRun> rack;
 };
 } // namespace
@@ -110,7 +110,7 @@ private:
 // One phone's row of the rack as its run's report; its log lines carry its serial in front.
 class RackRowReport : public RunReport {
 public:
-    RackRowReport(SetupPage& page, BrenvoManager& m, std::shared_ptr<RackRun> rack, int index, Phone phone,
+    RackRowReport(SetupPage& page, PageContext& m, std::shared_ptr<RackRun> rack, int index, Phone phone,
                   const InstallWizardPlan& plan, std::shared_ptr<void> claim)
         : page(page), m(m), rack(std::move(rack)), index(index), phone(std::move(phone)), plan(plan),
           claim(std::move(claim))
@@ -183,7 +183,7 @@ public:
         if (how != RackEnd::Failed || !error_logged)
             log(text, how == RackEnd::Done ? LogLevel::Success : how == RackEnd::Failed ? LogLevel::Error : LogLevel::Warning);
         SetupPage* p = &page;
-        BrenvoManager* app = &m;
+        PageContext* app = &m;
         m.post([p, app, rack = rack, i = index, how, text, recipe = recipe, row = recipe_row] {
             rack->ends[i] = how;
             if (recipe)
@@ -217,7 +217,7 @@ private:
     }
 
     SetupPage& page;
-    BrenvoManager& m;
+    PageContext& m;
     std::shared_ptr<RackRun> rack;
     int index;
     Phone phone;

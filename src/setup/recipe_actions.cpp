@@ -1,6 +1,6 @@
 // The kiosk recipe on the Setup page: capturing the phone shown into a recipe, and applying a
 // saved recipe to it with a report of what it got.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "ui/dialogs.h"
 #include "ui/operation_start.h"
 #include "ui/widget_kit.h"

@@ -1,8 +1,7 @@
 // The Setup page: the phone panel on the left; on the right the swap container (Getting
 // Started, Installation, Configure Installation), the Device Info cards and the commands grid.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "ui/lanczos.h"
-#include "app/phone_display.h"
 #include "device/device_tracker.h"
 #include "setup/setup_page.h"
 #include "ui/palette.h"
@@ -189,7 +188,6 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
         20, QStringLiteral("1. Enable USB Debugging\n2. Connect via USB cable\n3. Accept the prompt"), 11, false,
         "#AAAAAA", 0, true);
     waiting_label_id = text_item(100, QStringLiteral("\u23F3 Waiting for device..."), 11, true, WARNING_COLOR, 0, true);
-    m.display->waiting_text = phone_canvas->text(waiting_label_id);
     _phone_connected_icon_id = text_item(-80, QStringLiteral("\u2713"), 36, true, SUCCESS_COLOR, 0, false);
     _phone_device_name_id = text_item(-20, QString(), 15, true, WHITE, kWrap, false);
     _phone_device_details_id = text_item(40, QString(), 11, false, "#CCCCCC", kWrap, false);
@@ -205,7 +203,10 @@ QWidget* SetupPage::_build_phone_panel(QWidget* columns)
 void SetupPage::_build_adb_missing(QVBoxLayout* left_lay)
 {
     retry_adb_btn = m.kit->_action_btn(phone_canvas, QStringLiteral("Retry download"),
-                                       [this] { m.display->retry_adb_download(); });
+                                       [this] {
+                                           if (retry_adb_download)
+                                               retry_adb_download();
+                                       });
     retry_adb_btn->adjustSize();
     retry_adb_btn->move(_screen_cx - retry_adb_btn->width() / 2, _screen_cy + 125);
     retry_adb_btn->hide();

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class BrenvoManager;
+class PageContext;
 class Phone;
 class QComboBox;
 class QFrame;
@@ -35,12 +35,16 @@ struct RecipeReportRow;
 // grids), the two install wizards and the single actions on the launcher app and the phone.
 class SetupPage {
 public:
-    explicit SetupPage(BrenvoManager& m) : m(m) {}
+    explicit SetupPage(PageContext& m) : m(m) {}
 
     // The Security page's actions this page offers too, handed in by the frame: the guided
     // factory reset, and switching the launcher off as the home app.
     std::function<void()> guided_factory_reset;
     std::function<void(bool)> toggle_default_launcher;
+    // The frame's side of the phone picture: its "Retry download" of adb, and the news that the
+    // version menus were filled.
+    std::function<void()> retry_adb_download;
+    std::function<void()> version_menus_filled;
 
     // ---- building and showing the page (UI thread) ------------------------------------------
     void create_setup_tab();
@@ -195,5 +199,5 @@ private:
     // line the runner wrote) and returns the reason. Empty when sent. Any thread.
     QString send_reboot(const Phone& phone, const QString& prefix = QString());
 
-    BrenvoManager& m;
+    PageContext& m;
 };

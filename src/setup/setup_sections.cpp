@@ -1,5 +1,5 @@
 // Switching the Setup page's sections and rebuilding its grids for the phone's state.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "device/device_tracker.h"
 #include "setup/setup_page.h"
 #include "ui/widget_kit.h"

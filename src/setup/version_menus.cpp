@@ -1,5 +1,5 @@
 // Filling the Setup page's version menus once the full version lists have arrived.
-#include "app/brenvo_manager.h"
+#include "ui/page_context.h"
 #include "setup/setup_page.h"
 
 #include <QComboBox>
@@ -32,5 +32,6 @@ void SetupPage::_populate_version_menus(const QStringList& sa, const QStringList
 {
     selected_sa_version = fill_menu(sa_version_menu, sa_version_loading, sa, selected_sa_version);
     selected_normal_version = fill_menu(normal_version_menu, normal_version_loading, normal, selected_normal_version);
-    emit m.version_menus_populated();
+    if (version_menus_filled)
+        version_menus_filled();
 }

@@ -4,6 +4,7 @@ PageContext::PageContext(const Parts& parts)
     : services(&parts.services),
       settings(parts.services.settings),
       timings(parts.services.timings),
+      asset_dir(parts.services.paths.asset_dir),
       base_dir(parts.services.paths.base_dir),
       tools_dir(parts.services.paths.tools_dir),
       esptool_dir(parts.services.paths.esptool_dir),

@@ -59,6 +59,7 @@ public:
     Services* const services;
     const Settings& settings;
     const Timings& timings;
+    const QString& asset_dir;
     const QString& base_dir;
     const QString& tools_dir;
     const QString& esptool_dir;
