@@ -44,7 +44,8 @@ private slots:
         QVERIFY(wait_row(rig, 6, "Ready"));
         QCOMPARE(words(w), (QStringList{"Done", "Done", "Done", "Done", "Done", "Ready"}));
         QCOMPARE(w->status_label->text(), QString("App opened! Configure the app on the device, then reboot."));
-        QVERIFY(w->reboot_button->isEnabled());
+        // The button and the bar follow the row in a later turn of the UI thread.
+        QVERIFY(TestApp::wait_for([&] { return w->reboot_button->isEnabled(); }));
         QCOMPARE(w->progress->maximum(), 1); // stopped
         QVERIFY(TestApp::wait_for([&] { return rig.t.dialogs->shown().size() == 1; }));
         QCOMPARE(rig.t.dialogs->shown().first().title, QString("Setup Complete"));
@@ -278,7 +279,7 @@ private slots:
         WizardWindow* w = rig.t.app->setup->_wizard;
         QCOMPARE(w->rows[4].word->text(), QString("Warning"));
         QCOMPARE(w->rows[4].mark->text(), QString("\u26A0"));
-        QVERIFY(w->reboot_button->isEnabled());
+        QVERIFY(TestApp::wait_for([&] { return w->reboot_button->isEnabled(); }));
         QVERIFY(TestApp::wait_for([&] { return !rig.t.dialogs->shown().isEmpty(); }));
         QCOMPARE(w->status_label->text(), QString("Could not open app automatically. Open it manually on the device."));
     }
