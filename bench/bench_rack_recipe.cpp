@@ -110,11 +110,11 @@ int main(int argc, char** argv)
     const double one = bench::provision(w, {alone}, 1);
     run_until([&] { return t.app->running_tasks() == 0; }, 300000);
     const QStringList one_phone_calls = bench::provisioning_calls(first.calls(), alone);
-    // The stall monitor's own CPU, and the UI thread's waits in its poll (woken every beat), are
-    // read from the threads' clocks and taken out. A 10 ms beat is fine enough for a 50 ms goal.
-    constexpr int kBeatMs = 10;
+    // The stall monitor times the loop's iterations without a beat of its own; its watchdog's
+    // CPU and the UI thread's in polls that ended on a timer are read from the threads' clocks
+    // and taken out.
     const double self_before = bench::cpu_ms(RUSAGE_SELF), children_before = bench::cpu_ms(RUSAGE_CHILDREN);
-    StallMonitor monitor(kBeatMs);
+    StallMonitor monitor(0);
     const double eight = bench::provision(w, rack, 9);
     monitor.stop();
     const double self_cpu = bench::cpu_ms(RUSAGE_SELF) - self_before;
@@ -150,16 +150,16 @@ int main(int argc, char** argv)
                       .arg(one_phone_calls.size()));
     bench::report(QStringLiteral("rack with a recipe: program CPU per phone"), std::max(0.0, self_cpu - monitor_cpu) / 8,
                   children_cpu / 8, QStringLiteral("ms"),
-                  QStringLiteral("the stall monitor's CPU and the UI thread's in its poll (%1 ms) taken out; anchor: the simulated phones' CPU per phone in "
+                  QStringLiteral("the stall monitor's CPU and the UI thread's in polls ended by a timer (%1 ms) taken out; anchor: the simulated phones' CPU per phone in "
                                  "the same run; goal < 100 ms")
                       .arg(monitor_cpu, 0, 'f', 0));
-    // The longest gap of the UI thread's loop, as a clock on the wall sees it; on this machine
-    // part of it is the UI thread waiting for a core while the simulated phones' shell processes
-    // hold both (a real phone does its work on the phone).
+    // The longest iteration of the UI thread's loop, as a clock on the wall sees it; on this
+    // machine part of it is the UI thread waiting for a core while the simulated phones' shell
+    // processes hold both (a real phone does its work on the phone).
     bench::report(QStringLiteral("UI stall: rack of 8 phones with a recipe (wall)"), monitor.longest_ms(), 0,
                   QStringLiteral("ms"),
-                  QStringLiteral("longest gap of the UI thread's loop during the run, waits for a core included; for "
-                                 "reference"));
+                  QStringLiteral("longest iteration of the UI thread's loop during the run, waits for a core "
+                                 "included; for reference"));
     const double own_hold = monitor.longest_own_ms();
     bench::report(QStringLiteral("UI stall: rack of 8 phones with a recipe"), own_hold < 0 ? monitor.longest_ms() : own_hold,
                   0, QStringLiteral("ms"),

@@ -45,6 +45,12 @@ qint64 thread_cpu_ns()
 
 // The poll of the monitored loop, timed (UI thread only: set on the default main context).
 int g_schedstat_fd = -1;
+// The monitor without a beat, told of each iteration; whether the UI thread is in its poll, and
+// when it left it last (read by the watchdog).
+StallMonitor* g_iterations = nullptr;
+std::atomic<bool> g_in_poll{false};
+std::atomic<qint64> g_poll_exit_ns{0};
+qint64 g_exit_wait_ns = 0;
 qint64 g_poll_ns = 0;
 qint64 g_poll_wait_ns = 0;
 qint64 g_poll_cpu_ns = 0;
@@ -69,13 +75,24 @@ GPollFunc g_previous_poll = nullptr;
 
 gint timed_poll(GPollFD* fds, guint nfds, gint timeout)
 {
-    const qint64 start = now_ns();
     const qint64 cpu_before = thread_cpu_ns();
+    const qint64 start = now_ns();
     const qint64 wait_before = read_queue_wait_ns(g_schedstat_fd);
+    if (g_iterations && g_poll_exit_ns > 0)
+        g_iterations->iteration(start - g_poll_exit_ns, wait_before - g_exit_wait_ns);
+    g_in_poll = true;
     const gint r = g_previous_poll(fds, nfds, timeout);
-    g_poll_wait_ns += read_queue_wait_ns(g_schedstat_fd) - wait_before;
-    g_poll_cpu_ns += thread_cpu_ns() - cpu_before;
-    g_poll_ns += now_ns() - start;
+    g_in_poll = false;
+    const qint64 wait_after = read_queue_wait_ns(g_schedstat_fd);
+    const qint64 end = now_ns();
+    g_poll_wait_ns += wait_after - wait_before;
+    g_poll_ns += end - start;
+    g_exit_wait_ns = wait_after;
+    g_poll_exit_ns = end;
+    // Only a poll that ended on its time-out counts as the monitor's and the harness's (their
+    // timers); one woken by a file (a worker's posted event, a child's output) is the program's.
+    if (r == 0)
+        g_poll_cpu_ns += thread_cpu_ns() - cpu_before;
     return r;
 }
 #endif
@@ -101,7 +118,7 @@ double StallMonitor::overhead_cpu_ms() const
     return (watchdog_cpu_ns_ + beat_cpu_ns_ + (g_poll_cpu_ns - start_poll_cpu_ns_)) / 1e6;
 }
 
-StallMonitor::StallMonitor(int beat_ms) : ui_tid_(int(gettid())), beat_ms_(std::max(1, beat_ms))
+StallMonitor::StallMonitor(int beat_ms) : ui_tid_(int(gettid())), beat_ms_(std::max(0, beat_ms))
 {
     // Opened on the UI thread: thread-self is the UI thread for as long as the file is open.
     schedstat_fd_ = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
@@ -111,8 +128,14 @@ StallMonitor::StallMonitor(int beat_ms) : ui_tid_(int(gettid())), beat_ms_(std::
         previous_poll_ = reinterpret_cast<void*>(g_previous_poll);
         g_schedstat_fd = schedstat_fd_;
         g_main_context_set_poll_func(ui, timed_poll);
+        if (beat_ms_ == 0) {
+            g_poll_exit_ns = 0;
+            g_iterations = this;
+        }
     }
 #endif
+    if (beat_ms_ == 0 && !g_iterations)
+        beat_ms_ = 1; // no GLib: the beat it is
     last_wait_ns_ = queue_wait_ns();
     last_poll_ns_ = g_poll_ns;
     last_poll_wait_ns_ = g_poll_wait_ns;
@@ -120,7 +143,8 @@ StallMonitor::StallMonitor(int beat_ms) : ui_tid_(int(gettid())), beat_ms_(std::
     last_beat_ns_ = now_ns();
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { beat(); });
-    timer_.start(beat_ms_);
+    if (beat_ms_ > 0)
+        timer_.start(beat_ms_);
     watchdog_ = std::thread([this] { watch(); });
 }
 
@@ -131,6 +155,7 @@ StallMonitor::~StallMonitor()
     if (previous_poll_) {
         g_main_context_set_poll_func(g_main_context_default(), g_previous_poll);
         g_previous_poll = nullptr;
+        g_iterations = nullptr;
         g_schedstat_fd = -1;
     }
 #endif
@@ -161,6 +186,20 @@ void StallMonitor::reset()
     child_command_.clear();
     longest_ms_ = longest_own_ms_ = longest_command_ms_ = 0;
     longest_command_.clear();
+}
+
+void StallMonitor::iteration(qint64 ns, qint64 wait_ns)
+{
+    std::lock_guard lock(mutex_);
+    const double ms = ns / 1e6;
+    if (child_command_.isEmpty()) {
+        longest_ms_ = std::max(longest_ms_, ms);
+        longest_own_ms_ = std::max(longest_own_ms_, (ns - std::max<qint64>(0, wait_ns)) / 1e6);
+    } else if (ms > longest_command_ms_) {
+        longest_command_ms_ = ms;
+        longest_command_ = child_command_;
+    }
+    child_command_.clear();
 }
 
 void StallMonitor::beat()
@@ -196,11 +235,14 @@ void StallMonitor::watch()
 {
     const auto own_cpu = [this] { watchdog_cpu_ns_ = thread_cpu_ns(); };
     while (!stop_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(beat_ms_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(beat_ms_ > 0 ? beat_ms_ : 5));
         own_cpu();
         if (stop_)
             break;
-        if (now_ns() - last_beat_ns_ < (qint64(beat_ms_) + 4) * 1'000'000)
+        // Held: a beat 4 ms late, or (without a beat) 5 ms out of the poll.
+        const bool held = beat_ms_ > 0 ? now_ns() - last_beat_ns_ >= (qint64(beat_ms_) + 4) * 1'000'000
+                                       : !g_in_poll && g_poll_exit_ns > 0 && now_ns() - g_poll_exit_ns >= 5'000'000;
+        if (!held)
             continue;
         const QString child = child_of_thread(ui_tid_);
         if (child.isEmpty())

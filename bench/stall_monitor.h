@@ -12,6 +12,11 @@
 // the time the UI thread was working or blocked on something of its own. The poll is timed by
 // wrapping GLib's poll function of the default main context, the one Qt's dispatcher runs the
 // UI thread's loop on.
+//
+// With GLib the monitor can also do without the beat (`beat_ms` 0): the loop's iterations are
+// timed between the poll's return and its next call, so the monitor wakes the UI thread never
+// and a CPU figure taken meanwhile carries none of its beats. `longest_ms` is then the longest
+// iteration and `longest_own_ms` that less the waits for a core in it.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -22,7 +27,8 @@
 
 class StallMonitor : public QObject {
 public:
-    // `beat_ms`: the timer's period, the resolution of the figures.
+    // `beat_ms`: the timer's period, the resolution of the figures; 0 for no beat (GLib only:
+    // the iterations of the loop are timed instead).
     explicit StallMonitor(int beat_ms = 1);
     ~StallMonitor() override;
     void reset();
@@ -39,10 +45,15 @@ public:
     // How often the timer beat so far.
     long beats() const { return beats_; }
     // CPU of this process since the monitor started that is not the program's work: the
-    // watchdog's, the beats', and the UI thread's waits in its loop's poll (the kernel's cost of
-    // putting it to sleep and waking it, for the monitor's timer as for any other). Exact, from
-    // the threads' own clocks; the poll part needs GLib.
+    // watchdog's, the beats', and the UI thread's in its loop's polls that ended on their
+    // time-out (the kernel's cost of putting it to sleep and waking it for a timer: the beat's,
+    // the harness's waits'). A poll woken by a worker's event counts as the program's. Exact,
+    // from the threads' own clocks; the poll part needs GLib.
     double overhead_cpu_ms() const;
+
+    // The poll wrapper's news (UI thread): an iteration of the loop took `ns`, of which the UI
+    // thread waited `wait_ns` for a core.
+    void iteration(qint64 ns, qint64 wait_ns);
 
 private:
     void beat();
@@ -54,7 +65,7 @@ private:
     // for a core that fell inside those sleeps (0 without GLib).
     static qint64 poll_ns();
     static qint64 poll_queue_wait_ns();
-    // CPU nanoseconds the UI thread has spent inside its loop's poll so far.
+    // CPU nanoseconds the UI thread has spent inside its loop's polls that ended on their time-out.
     static qint64 poll_cpu_ns();
 
     QTimer timer_;
