@@ -98,21 +98,6 @@ gint timed_poll(GPollFD* fds, guint nfds, gint timeout)
 #endif
 } // namespace
 
-qint64 StallMonitor::poll_ns()
-{
-    return g_poll_ns;
-}
-
-qint64 StallMonitor::poll_queue_wait_ns()
-{
-    return g_poll_wait_ns;
-}
-
-qint64 StallMonitor::poll_cpu_ns()
-{
-    return g_poll_cpu_ns;
-}
-
 double StallMonitor::overhead_cpu_ms() const
 {
     return (watchdog_cpu_ns_ + beat_cpu_ns_ + (g_poll_cpu_ns - start_poll_cpu_ns_)) / 1e6;
@@ -211,7 +196,6 @@ void StallMonitor::beat()
 
 void StallMonitor::beat_gap()
 {
-    ++beats_;
     const qint64 now = now_ns();
     const double gap = (now - last_beat_ns_.exchange(now)) / 1e6;
     // Less the sleeps in the poll, and the waits for a core outside them.

@@ -38,12 +38,8 @@ public:
     // The longest gap less the time the UI thread waited for a core in it; -1 where the kernel
     // does not count that wait.
     double longest_own_ms() const { return schedstat_fd_ >= 0 ? longest_own_ms_ : -1; }
-    // The CPU the watchdog thread used so far (exact: its own thread clock).
-    double watchdog_cpu_ms() const { return watchdog_cpu_ns_ / 1e6; }
     double longest_command_ms() const { return longest_command_ms_; }
     QString longest_command() const { return longest_command_; }
-    // How often the timer beat so far.
-    long beats() const { return beats_; }
     // CPU of this process since the monitor started that is not the program's work: the
     // watchdog's, the beats', and the UI thread's in its loop's polls that ended on their
     // time-out (the kernel's cost of putting it to sleep and waking it for a timer: the beat's,
@@ -61,17 +57,10 @@ private:
     void watch();
     // Nanoseconds the UI thread has waited for a core so far (0 when unknown).
     qint64 queue_wait_ns() const;
-    // Nanoseconds the UI thread has slept in its loop's poll so far, and the part of its waits
-    // for a core that fell inside those sleeps (0 without GLib).
-    static qint64 poll_ns();
-    static qint64 poll_queue_wait_ns();
-    // CPU nanoseconds the UI thread has spent inside its loop's polls that ended on their time-out.
-    static qint64 poll_cpu_ns();
 
     QTimer timer_;
     int ui_tid_ = 0;
     std::atomic<qint64> last_beat_ns_{0};
-    long beats_ = 0;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     QString child_command_; // guarded by mutex_: a UI-thread child seen since the last beat
